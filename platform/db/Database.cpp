@@ -1,0 +1,344 @@
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+std::string withStatement(const std::string& message, const std::string& statement)
+{
+    return statement.empty() ? message : message + " (statement: " + statement + ")";
+}
+
+std::string fileOf(sqlite3* db)
+{
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name && *name ? name : "(no file)";
+}
+
+// The connection's last error, naming its file.
+DbError lastError(sqlite3* db, int code, const std::string& statement = {})
+{
+    return DbError(code, fileOf(db) + ": " + sqlite3_errmsg(db), statement);
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    // SQL names ignore case, as Jet's field names did.
+    return std::ranges::equal(a, b,
+                              [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+} // namespace
+
+// ---- DbError
+
+DbError::DbError(int code, const std::string& message, std::string statement)
+    : std::runtime_error(withStatement(message, statement)), m_code(code), m_statement(std::move(statement))
+{
+}
+
+bool DbError::isBusy() const
+{
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// ---- Database
+
+void Database::Closer::operator()(sqlite3* db) const
+{
+    // close_v2 waits for statements that outlive their connection instead of failing.
+    sqlite3_close_v2(db);
+}
+
+namespace {
+
+sqlite3* openConnection(const std::filesystem::path& file, int flags)
+{
+    sqlite3* raw = nullptr;
+    const int code = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    if (code != SQLITE_OK) {
+        const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);
+        sqlite3_close_v2(raw);
+        std::string reason = message;
+        if (!std::filesystem::exists(file))
+            reason = "the file does not exist";
+        throw DbError(code, "Cannot open the database " + file.string() + ": " + reason);
+    }
+    return raw;
+}
+
+} // namespace
+
+Database::Database(const std::filesystem::path& file, Mode mode) : m_path(file)
+{
+    // Without SQLITE_OPEN_CREATE a missing file fails, as Jet did, instead of appearing empty.
+    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    m_db.reset(openConnection(file, flags));
+    setBusyTimeout(defaultBusyTimeout);
+
+    // Jet read "x" as a text; SQLite would read it as a column name first and a text only when no
+    // column matches. With these off it is always a name, so a stray literal fails loudly.
+    sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+
+    // Reading the header proves the file is a database (an old Jet file is not) and opens a WAL
+    // file if one is there, so that the journal mode below is the file's own.
+    prepare("PRAGMA schema_version").step();
+    if (mode == Mode::ReadWrite) {
+        // WAL needs shared memory between the PCs, which a network drive does not give.
+        auto journal = prepare("PRAGMA journal_mode");
+        if (journal.step() && !sameName(journal.text(0), "delete")) {
+            journal = prepare("PRAGMA journal_mode=DELETE");
+            journal.step();
+        }
+    }
+}
+
+Database Database::create(const std::filesystem::path& file)
+{
+    if (std::filesystem::exists(file))
+        throw DbError(SQLITE_CANTOPEN, "Cannot create the database " + file.string() + ": the file already exists");
+    sqlite3_close_v2(openConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+    return Database(file);
+}
+
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::~Database() = default;
+
+void Database::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    sqlite3_busy_timeout(m_db.get(), static_cast<int>(timeout.count()));
+}
+
+void Database::exec(std::string_view sql)
+{
+    const std::string text(sql);
+    char* message = nullptr;
+    const int code = sqlite3_exec(m_db.get(), text.c_str(), nullptr, nullptr, &message);
+    if (code != SQLITE_OK) {
+        const std::string reason = message ? message : sqlite3_errstr(code);
+        sqlite3_free(message);
+        throw DbError(code, fileOf(m_db.get()) + ": " + reason, text);
+    }
+}
+
+Statement Database::prepare(std::string_view sql)
+{
+    std::string text(sql);
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int code = sqlite3_prepare_v2(m_db.get(), text.data(), static_cast<int>(text.size()), &raw, &tail);
+    if (code != SQLITE_OK)
+        throw lastError(m_db.get(), code, text);
+    Statement statement(m_db.get(), raw, text);
+    if (!raw)
+        throw DbError(SQLITE_MISUSE, fileOf(m_db.get()) + ": the statement is empty", text);
+
+    // Only the first statement would run: refuse the rest rather than drop it unseen.
+    sqlite3_stmt* next = nullptr;
+    const std::string_view rest(tail, static_cast<std::size_t>(text.data() + text.size() - tail));
+    sqlite3_prepare_v2(m_db.get(), rest.data(), static_cast<int>(rest.size()), &next, nullptr);
+    if (next) {
+        sqlite3_finalize(next);
+        throw DbError(SQLITE_MISUSE, fileOf(m_db.get()) + ": only one statement can be prepared at a time", text);
+    }
+    return statement;
+}
+
+std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db.get()); }
+
+int Database::changes() const { return sqlite3_changes(m_db.get()); }
+
+// ---- Statement
+
+void Statement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+Statement::Statement(sqlite3* db, sqlite3_stmt* statement, std::string sql)
+    : m_db(db), m_statement(statement), m_sql(std::move(sql))
+{
+}
+
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+Statement::~Statement() = default;
+
+void Statement::fail(int code) const { throw lastError(m_db, code, m_sql); }
+
+void Statement::checkBind(int code)
+{
+    if (code != SQLITE_OK)
+        fail(code);
+}
+
+Statement& Statement::bind(int index, const DbValue& value)
+{
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                bindNull(index);
+            else
+                bind(index, v);
+        },
+        value);
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view text)
+{
+    checkBind(sqlite3_bind_text64(m_statement.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::int64_t number)
+{
+    checkBind(sqlite3_bind_int64(m_statement.get(), index, number));
+    return *this;
+}
+
+Statement& Statement::bind(int index, double number)
+{
+    checkBind(sqlite3_bind_double(m_statement.get(), index, number));
+    return *this;
+}
+
+Statement& Statement::bindNull(int index)
+{
+    checkBind(sqlite3_bind_null(m_statement.get(), index));
+    return *this;
+}
+
+Statement& Statement::bind(std::string_view name, const DbValue& value)
+{
+    std::string key(name);
+    int index = sqlite3_bind_parameter_index(m_statement.get(), key.c_str());
+    if (index == 0 && !key.empty() && key.front() != ':' && key.front() != '@' && key.front() != '$')
+        index = sqlite3_bind_parameter_index(m_statement.get(), (":" + key).c_str());
+    if (index == 0)
+        throw DbError(SQLITE_RANGE, fileOf(m_db) + ": the statement has no parameter " + key, m_sql);
+    return bind(index, value);
+}
+
+bool Statement::step()
+{
+    const int code = sqlite3_step(m_statement.get());
+    m_hasRow = code == SQLITE_ROW;
+    if (code == SQLITE_ROW || code == SQLITE_DONE)
+        return m_hasRow;
+    DbError error = lastError(m_db, code, m_sql);
+    // A failed statement still holds its read lock until it is reset.
+    sqlite3_reset(m_statement.get());
+    throw error;
+}
+
+int Statement::run()
+{
+    while (step()) {
+    }
+    const int changed = sqlite3_changes(m_db);
+    reset();
+    return changed;
+}
+
+void Statement::reset()
+{
+    m_hasRow = false;
+    sqlite3_reset(m_statement.get());
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_statement.get()); }
+
+std::string Statement::columnName(int index) const
+{
+    if (index < 0 || index >= columnCount())
+        throw DbError(SQLITE_RANGE, fileOf(m_db) + ": no column " + std::to_string(index), m_sql);
+    return sqlite3_column_name(m_statement.get(), index);
+}
+
+int Statement::columnIndex(std::string_view field) const
+{
+    const int count = columnCount();
+    for (int i = 0; i < count; ++i) {
+        if (sameName(sqlite3_column_name(m_statement.get(), i), field))
+            return checkedColumn(i);
+    }
+    throw DbError(SQLITE_RANGE, fileOf(m_db) + ": the result has no field \"" + std::string(field) + "\"", m_sql);
+}
+
+int Statement::checkedColumn(int column) const
+{
+    if (!m_hasRow)
+        throw DbError(SQLITE_MISUSE, fileOf(m_db) + ": no row to read", m_sql);
+    if (column < 0 || column >= columnCount())
+        throw DbError(SQLITE_RANGE, fileOf(m_db) + ": no column " + std::to_string(column), m_sql);
+    return column;
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement.get(), checkedColumn(column)) == SQLITE_NULL;
+}
+
+std::string Statement::text(int column) const
+{
+    const int index = checkedColumn(column);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), index));
+    if (!data)
+        return {};
+    return std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement.get(), index)));
+}
+
+std::int64_t Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement.get(), checkedColumn(column));
+}
+
+bool Statement::isNull(std::string_view field) const { return isNull(columnIndex(field)); }
+
+std::string Statement::text(std::string_view field) const { return text(columnIndex(field)); }
+
+std::int64_t Statement::integer(std::string_view field) const { return integer(columnIndex(field)); }
+
+double Statement::real(std::string_view field) const
+{
+    return sqlite3_column_double(m_statement.get(), columnIndex(field));
+}
+
+std::optional<std::string> Statement::optionalText(std::string_view field) const
+{
+    const int index = columnIndex(field);
+    if (isNull(index))
+        return std::nullopt;
+    return text(index);
+}
+
+// ---- Transaction
+
+Transaction::Transaction(Database& db) : m_db(db)
+{
+    // IMMEDIATE takes the write lock now, so a busy library fails here and not half-way through.
+    m_db.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction()
+{
+    // SQLite may already have rolled back after some errors (a full disk, an I/O error).
+    if (!m_done && m_db.m_db && sqlite3_get_autocommit(m_db.m_db.get()) == 0)
+        sqlite3_exec(m_db.m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    m_db.exec("COMMIT");
+    m_done = true;
+}
+
+} // namespace platform
