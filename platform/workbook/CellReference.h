@@ -1,0 +1,27 @@
+#pragma once
+// A1-style cell references as they stand in the package's XML ("B7", "$AA$10").
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The sheet grid of the xlsx format: columns A..XFD, rows 1..1048576.
+inline constexpr std::int32_t maxRow = 1048576;
+inline constexpr std::int32_t maxColumn = 16384;
+
+struct CellPosition {
+    std::int32_t row = 0;
+    std::int32_t column = 0;
+    friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+// "A1" or "$A$1" (letters upper or lower case) inside the grid; nothing for anything else.
+std::optional<CellPosition> parseCellReference(std::string_view reference);
+// 1 -> "A", 27 -> "AA", 16384 -> "XFD".
+std::string columnName(std::int32_t column);
+std::string cellReference(std::int32_t row, std::int32_t column);
+bool insideGrid(std::int32_t row, std::int32_t column);
+
+} // namespace platform

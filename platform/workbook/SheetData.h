@@ -1,0 +1,75 @@
+#pragma once
+// The cells of one worksheet part, read in one streaming pass and kept compactly: one small
+// entry per cell, sorted by row and column, texts as indexes into the shared strings or into the
+// sheet's own pool. Writes change the entries in place, so a read after a write sees it.
+#include "platform/workbook/SharedStrings.h"
+#include "platform/workbook/StringPool.h"
+#include "platform/workbook/Workbook.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class SheetData {
+public:
+    struct Entry {
+        std::int32_t row;
+        std::uint16_t column;
+        std::uint8_t kind;  // CellKind
+        std::uint8_t flags; // formula, text held in the sheet's own pool
+        std::uint32_t style;
+        union {
+            double number;
+            std::uint32_t text;
+        } value;
+    };
+
+    // Throws WorkbookError naming `where` for XML that is not well formed, an invalid cell
+    // reference, a value that does not fit its type or a shared string that does not exist.
+    static SheetData parse(std::string_view xml, const SharedStrings& shared, bool date1904, const std::string& where);
+
+    const Entry* find(std::int32_t row, std::int32_t column) const;
+    static CellKind kind(const Entry& entry) { return static_cast<CellKind>(entry.kind); }
+    static bool hasFormula(const Entry& entry) { return entry.flags & formulaFlag; }
+    std::string_view text(const Entry& entry) const;
+    // The style that a cell without an entry shows: its row's, when the row sets one, else its column's.
+    std::uint32_t styleOfAbsentCell(std::int32_t row, std::int32_t column) const;
+
+    // The range of the multi-cell array formula that covers the cell, as "A1:B3"; empty when none does.
+    std::string arrayFormulaAt(std::int32_t row, std::int32_t column) const;
+
+    std::int32_t lastRow() const { return m_lastRow; }
+    std::int32_t lastColumn() const { return m_lastColumn; }
+    std::size_t cellCount() const { return m_cells.size(); }
+
+    // The cell takes `value` (Empty, Number or Text as given, no conversion) and loses its formula;
+    // an existing cell keeps its style, a new one takes the style of its row or column.
+    void write(std::int32_t row, std::int32_t column, const CellValue& value);
+
+private:
+    static constexpr std::uint8_t formulaFlag = 1;
+    static constexpr std::uint8_t ownTextFlag = 2;
+    struct ColumnStyle {
+        std::int32_t first, last;
+        std::uint32_t style;
+    };
+    struct Range {
+        std::int32_t firstRow, firstColumn, lastRow, lastColumn;
+    };
+    friend class SheetDataHandler;
+
+    const SharedStrings* m_shared = nullptr;
+    std::vector<Entry> m_cells;
+    StringPool m_texts;
+    std::map<std::int32_t, std::uint32_t> m_rowStyles;
+    std::vector<ColumnStyle> m_columnStyles;
+    std::vector<Range> m_arrayFormulas;
+    std::int32_t m_lastRow = 0;
+    std::int32_t m_lastColumn = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+// Office Open XML workbooks (.xlsx, .xlsm): the stand-in for a spreadsheet program's automation.
+// Reading gives each cell's kind, value and number format code; writing sets cell values and
+// saves under a new name, every part that was not edited kept byte for byte.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Every failure of the workbook layer; the message names the file and what is wrong with it.
+class WorkbookError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class CellKind { Empty, Number, Text, Boolean, Error };
+
+// One cell as the spreadsheet program shows it to automation: a formula gives its cached result.
+struct Cell {
+    CellKind kind = CellKind::Empty;
+    double number = 0;         // Number; Boolean as 1 or 0
+    std::string text;          // Text (rich runs joined); Error as its code, e.g. "#DIV/0!"
+    std::string formatCode;    // the number format code, "General" when none is set
+    bool hasFormula = false;
+
+    bool isEmpty() const { return kind == CellKind::Empty; }
+};
+
+// A value to write: a number or a text. Text that the spreadsheet program would take as a number
+// when typed is stored as a number (see Workbook::setValue).
+struct CellValue {
+    enum class Kind { Empty, Number, Text } kind = Kind::Empty;
+    double number = 0;
+    std::string text;
+    static CellValue empty() { return {}; }
+    static CellValue ofNumber(double n) { return {Kind::Number, n, {}}; }
+    static CellValue ofText(std::string t) { return {Kind::Text, 0, std::move(t)}; }
+};
+
+// Row and column numbers are 1-based: A1 is (row 1, column 1). Columns run to 16384 (XFD),
+// rows to 1048576; a position outside that throws WorkbookError.
+class Sheet {
+public:
+    virtual ~Sheet() = default;
+    virtual const std::string& name() const = 0;
+    virtual Cell cell(std::int32_t row, std::int32_t column) const = 0;
+    // The used range: the last row and column that hold a cell (0 when the sheet is empty).
+    virtual std::int32_t lastRow() const = 0;
+    virtual std::int32_t lastColumn() const = 0;
+};
+
+class Workbook {
+public:
+    // Opens a workbook. Throws WorkbookError for a missing or unreadable file, a file that is not a
+    // zip package (a legacy .xls among them: the message says to save it as .xlsx), a missing or
+    // broken part.
+    static std::unique_ptr<Workbook> open(const std::filesystem::path& file);
+    virtual ~Workbook() = default;
+
+    virtual const std::filesystem::path& path() const = 0;
+    virtual const std::vector<std::string>& sheetNames() const = 0; // in workbook order
+    virtual bool date1904() const = 0;
+
+    // A sheet by name, matched without regard to case; nullptr when there is none. The sheet's
+    // data is read on first use; a sheet part that is not well-formed throws WorkbookError.
+    virtual const Sheet* findSheet(std::string_view name) = 0;
+    // As findSheet, but a missing sheet throws WorkbookError naming it.
+    const Sheet& sheet(std::string_view name);
+
+    // Sets one cell; a later cell() read gives what was written. Text that would be typed as a
+    // number (trimmed: optional sign, digits, one optional decimal point, optional exponent) is
+    // written as that number. An empty value clears the cell's value and keeps its style.
+    virtual void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column,
+                          const CellValue& value) = 0;
+    // Writes the workbook to `target` (a temporary name beside it, then a rename), with the
+    // edited sheets rewritten, formulas set to recalculate on open and every other part copied
+    // byte for byte. The workbook stays open on its original file.
+    virtual void saveAs(const std::filesystem::path& target) = 0;
+};
+
+// Excel's serial dates: days since 1899-12-30 (or since 1904-01-01 in the 1904 date system).
+namespace excel_date {
+// Serial 60 is 1900-02-29, a day that never was; the 1900 system keeps it so that later serials
+// match. Converting civil dates: serials below 61 are one day off from the proleptic calendar.
+double toSerial(int year, int month, int day, bool date1904 = false);
+struct CivilDateTime {
+    int year, month, day, hour, minute, second;
+};
+// Whole seconds, rounded to the nearest second as the spreadsheet program shows them.
+CivilDateTime fromSerial(double serial, bool date1904 = false);
+} // namespace excel_date
+
+} // namespace platform

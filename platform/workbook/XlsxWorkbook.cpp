@@ -1,0 +1,254 @@
+#include "platform/workbook/XlsxWorkbook.h"
+
+#include "platform/workbook/CalcChain.h"
+#include "platform/workbook/TypedNumber.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <cwctype>
+#include <fstream>
+#include <locale.h>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+std::string inQuotes(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+// A legacy binary workbook (.xls) is an OLE2 compound file: it starts with D0 CF 11 E0 A1 B1 1A E1.
+constexpr unsigned char compoundFileSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+void checkReadableWorkbook(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status))
+        throw WorkbookError("The workbook " + inQuotes(file.string()) + " does not exist");
+    if (!std::filesystem::is_regular_file(status))
+        throw WorkbookError("The workbook " + inQuotes(file.string()) + " is not a file");
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+        throw WorkbookError("The workbook " + inQuotes(file.string()) + " cannot be read: " + std::strerror(errno));
+    unsigned char head[sizeof compoundFileSignature] = {};
+    stream.read(reinterpret_cast<char*>(head), sizeof head);
+    if (stream.gcount() == sizeof head && std::memcmp(head, compoundFileSignature, sizeof head) == 0)
+        throw WorkbookError("The file " + inQuotes(file.string()) +
+                            " is a legacy .xls workbook: the workbook must be saved as .xlsx");
+}
+
+// Decodes one code point of UTF-8; a byte that starts no valid sequence stands for itself.
+char32_t nextCodePoint(std::string_view text, std::size_t& at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length <= 1 || at + static_cast<std::size_t>(length) > text.size()) {
+        ++at;
+        return lead;
+    }
+    char32_t code = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+        if ((next & 0xC0) != 0x80) {
+            ++at;
+            return lead;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    at += static_cast<std::size_t>(length);
+    return code;
+}
+
+// Lower case by the Unicode tables of the C.UTF-8 locale, whatever locale the program runs in.
+char32_t folded(char32_t code)
+{
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (code < 0x80)
+        return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
+    if (!unicode)
+        return code;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(code), unicode));
+}
+
+} // namespace
+
+bool sameSheetName(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (folded(nextCodePoint(a, i)) != folded(nextCodePoint(b, j)))
+            return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
+std::unique_ptr<Workbook> Workbook::open(const std::filesystem::path& file)
+{
+    checkReadableWorkbook(file);
+    return std::make_unique<XlsxWorkbook>(file);
+}
+
+const Sheet& Workbook::sheet(std::string_view name)
+{
+    if (const Sheet* found = findSheet(name))
+        return *found;
+    throw WorkbookError("The workbook " + inQuotes(path().string()) + " has no sheet " + inQuotes(name));
+}
+
+Cell XlsxSheet::cell(std::int32_t row, std::int32_t column) const
+{
+    if (!insideGrid(row, column))
+        throw WorkbookError(m_where + ": the cell (row " + std::to_string(row) + ", column " + std::to_string(column) +
+                            ") lies outside the sheet");
+    Cell result;
+    const SheetData::Entry* entry = m_data ? m_data->find(row, column) : nullptr;
+    if (!entry) {
+        result.formatCode = m_styles.formatCode(m_data ? m_data->styleOfAbsentCell(row, column) : 0);
+        return result;
+    }
+    result.kind = SheetData::kind(*entry);
+    result.hasFormula = SheetData::hasFormula(*entry);
+    result.formatCode = m_styles.formatCode(entry->style);
+    switch (result.kind) {
+    case CellKind::Number:
+    case CellKind::Boolean:
+        result.number = entry->value.number;
+        break;
+    case CellKind::Text:
+    case CellKind::Error:
+        result.text = m_data->text(*entry);
+        break;
+    case CellKind::Empty:
+        break;
+    }
+    return result;
+}
+
+XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file) : m_path(file), m_package(file)
+{
+    m_manifest = readWorkbookManifest(m_package, where());
+    for (const SheetEntry& entry : m_manifest.sheets) {
+        m_sheetNames.push_back(entry.name);
+        const std::string sheetWhere =
+            where() + ", sheet " + inQuotes(entry.name) + (entry.partName.empty() ? "" : " (" + entry.partName + ")");
+        m_sheets.push_back(std::make_unique<XlsxSheet>(entry.name, sheetWhere, m_styles));
+    }
+    if (!m_manifest.sharedStringsPart.empty())
+        m_sharedStrings =
+            SharedStrings::parse(m_package.read(m_manifest.sharedStringsPart), where(m_manifest.sharedStringsPart));
+    if (!m_manifest.stylesPart.empty())
+        m_styles = Styles::parse(m_package.read(m_manifest.stylesPart), where(m_manifest.stylesPart));
+}
+
+std::string XlsxWorkbook::where() const
+{
+    return "The workbook " + inQuotes(m_path.string());
+}
+
+std::string XlsxWorkbook::where(std::string_view part) const
+{
+    return where() + ", part " + std::string(part);
+}
+
+std::optional<std::size_t> XlsxWorkbook::indexOf(std::string_view name) const
+{
+    for (std::size_t i = 0; i < m_sheetNames.size(); ++i) {
+        if (sameSheetName(m_sheetNames[i], name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+XlsxSheet& XlsxWorkbook::loadedSheet(std::size_t index)
+{
+    XlsxSheet& sheet = *m_sheets[index];
+    if (sheet.loaded())
+        return sheet;
+    const SheetEntry& entry = m_manifest.sheets[index];
+    if (entry.partName.empty() || !m_package.contains(entry.partName))
+        throw WorkbookError(where() + ": the part of the sheet " + inQuotes(entry.name) + " is missing");
+    const std::string sheetWhere = where() + ", sheet " + inQuotes(entry.name) + " (" + entry.partName + ")";
+    sheet.load(SheetData::parse(m_package.read(entry.partName), m_sharedStrings, m_manifest.date1904, sheetWhere));
+    return sheet;
+}
+
+const Sheet* XlsxWorkbook::findSheet(std::string_view name)
+{
+    const auto index = indexOf(name);
+    return index ? &loadedSheet(*index) : nullptr;
+}
+
+void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value)
+{
+    const auto index = indexOf(sheetName);
+    if (!index)
+        throw WorkbookError(where() + " has no sheet " + inQuotes(sheetName));
+    if (!insideGrid(row, column))
+        throw WorkbookError(where() + ", sheet " + inQuotes(sheetName) + ": the cell (row " + std::to_string(row) +
+                            ", column " + std::to_string(column) + ") lies outside the sheet");
+    CellValue stored = value;
+    if (value.kind == CellValue::Kind::Text) {
+        if (value.text.empty())
+            stored = CellValue::empty(); // assigning "" empties a cell
+        else if (const auto number = typedNumber(value.text))
+            stored = CellValue::ofNumber(*number);
+    }
+    if (stored.kind == CellValue::Kind::Number)
+        numberText(stored.number); // throws for a number that no cell can hold
+    SheetData& data = loadedSheet(*index).data();
+    // As in the spreadsheet program, a part of an array cannot be changed on its own.
+    if (const std::string array = data.arrayFormulaAt(row, column); !array.empty())
+        throw WorkbookError(where() + ", sheet " + inQuotes(sheetName) + ": the cell " + cellReference(row, column) +
+                            " is part of the array formula over " + array + ", which cannot be changed in part");
+    data.write(row, column, stored);
+    m_edits[*index].push_back({{row, column}, std::move(stored)});
+}
+
+void XlsxWorkbook::saveAs(const std::filesystem::path& target)
+{
+    std::map<std::string, std::string> replaced;
+    std::set<std::string> dropped;
+    std::map<std::string, std::vector<CellPosition>> formulasRemoved; // by sheetId
+
+    for (const auto& [index, edits] : m_edits) {
+        const SheetEntry& entry = m_manifest.sheets[index];
+        const std::string sheetWhere = where() + ", sheet " + inQuotes(entry.name) + " (" + entry.partName + ")";
+        EditedSheet edited = editSheet(m_package.read(entry.partName), edits, sheetWhere);
+        replaced[m_package.storedName(entry.partName)] = std::move(edited.xml);
+        auto& removed = formulasRemoved[entry.sheetId];
+        removed.insert(removed.end(), edited.formulasRemoved.begin(), edited.formulasRemoved.end());
+    }
+
+    const std::string& workbookPart = m_manifest.workbookPart;
+    replaced[m_package.storedName(workbookPart)] =
+        withFullCalcOnLoad(m_package.read(workbookPart), where(workbookPart));
+
+    const std::string& calcChainPart = m_manifest.calcChainPart;
+    const bool anyFormulaRemoved = std::any_of(formulasRemoved.begin(), formulasRemoved.end(),
+                                               [](const auto& sheet) { return !sheet.second.empty(); });
+    if (anyFormulaRemoved && !calcChainPart.empty() && m_package.contains(calcChainPart)) {
+        auto chain = withoutCalcChainCells(m_package.read(calcChainPart), formulasRemoved, where(calcChainPart));
+        if (chain) {
+            replaced[m_package.storedName(calcChainPart)] = std::move(*chain);
+        } else {
+            // An empty chain is not allowed: the part goes, with its relationship and content type.
+            dropped.insert(m_package.storedName(calcChainPart));
+            const std::string relationships = relationshipsPartOf(workbookPart);
+            replaced[m_package.storedName(relationships)] =
+                withoutRelationshipTo(m_package.read(relationships), workbookPart, calcChainPart, where(relationships));
+            const std::string contentTypes = "[Content_Types].xml";
+            if (m_package.contains(contentTypes))
+                replaced[m_package.storedName(contentTypes)] =
+                    withoutContentTypeOverride(m_package.read(contentTypes), calcChainPart, where(contentTypes));
+        }
+    }
+
+    m_package.saveAs(target, replaced, dropped);
+}
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#pragma once
+// The workbook behind Workbook::open: the package, its manifest, the shared strings and styles
+// read at opening, each sheet's data read on first use, and the cell writes waiting for saveAs.
+#include "platform/workbook/CellReference.h"
+#include "platform/workbook/SheetData.h"
+#include "platform/workbook/SheetEditor.h"
+#include "platform/workbook/Styles.h"
+#include "platform/workbook/Workbook.h"
+#include "platform/workbook/WorkbookPart.h"
+#include "platform/workbook/ZipPackage.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// One sheet of the workbook: its name and, once read, its cells; formats come from the workbook's styles.
+class XlsxSheet : public Sheet {
+public:
+    XlsxSheet(std::string name, std::string where, const Styles& styles)
+        : m_name(std::move(name)), m_where(std::move(where)), m_styles(styles)
+    {
+    }
+    const std::string& name() const override { return m_name; }
+    Cell cell(std::int32_t row, std::int32_t column) const override;
+    std::int32_t lastRow() const override { return m_data ? m_data->lastRow() : 0; }
+    std::int32_t lastColumn() const override { return m_data ? m_data->lastColumn() : 0; }
+
+    bool loaded() const { return m_data.has_value(); }
+    void load(SheetData data) { m_data = std::move(data); }
+    SheetData& data() { return *m_data; }
+
+private:
+    std::string m_name;
+    std::string m_where;
+    const Styles& m_styles;
+    std::optional<SheetData> m_data;
+};
+
+class XlsxWorkbook : public Workbook {
+public:
+    explicit XlsxWorkbook(const std::filesystem::path& file);
+
+    const std::filesystem::path& path() const override { return m_path; }
+    const std::vector<std::string>& sheetNames() const override { return m_sheetNames; }
+    bool date1904() const override { return m_manifest.date1904; }
+    const Sheet* findSheet(std::string_view name) override;
+    void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value) override;
+    void saveAs(const std::filesystem::path& target) override;
+
+private:
+    std::optional<std::size_t> indexOf(std::string_view name) const;
+    XlsxSheet& loadedSheet(std::size_t index);
+    std::string where() const;
+    std::string where(std::string_view part) const;
+
+    std::filesystem::path m_path;
+    ZipPackage m_package;
+    WorkbookManifest m_manifest;
+    std::vector<std::string> m_sheetNames;
+    SharedStrings m_sharedStrings;
+    Styles m_styles;
+    std::vector<std::unique_ptr<XlsxSheet>> m_sheets;
+    std::map<std::size_t, std::vector<CellEdit>> m_edits; // by sheet index, in the order written
+};
+
+// Sheet names compare as the spreadsheet program compares them: without regard to case, for
+// letters beyond ASCII too.
+bool sameSheetName(std::string_view a, std::string_view b);
+
+} // namespace platform

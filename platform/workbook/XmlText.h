@@ -1,0 +1,15 @@
+#pragma once
+// Cell texts in the package's XML: the "_xHHHH_" escapes with which spreadsheet programs store
+// characters that XML 1.0 cannot carry (control characters, a lone carriage return).
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// "_x0009_" -> a tab, "_x005F_" -> "_"; anything that is not such an escape stays as it is.
+std::string decodeXmlEscapes(std::string_view text);
+// The inverse for writing: control characters become "_xHHHH_", an underscore that would start an
+// escape becomes "_x005F_", and invalid UTF-8 becomes U+FFFD.
+std::string encodeXmlEscapes(std::string_view text);
+
+} // namespace platform

@@ -1,0 +1,213 @@
+#include "platform/workbook/ZipPackage.h"
+
+#include "platform/workbook/Workbook.h"
+
+#include <zip.h>
+
+#include <random>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+struct ZipFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ZipFileHandle = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+std::string inQuotes(const std::filesystem::path& file)
+{
+    return "\"" + file.string() + "\"";
+}
+
+std::string libzipMessage(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string message = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return message;
+}
+
+std::string archiveMessage(zip_t* archive)
+{
+    return zip_error_strerror(zip_get_error(archive));
+}
+
+// A name beside the target that no other save uses, so that a failed save leaves the target alone.
+std::filesystem::path temporaryNameBeside(const std::filesystem::path& target)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::string suffix = std::to_string(random() % 1000000000ULL);
+    return target.parent_path() / ("." + target.filename().string() + ".saving-" + suffix);
+}
+
+} // namespace
+
+struct ZipPackage::Archive {
+    ZipHandle handle;
+};
+
+ZipPackage::ZipPackage(const std::filesystem::path& file) : m_path(file), m_archive(std::make_unique<Archive>())
+{
+    int code = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &code);
+    if (!archive) {
+        if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
+            throw WorkbookError("The file " + inQuotes(file) +
+                                " is not an .xlsx workbook (not a zip package): the workbook must be saved as .xlsx");
+        throw WorkbookError("Cannot open the workbook " + inQuotes(file) + ": " + libzipMessage(code));
+    }
+    m_archive->handle.reset(archive);
+}
+
+ZipPackage::~ZipPackage() = default;
+ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
+ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
+
+std::vector<std::string> ZipPackage::entryNames() const
+{
+    zip_t* archive = m_archive->handle.get();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        names.emplace_back(name ? name : "");
+    }
+    return names;
+}
+
+namespace {
+zip_int64_t locate(zip_t* archive, std::string_view name)
+{
+    const std::string key(name);
+    zip_int64_t index = zip_name_locate(archive, key.c_str(), ZIP_FL_ENC_RAW);
+    if (index < 0)
+        index = zip_name_locate(archive, key.c_str(), ZIP_FL_ENC_RAW | ZIP_FL_NOCASE);
+    return index;
+}
+} // namespace
+
+bool ZipPackage::contains(std::string_view name) const
+{
+    return locate(m_archive->handle.get(), name) >= 0;
+}
+
+std::string ZipPackage::storedName(std::string_view name) const
+{
+    zip_t* archive = m_archive->handle.get();
+    const zip_int64_t index = locate(archive, name);
+    const char* stored = index < 0 ? nullptr : zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+    return stored ? stored : "";
+}
+
+std::string ZipPackage::read(std::string_view name) const
+{
+    zip_t* archive = m_archive->handle.get();
+    const zip_int64_t index = locate(archive, name);
+    if (index < 0)
+        throw WorkbookError("The workbook " + inQuotes(m_path) + " has no part " + std::string(name));
+    const auto entry = static_cast<zip_uint64_t>(index);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, entry, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
+                            " cannot be read: " + archiveMessage(archive));
+    ZipFileHandle file(zip_fopen_index(archive, entry, 0));
+    if (!file)
+        throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
+                            " cannot be read: " + archiveMessage(archive));
+    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
+    zip_uint64_t done = 0;
+    while (done < stat.size) {
+        const zip_int64_t got = zip_fread(file.get(), bytes.data() + done, stat.size - done);
+        if (got <= 0)
+            throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
+                                " is damaged: " + zip_error_strerror(zip_file_get_error(file.get())));
+        done += static_cast<zip_uint64_t>(got);
+    }
+    // The checksum is checked when the end of the entry is read.
+    char extra;
+    if (zip_fread(file.get(), &extra, 1) != 0)
+        throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
+                            " is damaged: " + zip_error_strerror(zip_file_get_error(file.get())));
+    return bytes;
+}
+
+void ZipPackage::saveAs(const std::filesystem::path& target, const std::map<std::string, std::string>& replaced,
+                        const std::set<std::string>& dropped) const
+{
+    zip_t* source = m_archive->handle.get();
+    const std::filesystem::path temporary = temporaryNameBeside(target);
+    const auto fail = [&](const std::string& why) {
+        return WorkbookError("Cannot save the workbook " + inQuotes(target) + ": " + why);
+    };
+
+    int code = 0;
+    ZipHandle output(zip_open(temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &code));
+    if (!output)
+        throw fail(libzipMessage(code));
+
+    const zip_int64_t count = zip_get_num_entries(source, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(source, index, ZIP_FL_ENC_RAW, &stat) != 0)
+            throw fail(archiveMessage(source));
+        const std::string name = stat.name;
+        if (dropped.count(name))
+            continue;
+        zip_int64_t added = -1;
+        if (!name.empty() && name.back() == '/') {
+            added = zip_dir_add(output.get(), name.c_str(), ZIP_FL_ENC_RAW);
+        } else {
+            zip_source_t* data = nullptr;
+            const auto replacement = replaced.find(name);
+            if (replacement != replaced.end())
+                data = zip_source_buffer(output.get(), replacement->second.data(), replacement->second.size(), 0);
+            else
+                data = zip_source_zip(output.get(), source, index, 0, 0, -1); // the stored bytes as they are
+            if (!data)
+                throw fail(archiveMessage(output.get()));
+            added = zip_file_add(output.get(), name.c_str(), data, ZIP_FL_ENC_RAW);
+            if (added < 0) {
+                zip_source_free(data);
+                throw fail(archiveMessage(output.get()));
+            }
+            if (replacement != replaced.end() &&
+                zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 0) != 0)
+                throw fail(archiveMessage(output.get()));
+        }
+        if (added < 0)
+            throw fail(archiveMessage(output.get()));
+        if ((stat.valid & ZIP_STAT_MTIME) &&
+            zip_file_set_mtime(output.get(), static_cast<zip_uint64_t>(added), stat.mtime, 0) != 0)
+            throw fail(archiveMessage(output.get()));
+    }
+
+    if (zip_close(output.get()) != 0) {
+        const std::string why = archiveMessage(output.get());
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw fail(why);
+    }
+    output.release(); // zip_close freed it
+
+    std::error_code error;
+    std::filesystem::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw fail(error.message());
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// The zip container of an Office Open XML package: reads parts by name and writes a copy in which
+// some parts are replaced and every other entry is copied as it was stored (compressed bytes,
+// name, time), so that a saved package differs from its template only where it was edited.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class ZipPackage {
+public:
+    // Throws WorkbookError when the file cannot be opened or is not a zip archive.
+    explicit ZipPackage(const std::filesystem::path& file);
+    ~ZipPackage();
+    ZipPackage(ZipPackage&&) noexcept;
+    ZipPackage& operator=(ZipPackage&&) noexcept;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::vector<std::string> entryNames() const;
+    // Part names of a package match without regard to case; an exact match is preferred.
+    bool contains(std::string_view name) const;
+    // The name as the archive spells it (see contains); empty when there is no such entry.
+    std::string storedName(std::string_view name) const;
+    // The part's uncompressed bytes; a missing or damaged entry throws WorkbookError.
+    std::string read(std::string_view name) const;
+
+    // Writes the package to `target` through a temporary file beside it and a rename: the entries
+    // named in `replaced` get the new bytes, those in `dropped` are left out, the others are copied
+    // without recompression. Names as storedName gives them.
+    void saveAs(const std::filesystem::path& target, const std::map<std::string, std::string>& replaced,
+                const std::set<std::string>& dropped = {}) const;
+
+private:
+    struct Archive;
+    std::filesystem::path m_path;
+    std::unique_ptr<Archive> m_archive;
+};
+
+} // namespace platform

@@ -1,0 +1,190 @@
+// A sheet's cells read in one streaming pass, on inline XML.
+#include "platform/workbook/SheetData.h"
+
+#include "CaseName.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using testing::HasSubstr;
+
+namespace {
+
+std::string sheetXml(const std::string& sheetData, const std::string& before = "")
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + before + "<sheetData>" +
+           sheetData + "</sheetData></worksheet>";
+}
+
+class SheetDataTest : public testing::Test {
+protected:
+    SharedStrings m_shared = SharedStrings::parse(
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>shared zero</t></si>"
+        "<si><r><t>rich </t></r><r><t>one</t></r></si></sst>",
+        "test");
+
+    SheetData parse(const std::string& sheetData, const std::string& before = "", bool date1904 = false)
+    {
+        return SheetData::parse(sheetXml(sheetData, before), m_shared, date1904, "sheet under test");
+    }
+};
+
+struct ValueCase {
+    const char* name;
+    const char* cell; // a <c> element at A1
+    CellKind kind;
+    double number;
+    const char* text;
+    bool formula;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ValueCase valueCases[] = {
+    {"a number", R"(<c r="A1"><v>12.5</v></c>)", CellKind::Number, 12.5, "", false},
+    {"a number with an explicit type", R"(<c r="A1" t="n"><v>-1E-3</v></c>)", CellKind::Number, -0.001, "", false},
+    {"a shared string", R"(<c r="A1" t="s"><v>0</v></c>)", CellKind::Text, 0, "shared zero", false},
+    {"a rich shared string", R"(<c r="A1" t="s"><v>1</v></c>)", CellKind::Text, 0, "rich one", false},
+    {"an inline string", R"(<c r="A1" t="inlineStr"><is><t>inline</t></is></c>)", CellKind::Text, 0, "inline", false},
+    {"a rich inline string", R"(<c r="A1" t="inlineStr"><is><r><t>a</t></r><r><t>b</t></r></is></c>)", CellKind::Text,
+     0, "ab", false},
+    {"an empty inline string is text", R"(<c r="A1" t="inlineStr"><is><t/></is></c>)", CellKind::Text, 0, "", false},
+    {"a formula's cached text", R"(<c r="A1" t="str"><f>"x"&amp;B1</f><v>x1</v></c>)", CellKind::Text, 0, "x1", true},
+    {"a formula's cached number", R"(<c r="A1"><f>B1*2</f><v>4</v></c>)", CellKind::Number, 4, "", true},
+    {"a formula without a cached value is empty", R"(<c r="A1"><f>B1*2</f><v></v></c>)", CellKind::Empty, 0, "", true},
+    {"true", R"(<c r="A1" t="b"><v>1</v></c>)", CellKind::Boolean, 1, "", false},
+    {"false", R"(<c r="A1" t="b"><v>0</v></c>)", CellKind::Boolean, 0, "", false},
+    {"an error value", R"(<c r="A1" t="e"><f>1/0</f><v>#DIV/0!</v></c>)", CellKind::Error, 0, "#DIV/0!", true},
+    {"an ISO date", R"(<c r="A1" t="d"><v>2024-03-05T12:00:00</v></c>)", CellKind::Number, 45356.5, "", false},
+    {"a styled cell without a value", R"(<c r="A1" s="1"/>)", CellKind::Empty, 0, "", false},
+};
+
+class CellValueKinds : public SheetDataTest, public testing::WithParamInterface<ValueCase> {};
+
+TEST_P(CellValueKinds, ReadAsTheProgramShowsThem)
+{
+    const ValueCase& c = GetParam();
+    const SheetData data = parse(std::string("<row r=\"1\">") + c.cell + "</row>");
+    const SheetData::Entry* entry = data.find(1, 1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(SheetData::kind(*entry), c.kind);
+    if (c.kind == CellKind::Number || c.kind == CellKind::Boolean) {
+        EXPECT_EQ(entry->value.number, c.number);
+    }
+    EXPECT_EQ(data.text(*entry), c.text);
+    EXPECT_EQ(SheetData::hasFormula(*entry), c.formula);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CellValueKinds, testing::ValuesIn(valueCases), caseName<ValueCase>);
+
+TEST_F(SheetDataTest, CellsAndRowsWithoutReferencesFollowThePreviousOne)
+{
+    const SheetData data = parse(R"(<row r="2"><c><v>1</v></c><c r="D2"><v>2</v></c><c><v>3</v></c></row>)"
+                                 R"(<row><c><v>4</v></c></row>)");
+    ASSERT_NE(data.find(2, 1), nullptr);
+    EXPECT_EQ(data.find(2, 1)->value.number, 1);
+    EXPECT_EQ(data.find(2, 4)->value.number, 2);
+    EXPECT_EQ(data.find(2, 5)->value.number, 3);
+    ASSERT_NE(data.find(3, 1), nullptr);
+    EXPECT_EQ(data.find(3, 1)->value.number, 4);
+    EXPECT_EQ(data.find(2, 2), nullptr);
+}
+
+TEST_F(SheetDataTest, TheUsedRangeEndsAtTheLastCell)
+{
+    const SheetData data = parse(R"(<row r="3"><c r="B3" s="1"/></row><row r="7"><c r="E7"><v>1</v></c></row>)"
+                                 R"(<row r="9"/>)");
+    EXPECT_EQ(data.lastRow(), 7);
+    EXPECT_EQ(data.lastColumn(), 5);
+    const SheetData empty = parse("");
+    EXPECT_EQ(empty.lastRow(), 0);
+    EXPECT_EQ(empty.lastColumn(), 0);
+}
+
+TEST_F(SheetDataTest, CellsOutOfOrderAreFoundAndTheLastOfAPositionWins)
+{
+    const SheetData data = parse(R"(<row r="5"><c r="C5"><v>3</v></c><c r="A5"><v>1</v></c></row>)"
+                                 R"(<row r="2"><c r="B2"><v>2</v></c></row><row r="5"><c r="C5"><v>9</v></c></row>)");
+    EXPECT_EQ(data.find(5, 1)->value.number, 1);
+    EXPECT_EQ(data.find(2, 2)->value.number, 2);
+    EXPECT_EQ(data.find(5, 3)->value.number, 9);
+    EXPECT_EQ(data.cellCount(), 3u);
+}
+
+TEST_F(SheetDataTest, AnAbsentCellTakesItsRowStyleElseItsColumnStyle)
+{
+    const SheetData data = parse(R"(<row r="2" s="4" customFormat="1"/><row r="3" s="5"/>)",
+                                 R"(<cols><col min="2" max="3" width="9" style="7"/></cols>)");
+    EXPECT_EQ(data.styleOfAbsentCell(2, 2), 4u);
+    EXPECT_EQ(data.styleOfAbsentCell(3, 2), 7u); // s without customFormat does not count
+    EXPECT_EQ(data.styleOfAbsentCell(3, 4), 0u);
+}
+
+TEST_F(SheetDataTest, AWriteReplacesTheValueKeepsTheStyleAndDropsTheFormula)
+{
+    SheetData data = parse(R"(<row r="1"><c r="A1" s="3"><f>B1</f><v>1</v></c></row>)");
+    data.write(1, 1, CellValue::ofText("new"));
+    const SheetData::Entry* entry = data.find(1, 1);
+    EXPECT_EQ(SheetData::kind(*entry), CellKind::Text);
+    EXPECT_EQ(data.text(*entry), "new");
+    EXPECT_EQ(entry->style, 3u);
+    EXPECT_FALSE(SheetData::hasFormula(*entry));
+}
+
+TEST_F(SheetDataTest, AWrittenNewCellTakesItsColumnStyleAndWidensTheUsedRange)
+{
+    SheetData data =
+        parse(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", R"(<cols><col min="3" max="3" style="2"/></cols>)");
+    data.write(4, 3, CellValue::ofNumber(5));
+    ASSERT_NE(data.find(4, 3), nullptr);
+    EXPECT_EQ(data.find(4, 3)->style, 2u);
+    EXPECT_EQ(data.find(1, 1)->value.number, 1);
+    EXPECT_EQ(data.lastRow(), 4);
+    EXPECT_EQ(data.lastColumn(), 3);
+}
+
+struct BadCase {
+    const char* name;
+    const char* sheetData;
+    const char* message;
+};
+
+void PrintTo(const BadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const BadCase badCases[] = {
+    {"a reference with a character that is no letter", R"(<row r="1"><c r="@1"><v>1</v></c></row>)",
+     "the cell reference \"@1\" is not valid"},
+    {"row zero", R"(<row r="1"><c r="A0"><v>1</v></c></row>)", "the cell reference \"A0\" is not valid"},
+    {"a column past XFD", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", "the cell reference \"XFE1\" is not valid"},
+    {"a row past the grid", R"(<row r="1048577"><c><v>1</v></c></row>)", "the row number \"1048577\" is not valid"},
+    {"a number that is none", R"(<row r="1"><c r="A1"><v>12abc</v></c></row>)", "which is not a number"},
+    {"a shared string that does not exist", R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)",
+     "shared string \"2\", which does not exist"},
+    {"an unknown type", R"(<row r="1"><c r="A1" t="q"><v>1</v></c></row>)", "unknown type \"q\""},
+    {"a boolean that is none", R"(<row r="1"><c r="A1" t="b"><v>2</v></c></row>)", "which is not a boolean"},
+    {"XML that is not well formed", R"(<row r="1"><c r="A1"><v>1</c></row>)", "not well-formed XML"},
+};
+
+class BrokenSheet : public SheetDataTest, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(BrokenSheet, ThrowsNamingTheSheetAndTheFault)
+{
+    try {
+        parse(GetParam().sheetData);
+        FAIL() << "no exception";
+    } catch (const WorkbookError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("sheet under test"));
+        EXPECT_THAT(error.what(), HasSubstr(GetParam().message));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenSheet, testing::ValuesIn(badCases), caseName<BadCase>);
+
+} // namespace

@@ -1,0 +1,184 @@
+// Cell writes into a worksheet part, on inline XML: only the written cells change.
+#include "platform/workbook/SheetEditor.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using testing::HasSubstr;
+
+namespace {
+
+const std::string head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+const std::string tail = "</worksheet>";
+
+std::string sheet(const std::string& body)
+{
+    return head + body + tail;
+}
+
+std::string edited(const std::string& body, const std::vector<CellEdit>& edits)
+{
+    return editSheet(sheet(body), edits, "sheet under test").xml;
+}
+
+CellEdit number(int row, int column, double value)
+{
+    return {{row, column}, CellValue::ofNumber(value)};
+}
+CellEdit text(int row, int column, std::string value)
+{
+    return {{row, column}, CellValue::ofText(std::move(value))};
+}
+
+TEST(SheetEditor, ANumberReplacesTheValueTypeAndFormulaAndKeepsTheStyle)
+{
+    EXPECT_EQ(
+        edited(R"(<sheetData><row r="2"><c r="B2" s="3" t="s"><v>0</v></c></row></sheetData>)", {number(2, 2, 12.5)}),
+        sheet(R"(<sheetData><row r="2"><c r="B2" s="3"><v>12.5</v></c></row></sheetData>)"));
+    EXPECT_EQ(edited(R"(<sheetData><row r="2"><c r="B2" s="3"><f>SUM(A1:A2)</f><v>3</v></c></row></sheetData>)",
+                     {number(2, 2, 1e-7)}),
+              sheet(R"(<sheetData><row r="2"><c r="B2" s="3"><v>1e-07</v></c></row></sheetData>)"));
+}
+
+TEST(SheetEditor, TextGoesInAsAnInlineStringWithItsBlanksAndEscapes)
+{
+    EXPECT_EQ(
+        edited(R"(<sheetData><row r="1"><c r="A1" s="1"><v>5</v></c></row></sheetData>)", {text(1, 1, " a & <b>\r")}),
+        sheet(R"(<sheetData><row r="1"><c r="A1" s="1" t="inlineStr"><is><t xml:space="preserve"> a &amp; )"
+              R"(&lt;b&gt;_x000D_</t></is></c></row></sheetData>)"));
+}
+
+TEST(SheetEditor, AnEmptyValueLeavesOnlyTheStyledCell)
+{
+    EXPECT_EQ(edited(R"(<sheetData><row r="1"><c r="A1" s="1" t="inlineStr"><is><t>x</t></is></c></row></sheetData>)",
+                     {{{1, 1}, CellValue::empty()}}),
+              sheet(R"(<sheetData><row r="1"><c r="A1" s="1"/></row></sheetData>)"));
+}
+
+TEST(SheetEditor, NewRowsAndCellsAreInsertedInOrder)
+{
+    const std::string before = R"(<sheetData><row r="2"><c r="B2"><v>1</v></c><c r="D2"><v>2</v></c></row>)"
+                               R"(<row r="5"><c r="A5"><v>3</v></c></row></sheetData>)";
+    EXPECT_EQ(edited(before, {number(2, 3, 9), number(4, 1, 8), number(1, 2, 7), number(2, 5, 6), number(9, 1, 5)}),
+              sheet(R"(<sheetData><row r="1"><c r="B1"><v>7</v></c></row>)"
+                    R"(<row r="2"><c r="B2"><v>1</v></c><c r="C2"><v>9</v></c><c r="D2"><v>2</v></c>)"
+                    R"(<c r="E2"><v>6</v></c></row><row r="4"><c r="A4"><v>8</v></c></row>)"
+                    R"(<row r="5"><c r="A5"><v>3</v></c></row><row r="9"><c r="A9"><v>5</v></c></row></sheetData>)"));
+}
+
+TEST(SheetEditor, RowsAndCellsWithoutReferencesAreFoundWhereTheyFollow)
+{
+    EXPECT_EQ(edited(R"(<sheetData><row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row></sheetData>)",
+                     {number(1, 2, 20), number(2, 2, 30)}),
+              sheet(R"(<sheetData><row><c><v>1</v></c><c><v>20</v></c></row>)"
+                    R"(<row><c><v>3</v></c><c r="B2"><v>30</v></c></row></sheetData>)"));
+}
+
+TEST(SheetEditor, ANewCellTakesTheStyleOfItsRowElseOfItsColumn)
+{
+    const std::string cols = R"(<cols><col min="2" max="4" width="9" style="7"/></cols>)";
+    EXPECT_EQ(edited(cols + R"(<sheetData><row r="1" s="4" customFormat="1"/></sheetData>)",
+                     {number(1, 3, 1), number(2, 3, 2), number(2, 6, 3)}),
+              sheet(cols + R"(<sheetData><row r="1" s="4" customFormat="1"><c r="C1" s="4"><v>1</v></c></row>)"
+                           R"(<row r="2"><c r="C2" s="7"><v>2</v></c><c r="F2"><v>3</v></c></row></sheetData>)"));
+}
+
+TEST(SheetEditor, TheUsedRangeAndTheRowSpansGrowToTheNewCells)
+{
+    EXPECT_EQ(edited(R"(<dimension ref="B2:C3"/><sheetData><row r="2" spans="2:3"><c r="B2"><v>1</v></c></row>)"
+                     R"(</sheetData>)",
+                     {number(2, 5, 1), number(7, 1, 2)}),
+              sheet(R"(<dimension ref="A2:E7"/><sheetData><row r="2" spans="2:5"><c r="B2"><v>1</v></c>)"
+                    R"(<c r="E2"><v>1</v></c></row><row r="7"><c r="A7"><v>2</v></c></row></sheetData>)"));
+    EXPECT_EQ(edited(R"(<dimension ref="A1"/><sheetData/>)", {number(3, 2, 1)}),
+              sheet(R"(<dimension ref="B3"/><sheetData><row r="3"><c r="B3"><v>1</v></c></row></sheetData>)"));
+}
+
+TEST(SheetEditor, EverythingButTheWrittenCellStaysAsItWas)
+{
+    const std::string before =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"x14ac\">\n"
+        "  <!-- a comment -->\n"
+        "  <x:sheetData>\n"
+        "    <x:row r=\"1\" x14ac:dyDescent=\"0.25\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\"> "
+        "kept </x:t></x:is></x:c><x:c r=\"B1\"><x:v>1</x:v></x:c></x:row>\n"
+        "  </x:sheetData>\n"
+        "  <x:mergeCells count=\"1\"><x:mergeCell ref=\"A1:A2\"/></x:mergeCells>\n"
+        "  <?custom instruction?>\n"
+        "</x:worksheet>";
+    std::string expected = before;
+    const std::string oldCell = "<x:c r=\"B1\"><x:v>1</x:v></x:c>";
+    expected.replace(expected.find(oldCell), oldCell.size(),
+                     "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>new</x:t></x:is></x:c>");
+    const EditedSheet result = editSheet(before, {text(1, 2, "new")}, "sheet under test");
+    EXPECT_EQ(result.xml, expected);
+}
+
+TEST(SheetEditor, RemovedFormulasAreReported)
+{
+    const EditedSheet result =
+        editSheet(sheet(R"(<sheetData><row r="1"><c r="A1"><f>B1</f><v>1</v></c><c r="B1"><v>1</v></c></row>)"
+                        R"(</sheetData>)"),
+                  {number(1, 1, 5), number(1, 2, 6)}, "sheet under test");
+    EXPECT_EQ(result.formulasRemoved, (std::vector<CellPosition>{{1, 1}}));
+}
+
+TEST(SheetEditor, AnOverwrittenSharedFormulaPassesItsTextToTheNextCellThatSharesIt)
+{
+    const std::string before =
+        R"(<sheetData><row r="1"><c r="C1"><f t="shared" ref="C1:C3" si="0">A1*B1</f><v>1</v></c></row>)"
+        R"(<row r="2"><c r="C2"><f t="shared" si="0"/><v>2</v></c></row>)"
+        R"(<row r="3"><c r="C3"><f t="shared" si="0"/><v>3</v></c></row></sheetData>)";
+    EXPECT_EQ(edited(before, {number(1, 3, 10)}),
+              sheet(R"(<sheetData><row r="1"><c r="C1"><v>10</v></c></row>)"
+                    R"(<row r="2"><c r="C2"><f t="shared" si="0" ref="C2:C3">A2*B2</f><v>2</v></c></row>)"
+                    R"(<row r="3"><c r="C3"><f t="shared" si="0"/><v>3</v></c></row></sheetData>)"));
+}
+
+TEST(SheetEditor, AnOverwrittenMemberOfASharedFormulaLeavesTheOthersAlone)
+{
+    const std::string before =
+        R"(<sheetData><row r="1"><c r="C1"><f t="shared" ref="C1:C2" si="0">A1</f><v>1</v></c></row>)"
+        R"(<row r="2"><c r="C2"><f t="shared" si="0"/><v>2</v></c></row></sheetData>)";
+    EXPECT_EQ(edited(before, {number(2, 3, 10)}),
+              sheet(R"(<sheetData><row r="1"><c r="C1"><f t="shared" ref="C1:C2" si="0">A1</f><v>1</v></c></row>)"
+                    R"(<row r="2"><c r="C2"><v>10</v></c></row></sheetData>)"));
+}
+
+TEST(SheetEditor, AWorkbookPartWithoutSheetDataGetsOne)
+{
+    EXPECT_EQ(edited(R"(<sheetPr/><dimension ref="A1"/><pageMargins/>)", {number(1, 1, 1)}),
+              sheet(R"(<sheetPr/><dimension ref="A1"/><sheetData><row r="1"><c r="A1"><v>1</v></c></row>)"
+                    R"(</sheetData><pageMargins/>)"));
+}
+
+TEST(SheetEditor, AnInvalidReferenceInThePartThrowsNamingIt)
+{
+    try {
+        edited(R"(<sheetData><row r="1"><c r="1A"><v>1</v></c></row></sheetData>)", {number(1, 1, 1)});
+        FAIL() << "no exception";
+    } catch (const WorkbookError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("sheet under test"));
+        EXPECT_THAT(error.what(), HasSubstr("\"1A\""));
+    }
+}
+
+TEST(SheetEditor, AChartSheetCannotTakeValues)
+{
+    EXPECT_THROW(editSheet("<chartsheet/>", {number(1, 1, 1)}, "sheet under test"), WorkbookError);
+}
+
+TEST(SheetEditor, NumbersAreWrittenInTheirShortestExactForm)
+{
+    EXPECT_EQ(numberText(0.1), "0.1");
+    EXPECT_EQ(numberText(42), "42");
+    EXPECT_EQ(numberText(-1234.5678), "-1234.5678");
+    EXPECT_EQ(numberText(1e21), "1e+21");
+    EXPECT_EQ(numberText(45356.2549537037), "45356.2549537037");
+    EXPECT_THROW(numberText(std::numeric_limits<double>::infinity()), WorkbookError);
+}
+
+} // namespace

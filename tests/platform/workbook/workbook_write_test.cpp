@@ -1,0 +1,358 @@
+// Writing cells of a template and saving it under a new name.
+#include "platform/workbook/Workbook.h"
+
+#include "WorkbookTestSupport.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+
+using namespace platform;
+using namespace workbook_test;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+// A template copied into the test's own folder, opened.
+class WorkbookWrite : public testing::Test {
+protected:
+    std::filesystem::path copyOf(const std::filesystem::path& original, const std::string& name = "")
+    {
+        const auto copy = inside(m_folder, name.empty() ? original.filename().string() : name);
+        std::filesystem::copy_file(original, copy);
+        return copy;
+    }
+    std::filesystem::path path(const std::string& name) const { return inside(m_folder, name); }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(WorkbookWrite, AWrittenCellReadsBackBeforeTheSave)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    workbook->setValue("report", 2, 2, CellValue::ofNumber(12.5));
+    workbook->setValue("Report", 3, 2, CellValue::ofText(" -7.25 "));
+    workbook->setValue("Report", 4, 2, CellValue::ofText("n/a"));
+    workbook->setValue("Report", 5, 2, CellValue::ofNumber(99)); // the total's formula
+    workbook->setValue("Report", 12, 4, CellValue::ofNumber(0.5));
+
+    const Sheet& sheet = workbook->sheet("Report");
+    const Cell number = sheet.cell(2, 2);
+    EXPECT_EQ(number.kind, CellKind::Number);
+    EXPECT_EQ(number.number, 12.5);
+    EXPECT_EQ(number.formatCode, "0.00"); // the cell keeps its style
+
+    const Cell typed = sheet.cell(3, 2);
+    EXPECT_EQ(typed.kind, CellKind::Number); // a text typed as a number is one
+    EXPECT_EQ(typed.number, -7.25);
+
+    const Cell text = sheet.cell(4, 2);
+    EXPECT_EQ(text.kind, CellKind::Text);
+    EXPECT_EQ(text.text, "n/a");
+    EXPECT_EQ(text.formatCode, "0.00");
+
+    const Cell total = sheet.cell(5, 2);
+    EXPECT_EQ(total.number, 99);
+    EXPECT_FALSE(total.hasFormula);
+
+    const Cell inFormattedColumn = sheet.cell(12, 4);
+    EXPECT_EQ(inFormattedColumn.formatCode, "0.0%"); // a new cell takes its column's style
+    EXPECT_EQ(sheet.lastRow(), 12);
+}
+
+TEST_F(WorkbookWrite, AnEmptyTextEmptiesTheCellAndKeepsItsStyle)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    workbook->setValue("Report", 3, 2, CellValue::ofText(""));
+    const Cell cell = workbook->sheet("Report").cell(3, 2);
+    EXPECT_EQ(cell.kind, CellKind::Empty);
+    EXPECT_EQ(cell.formatCode, "0.00");
+}
+
+TEST_F(WorkbookWrite, SavedValuesReadBackFromTheNewFile)
+{
+    const auto source = copyOf(fixture("openpyxl_template.xlsx"));
+    const std::string sourceBytes = readFile(source);
+    const auto workbook = Workbook::open(source);
+    workbook->setValue("Report", 2, 2, CellValue::ofNumber(12.5));
+    workbook->setValue("Report", 4, 2, CellValue::ofText("1e3"));
+    workbook->setValue("Report", 6, 1, CellValue::ofText("Note: _x0041_ & <tags>\r\n\x01 end "));
+    workbook->setValue("Report", 20, 30, CellValue::ofNumber(-0.1));
+    workbook->setValue("Data", 1, 1, CellValue::empty());
+    const auto target = path("saved.xlsx");
+    workbook->saveAs(target);
+
+    EXPECT_EQ(readFile(source), sourceBytes); // the template is not touched
+    const auto saved = Workbook::open(target);
+    const Sheet& report = saved->sheet("Report");
+    EXPECT_EQ(report.cell(2, 2).number, 12.5);
+    EXPECT_EQ(report.cell(2, 2).formatCode, "0.00");
+    EXPECT_EQ(report.cell(4, 2).kind, CellKind::Number);
+    EXPECT_EQ(report.cell(4, 2).number, 1000);
+    EXPECT_EQ(report.cell(6, 1).text, "Note: _x0041_ & <tags>\r\n\x01 end ");
+    EXPECT_EQ(report.cell(20, 30).number, -0.1);
+    EXPECT_EQ(report.cell(1, 1).text, "Monthly report");
+    EXPECT_EQ(report.lastRow(), 20);
+    EXPECT_EQ(report.lastColumn(), 30);
+    EXPECT_EQ(saved->sheet("Data").cell(1, 1).kind, CellKind::Empty);
+}
+
+TEST_F(WorkbookWrite, EveryPartThatWasNotEditedIsCopiedByteForByte)
+{
+    const auto source = excelMade("format01.xlsx");
+    const auto workbook = Workbook::open(source);
+    workbook->setValue("Data Sheet", 2, 2, CellValue::ofText("written"));
+    const auto target = path("report.xlsx");
+    workbook->saveAs(target);
+
+    EXPECT_EQ(entryNames(target), entryNames(source)); // same entries, same order
+    const auto before = storedEntries(source);
+    const auto after = storedEntries(target);
+    const auto beforeData = entryData(source);
+    const auto afterData = entryData(target);
+    const std::set<std::string> edited = {"xl/worksheets/sheet2.xml", "xl/workbook.xml"};
+    for (const auto& [name, entry] : before) {
+        if (edited.count(name)) {
+            EXPECT_NE(afterData.at(name), beforeData.at(name)) << name;
+        } else {
+            EXPECT_EQ(after.at(name), entry) << name << " was not copied as stored";
+            EXPECT_EQ(afterData.at(name), beforeData.at(name)) << name;
+        }
+    }
+    EXPECT_THAT(afterData.at("xl/workbook.xml"), HasSubstr("<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>"));
+}
+
+TEST_F(WorkbookWrite, ASaveWithoutWritesStillRecalculatesOnOpen)
+{
+    const auto workbook = Workbook::open(excelMade("format01.xlsx"));
+    const auto target = path("copy.xlsx");
+    workbook->saveAs(target);
+    EXPECT_THAT(entryData(target, "xl/workbook.xml"), HasSubstr("fullCalcOnLoad=\"1\""));
+    EXPECT_EQ(entryData(target, "xl/worksheets/sheet1.xml"),
+              entryData(excelMade("format01.xlsx"), "xl/worksheets/sheet1.xml"));
+}
+
+TEST_F(WorkbookWrite, AMacroWorkbookKeepsItsMacrosAndContentTypes)
+{
+    const auto source = excelMade("macro01.xlsm");
+    const auto workbook = Workbook::open(source);
+    workbook->setValue("Sheet1", 2, 1, CellValue::ofNumber(456));
+    const auto target = path("report.xlsm");
+    workbook->saveAs(target);
+
+    const auto before = storedEntries(source);
+    const auto after = storedEntries(target);
+    EXPECT_EQ(after.at("xl/vbaProject.bin"), before.at("xl/vbaProject.bin"));
+    EXPECT_EQ(after.at("[Content_Types].xml"), before.at("[Content_Types].xml"));
+    EXPECT_EQ(after.at("xl/_rels/workbook.xml.rels"), before.at("xl/_rels/workbook.xml.rels"));
+    EXPECT_EQ(Workbook::open(target)->sheet("Sheet1").cell(2, 1).number, 456);
+}
+
+TEST_F(WorkbookWrite, AChartWorkbookKeepsItsChartDrawingAndRelationships)
+{
+    const auto source = excelMade("chart_bar01.xlsx");
+    const auto workbook = Workbook::open(source);
+    workbook->setValue("Sheet1", 1, 1, CellValue::ofNumber(10));
+    const auto target = path("chart.xlsx");
+    workbook->saveAs(target);
+
+    const auto before = storedEntries(source);
+    const auto after = storedEntries(target);
+    for (const char* part : {"xl/charts/chart1.xml", "xl/drawings/drawing1.xml", "xl/drawings/_rels/drawing1.xml.rels",
+                             "xl/worksheets/_rels/sheet1.xml.rels", "[Content_Types].xml"})
+        EXPECT_EQ(after.at(part), before.at(part)) << part;
+    const std::string sheet = entryData(target, "xl/worksheets/sheet1.xml");
+    EXPECT_THAT(sheet, HasSubstr("<drawing r:id=\"rId1\"/>"));
+    EXPECT_THAT(sheet, HasSubstr("<c r=\"A1\"><v>10</v></c>"));
+}
+
+TEST_F(WorkbookWrite, OtherExcelPartsComeThroughAWrite)
+{
+    for (const char* file : {"comment01.xlsx", "table01.xlsx", "merge_range01.xlsx", "defined_name01.xlsx"}) {
+        const auto source = excelMade(file);
+        const auto workbook = Workbook::open(source);
+        const std::string sheet = workbook->sheetNames().front();
+        workbook->setValue(sheet, 30, 1, CellValue::ofText("added"));
+        const auto target = path(std::string("written-") + file);
+        workbook->saveAs(target);
+        const auto before = storedEntries(source);
+        const auto after = storedEntries(target);
+        ASSERT_EQ(after.size(), before.size()) << file;
+        for (const auto& [name, entry] : before) {
+            if (name != "xl/worksheets/sheet1.xml" && name != "xl/workbook.xml") {
+                EXPECT_EQ(after.at(name), entry) << file << ": " << name;
+            }
+        }
+        EXPECT_EQ(Workbook::open(target)->sheet(sheet).cell(30, 1).text, "added") << file;
+    }
+}
+
+TEST_F(WorkbookWrite, TheWorkbookStaysOnItsOriginalAndCanBeSavedAgain)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    workbook->setValue("Report", 2, 2, CellValue::ofNumber(1));
+    workbook->saveAs(path("first.xlsx"));
+    workbook->setValue("Report", 3, 2, CellValue::ofNumber(2));
+    EXPECT_EQ(workbook->sheet("Data").cell(1, 1).text, "kept"); // read after the save
+    workbook->saveAs(path("second.xlsx"));
+
+    const auto first = Workbook::open(path("first.xlsx"));
+    EXPECT_EQ(first->sheet("Report").cell(2, 2).number, 1);
+    EXPECT_EQ(first->sheet("Report").cell(3, 2).number, 0);
+    const auto second = Workbook::open(path("second.xlsx"));
+    EXPECT_EQ(second->sheet("Report").cell(2, 2).number, 1);
+    EXPECT_EQ(second->sheet("Report").cell(3, 2).number, 2);
+}
+
+TEST_F(WorkbookWrite, SavingOverAnExistingFileReplacesItWhole)
+{
+    const auto target = path("report.xlsx");
+    writeFile(target, "an older report");
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    workbook->setValue("Report", 2, 2, CellValue::ofNumber(3));
+    workbook->saveAs(target);
+    EXPECT_EQ(Workbook::open(target)->sheet("Report").cell(2, 2).number, 3);
+}
+
+TEST_F(WorkbookWrite, AFailedSaveLeavesTheTargetAndTheFolderAsTheyWere)
+{
+    // A calculation chain that is not well formed makes the save fail once a formula is overwritten.
+    const auto source = path("form.xlsx");
+    writeZip(source, package({.sheets = {{"Sheet1", worksheet(R"(<row r="1"><c r="A1"><f>1+1</f><v>2</v></c></row>)")}},
+                              .calcChain = "<calcChain><c r=\"A1\" i=\"1\">"}));
+    const auto target = path("report.xlsx");
+    writeFile(target, "an older report");
+    const auto workbook = Workbook::open(source);
+    workbook->setValue("Sheet1", 1, 1, CellValue::ofNumber(5));
+    EXPECT_THROW(workbook->saveAs(target), WorkbookError);
+
+    EXPECT_EQ(readFile(target), "an older report");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.path().toStdString()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_THAT(files, ElementsAre("form.xlsx", "report.xlsx"));
+}
+
+TEST_F(WorkbookWrite, ASaveIntoAMissingFolderThrowsNamingTheTarget)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    try {
+        workbook->saveAs(path("no such folder/report.xlsx"));
+        FAIL() << "no exception";
+    } catch (const WorkbookError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("report.xlsx"));
+    }
+}
+
+TEST_F(WorkbookWrite, AnOverwrittenFormulaLeavesTheCalculationChain)
+{
+    const auto source = path("form.xlsx");
+    writeZip(source,
+             package({.sheets = {{"Sheet1", worksheet(R"(<row r="1"><c r="A1"><f>1+1</f><v>2</v></c>)"
+                                                      R"(<c r="B1"><f>A1*2</f><v>4</v></c></row>)")}},
+                      .calcChain = R"(<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                                   R"(<c r="A1" i="1"/><c r="B1"/></calcChain>)"}));
+    const auto workbook = Workbook::open(source);
+    workbook->setValue("Sheet1", 1, 1, CellValue::ofNumber(5));
+    workbook->saveAs(path("one.xlsx"));
+    EXPECT_EQ(
+        entryData(path("one.xlsx"), "xl/calcChain.xml"),
+        R"(<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><c r="B1" i="1"/></calcChain>)");
+
+    workbook->setValue("Sheet1", 1, 2, CellValue::ofNumber(6));
+    workbook->saveAs(path("both.xlsx"));
+    const auto entries = entryData(path("both.xlsx"));
+    EXPECT_EQ(entries.count("xl/calcChain.xml"), 0u); // a chain cannot be empty: it goes
+    EXPECT_THAT(entries.at("xl/_rels/workbook.xml.rels"), Not(HasSubstr("calcChain")));
+    EXPECT_THAT(entries.at("[Content_Types].xml"), Not(HasSubstr("calcChain")));
+    EXPECT_THAT(entries.at("[Content_Types].xml"), HasSubstr("/xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(Workbook::open(path("both.xlsx"))->sheet("Sheet1").cell(1, 2).number, 6);
+}
+
+TEST_F(WorkbookWrite, APartOfAnArrayFormulaCannotBeChangedAlone)
+{
+    const auto workbook = Workbook::open(excelMade("array_formula01.xlsx"));
+    for (const auto& [row, column] : {std::pair{1, 1}, {3, 1}}) {
+        try {
+            workbook->setValue("Sheet1", row, column, CellValue::ofNumber(1));
+            ADD_FAILURE() << "no exception";
+        } catch (const WorkbookError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("array formula over A1:A3"));
+        }
+    }
+    workbook->setValue("Sheet1", 1, 2, CellValue::ofNumber(1)); // B1 lies outside the array
+    workbook->saveAs(path("array.xlsx"));
+    EXPECT_EQ(entryData(path("array.xlsx"), "xl/calcChain.xml"),
+              entryData(excelMade("array_formula01.xlsx"), "xl/calcChain.xml"));
+}
+
+TEST_F(WorkbookWrite, WritesThatCannotBeMadeThrow)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    EXPECT_THROW(workbook->setValue("Nowhere", 1, 1, CellValue::ofNumber(1)), WorkbookError);
+    EXPECT_THROW(workbook->setValue("Report", 0, 1, CellValue::ofNumber(1)), WorkbookError);
+    EXPECT_THROW(workbook->setValue("Report", 1, 16385, CellValue::ofNumber(1)), WorkbookError);
+    EXPECT_THROW(workbook->setValue("Report", 1, 1, CellValue::ofNumber(std::nan(""))), WorkbookError);
+}
+
+// ---- a real spreadsheet program reads what we wrote
+
+QString findSoffice()
+{
+    for (const char* name : {"soffice", "libreoffice"}) {
+        const QString found = QStandardPaths::findExecutable(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+TEST_F(WorkbookWrite, LibreOfficeReadsTheWrittenValuesAndRecalculates)
+{
+    const QString soffice = findSoffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    workbook->setValue("Report", 2, 2, CellValue::ofNumber(12.5));
+    workbook->setValue("Report", 3, 2, CellValue::ofText("7"));
+    workbook->setValue("Report", 4, 2, CellValue::ofNumber(0.25));
+    workbook->setValue("Report", 6, 1, CellValue::ofText("note, with \"quotes\""));
+    workbook->setValue("Report", 7, 3, CellValue::ofText("Grüße"));
+    const auto saved = path("report.xlsx");
+    workbook->saveAs(saved);
+
+    const QString out = m_folder.filePath("csv");
+    QProcess process;
+    process.start(soffice, {"-env:UserInstallation=file://" + m_folder.filePath("profile"), "--headless",
+                            "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", out,
+                            QString::fromStdString(saved.string())});
+    ASSERT_TRUE(process.waitForFinished(120000)) << "soffice did not finish";
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+    std::ifstream csv(std::filesystem::path(out.toStdString()) / "report.csv");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csv, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 7u);
+    // Six columns: the template's used range reaches F8.
+    EXPECT_EQ(lines[1], "Sales,12.50,,50.0%,,");
+    EXPECT_EQ(lines[2], "Costs,7.00,,,,");
+    EXPECT_EQ(lines[3], "Other,0.25,,,,");
+    EXPECT_EQ(lines[4], "Total,19.75,,,,"); // the total's formula was calculated again
+    EXPECT_EQ(lines[5], "\"note, with \"\"quotes\"\"\",,,,,");
+    EXPECT_EQ(lines[6], ",,Grüße,,,");
+}
+
+} // namespace
