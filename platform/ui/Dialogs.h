@@ -1,0 +1,26 @@
+#pragma once
+// The modal dialogs of the programs behind one interface: Qt's for users, a scripted one for
+// tests (ScriptedDialogs.h).
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+enum class Icon { None, Information, Exclamation, Question, Critical };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A message box; an empty title shows the program's name.
+    virtual Answer message(const QString& text, Icon icon, Buttons buttons, const QString& title = {}) = 0;
+    // The folder chooser; "" when cancelled.
+    virtual QString chooseFolder(const QString& title) = 0;
+    // The file-open dialog; `filter` as Qt writes it ("Workbooks (*.xlsx *.xlsm)"); "" when cancelled.
+    virtual QString chooseFile(const QString& title, const QString& filter) = 0;
+    // A one-line text prompt; `ok` tells whether the user confirmed.
+    virtual QString prompt(const QString& text, const QString& title, const QString& initial, bool* ok) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,102 @@
+#include "platform/ui/QtDialogs.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+// A dialog without a title of its own carries the program's name, which main() sets.
+QString titleOrProgramName(const QString& title)
+{
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+QMessageBox::Icon toQt(Icon icon)
+{
+    switch (icon) {
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQt(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return QMessageBox::Ok;
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+// A box closed without a button (window manager, Escape) counts as its cancelling button.
+Answer toAnswer(int result, Buttons buttons)
+{
+    switch (result) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        break;
+    }
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Cancel;
+}
+
+} // namespace
+
+QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent) {}
+
+Answer QtDialogs::message(const QString& text, Icon icon, Buttons buttons, const QString& title)
+{
+    QMessageBox box(toQt(icon), titleOrProgramName(title), text, toQt(buttons), m_parent);
+    return toAnswer(box.exec(), buttons);
+}
+
+QString QtDialogs::chooseFolder(const QString& title)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, {}, QFileDialog::ShowDirsOnly);
+}
+
+QString QtDialogs::chooseFile(const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, title, {}, filter);
+}
+
+QString QtDialogs::prompt(const QString& text, const QString& title, const QString& initial, bool* ok)
+{
+    return QInputDialog::getText(m_parent, titleOrProgramName(title), text, QLineEdit::Normal, initial, ok);
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// The dialogs that users see: Qt's message box, folder and file choosers and text prompt, each modal
+// to the main window.
+#include "platform/ui/Dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+class QtDialogs : public Dialogs {
+public:
+    // `parent` is the main window, whose events wait while a dialog is open; it may be null.
+    explicit QtDialogs(QWidget* parent);
+
+    Answer message(const QString& text, Icon icon, Buttons buttons, const QString& title = {}) override;
+    QString chooseFolder(const QString& title) override;
+    QString chooseFile(const QString& title, const QString& filter) override;
+    QString prompt(const QString& text, const QString& title, const QString& initial, bool* ok) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace platform
