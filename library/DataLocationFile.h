@@ -1,0 +1,32 @@
+#pragma once
+// DataLocation.txt in a program's settings folder: one line naming the data library, written with
+// CR LF and read back as its first field (leading blanks skipped, cut at the first comma or at the
+// end of the line, CR LF or LF).
+#include <QString>
+
+#include <stdexcept>
+
+namespace library {
+
+// Reading or writing the file failed; the message names the file.
+class DataLocationFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class DataLocationFile {
+public:
+    explicit DataLocationFile(const QString& settingsFolder);
+
+    const QString& path() const { return m_path; }
+    bool exists() const;
+    // The first field; "" for an empty file. Throws DataLocationFileError when it cannot be read.
+    QString read() const;
+    // Replaces the file with `location` and CR LF, as a whole (never half-written).
+    void write(const QString& location) const;
+
+private:
+    QString m_path;
+};
+
+} // namespace library

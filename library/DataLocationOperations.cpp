@@ -1,0 +1,194 @@
+#include "library/DataLocationOperations.h"
+
+#include "library/DataLocationFile.h"
+#include "library/LibraryLayout.h"
+#include "library/LibraryPaths.h"
+#include "platform/os/FileCopy.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace library {
+
+namespace {
+
+const QString chooserTitle = QStringLiteral("Choose folder");
+
+const QString specifyLocationMessage = QStringLiteral(
+    "Please specify Data library location. If your PC is connected to network, it is recommended to choose "
+    "network drive to store data to make accessible from any PC on network.");
+
+const QString locationNeededMessage = QStringLiteral(
+    "You need to specify data library location to go next step. If necessary, please make new folder by Windows "
+    "Explorer before you proceed.");
+
+const QString libraryNotFoundMessage = QStringLiteral(
+    "Data library is not found in the location you specified. This may occur somebody move the location or "
+    "delete data. Click Yes to make new data folder, or click No to locate new data location.");
+
+const QString replaceQuestion = QStringLiteral(
+    "New data location you specified already have system database. If you want to replace. click 'Yes'. This "
+    "will delete all registered forms in new location, but move registered forms from old location to new "
+    "location. Click No to keep new location's system database.");
+
+bool holdsCatalogue(const QString& location) {
+    return QFileInfo(LibraryPaths(location).formsCatalogue()).isFile();
+}
+
+// The folder as the file system resolves it, so that two spellings of one folder compare equal.
+QString resolved(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
+
+} // namespace
+
+DataLocationOperations::DataLocationOperations(platform::Dialogs& dialogs, QString settingsFolder,
+                                               QString resourcesFolder)
+    : m_dialogs(dialogs), m_settingsFolder(std::move(settingsFolder)), m_resourcesFolder(std::move(resourcesFolder)) {}
+
+QString DataLocationOperations::browseFolder() {
+    return m_dialogs.chooseFolder(chooserTitle);
+}
+
+LocationOutcome DataLocationOperations::mDataLocClick(QString& strDataLocation) {
+    return changeLocation(strDataLocation, Caller::Menu);
+}
+
+LocationOutcome DataLocationOperations::failed(const QString& failure, Caller caller) {
+    // At start-up the rest of the set-up is skipped quietly and start-up goes on with its next step.
+    if (caller == Caller::Menu)
+        m_dialogs.message(failure, platform::Icon::Exclamation, platform::Buttons::Ok);
+    return {LocationOutcome::Status::Failed, failure};
+}
+
+LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation, Caller caller) {
+    const QString oldLocation = strDataLocation;
+    const QString chosen = browseFolder();
+    if (chosen.isEmpty())
+        return {LocationOutcome::Status::Cancelled, {}};
+    const QString newLocation = adjustChosenPath(chosen);
+    strDataLocation = newLocation;
+
+    LocationOutcome outcome;
+    if (oldLocation.isEmpty()) {
+        outcome = newSetUp(newLocation);
+    } else if (newLocation == oldLocation) {
+        strDataLocation = oldLocation;
+        return {LocationOutcome::Status::Unchanged, {}};
+    } else if (!holdsCatalogue(newLocation)) {
+        strDataLocation = oldLocation;
+        return {LocationOutcome::Status::Unchanged, {}};
+    } else {
+        const platform::Answer answer =
+            m_dialogs.message(replaceQuestion, platform::Icon::Exclamation, platform::Buttons::YesNo);
+        if (answer == platform::Answer::Yes) {
+            // A library chosen inside the old one would be copied into itself without end: refused
+            // before anything changes.
+            if (resolved(newLocation).startsWith(resolved(oldLocation) + QLatin1Char('/'))) {
+                strDataLocation = oldLocation;
+                return failed(QStringLiteral("The data library %1 cannot be copied into %2, a folder inside itself.")
+                                  .arg(oldLocation, newLocation),
+                              caller);
+            }
+            outcome = replaceLibrary(oldLocation, newLocation);
+        } else {
+            outcome = writeLocationFile(newLocation);
+        }
+    }
+
+    if (outcome.status == LocationOutcome::Status::Failed)
+        return failed(outcome.failure, caller);
+    return {LocationOutcome::Status::Changed, {}};
+}
+
+LocationOutcome DataLocationOperations::writeLocationFile(const QString& location) {
+    try {
+        DataLocationFile(m_settingsFolder).write(location);
+    } catch (const DataLocationFileError& error) {
+        return {LocationOutcome::Status::Failed, QString::fromStdString(error.what())};
+    }
+    return {LocationOutcome::Status::Changed, {}};
+}
+
+LocationOutcome DataLocationOperations::newSetUp(const QString& location) {
+    if (LocationOutcome written = writeLocationFile(location); written.status == LocationOutcome::Status::Failed)
+        return written;
+
+    // Either folder may exist already, when an existing library is adopted: failures are ignored.
+    const LibraryPaths paths(location);
+    QDir().mkdir(paths.root());
+    QDir().mkdir(paths.excelData());
+
+    if (!QFileInfo(paths.formsCatalogue()).isFile()) {
+        const QString blank = m_resourcesFolder + QLatin1Char('/') + QLatin1String(layout::formsTemplate);
+        try {
+            platform::copyFile(toPath(blank), toPath(paths.formsCatalogue()));
+        } catch (const std::exception& error) {
+            return {LocationOutcome::Status::Failed, QStringLiteral("The new data library could not be set up: ") +
+                                                         QString::fromStdString(error.what())};
+        }
+    }
+    return {LocationOutcome::Status::Changed, {}};
+}
+
+LocationOutcome DataLocationOperations::replaceLibrary(const QString& oldLocation, const QString& newLocation) {
+    if (LocationOutcome written = writeLocationFile(newLocation); written.status == LocationOutcome::Status::Failed)
+        return written;
+
+    try {
+        platform::copyFolder(toPath(oldLocation), toPath(newLocation));
+    } catch (const std::exception& error) {
+        return {LocationOutcome::Status::Failed,
+                QStringLiteral("The data library %1 could not be copied to %2: %3")
+                    .arg(oldLocation, newLocation, QString::fromStdString(error.what()))};
+    }
+    return {LocationOutcome::Status::Changed, {}};
+}
+
+LocationOutcome DataLocationOperations::locateDataLibrary(QString& strDataLocation) {
+    strDataLocation = browseFolder();
+    if (strDataLocation.isEmpty())
+        return {LocationOutcome::Status::Cancelled, {}};
+    strDataLocation = adjustChosenPath(strDataLocation);
+    return writeLocationFile(strDataLocation);
+}
+
+LocationOutcome DataLocationOperations::checkLocationAtStartup(QString& strDataLocation) {
+    const DataLocationFile file(m_settingsFolder);
+    if (file.exists()) {
+        try {
+            strDataLocation = file.read();
+        } catch (const DataLocationFileError& error) {
+            return {LocationOutcome::Status::Failed, QString::fromStdString(error.what())};
+        }
+        return {LocationOutcome::Status::Changed, {}};
+    }
+
+    m_dialogs.message(specifyLocationMessage, platform::Icon::Information, platform::Buttons::Ok);
+    LocationOutcome outcome;
+    while (strDataLocation.isEmpty()) {
+        outcome = changeLocation(strDataLocation, Caller::StartUp);
+        if (strDataLocation.isEmpty())
+            m_dialogs.message(locationNeededMessage, platform::Icon::Exclamation, platform::Buttons::Ok);
+    }
+    return outcome;
+}
+
+LocationOutcome DataLocationOperations::checkCatalogueAtStartup(QString& strDataLocation) {
+    // With no location known there is no library to find either: the same question leads to one.
+    if (!strDataLocation.isEmpty() && holdsCatalogue(strDataLocation))
+        return {LocationOutcome::Status::Unchanged, {}};
+
+    const platform::Answer answer =
+        m_dialogs.message(libraryNotFoundMessage, platform::Icon::Exclamation, platform::Buttons::YesNo);
+    if (answer == platform::Answer::Yes) {
+        strDataLocation.clear();
+        return changeLocation(strDataLocation, Caller::StartUp);
+    }
+    return locateDataLibrary(strDataLocation);
+}
+
+} // namespace library

@@ -1,0 +1,63 @@
+#pragma once
+// The import program's operations that choose, create or locate the data library, and the two
+// library checks of its start-up. They are the logic behind Form1's folder chooser, its menu
+// File - Data Location and its start-up; they talk to the user only through platform::Dialogs, so
+// that they run in tests without a display.
+#include "platform/ui/Dialogs.h"
+
+#include <QString>
+
+namespace library {
+
+// What an operation did to the data location.
+struct LocationOutcome {
+    enum class Status {
+        Unchanged, // the location stayed as it was: the same folder, or a folder without a library
+        Cancelled, // the folder chooser was cancelled
+        Changed,   // a new location is in force and DataLocation.txt names it
+        Failed     // a set-up step failed and the rest of the set-up was skipped; see `failure`
+    };
+    Status status = Status::Unchanged;
+    QString failure; // what failed, naming the file, when `status` is Failed
+};
+
+class DataLocationOperations {
+public:
+    // `settingsFolder` holds DataLocation.txt; `resourcesFolder` the blank template forms.mdb.
+    DataLocationOperations(platform::Dialogs& dialogs, QString settingsFolder, QString resourcesFolder);
+
+    // Form1.BrowseFolder: the folder chooser titled "Choose folder"; "" when cancelled.
+    QString browseFolder();
+
+    // Form1.MDataLoc_Click, from the menu: a new location is chosen and, by the old and the new
+    // location and whether the new one holds forms.mdb, adopted, merged into, set up or refused.
+    // A failed set-up step (writing DataLocation.txt, a copy) is shown in a message naming the file.
+    LocationOutcome mDataLocClick(QString& strDataLocation);
+
+    // Form1.LocateDataLibrary: points the location and DataLocation.txt at a chosen folder without
+    // testing or making anything there. A cancelled chooser leaves the location empty. Called only
+    // by start-up, so a failure is returned, not shown.
+    LocationOutcome locateDataLibrary(QString& strDataLocation);
+
+    // Start-up's location check: reads DataLocation.txt when it exists; otherwise asks for a
+    // location, and asks again until one is set.
+    LocationOutcome checkLocationAtStartup(QString& strDataLocation);
+
+    // Start-up's catalogue check, made once: when the library lacks forms.mdb (or no location is
+    // known), asks whether to make a new library (Yes: the new set-up) or locate one (No).
+    LocationOutcome checkCatalogueAtStartup(QString& strDataLocation);
+
+private:
+    enum class Caller { Menu, StartUp };
+    LocationOutcome changeLocation(QString& strDataLocation, Caller caller);
+    LocationOutcome writeLocationFile(const QString& location);
+    LocationOutcome newSetUp(const QString& location);
+    LocationOutcome replaceLibrary(const QString& oldLocation, const QString& newLocation);
+    LocationOutcome failed(const QString& failure, Caller caller);
+
+    platform::Dialogs& m_dialogs;
+    QString m_settingsFolder;
+    QString m_resourcesFolder;
+};
+
+} // namespace library

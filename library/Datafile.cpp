@@ -1,0 +1,86 @@
+#include "library/Datafile.h"
+
+#include "library/CatalogueFields.h"
+#include "library/LibraryLayout.h"
+#include "library/LibraryPaths.h"
+#include "library/ValueText.h"
+#include "platform/os/FileCopy.h"
+
+#include <QFileInfo>
+
+namespace library {
+
+using fields::bindText;
+
+Datafile::Datafile(const QString& strDataLocation, const QString& fileName)
+    : m_file(toPath(LibraryPaths(strDataLocation).datafile(fileName))) {}
+
+bool Datafile::exists() const {
+    return std::filesystem::is_regular_file(m_file);
+}
+
+void Datafile::createFromTemplate(const QString& resourcesFolder) const {
+    const QString blank = resourcesFolder + QLatin1Char('/') + QLatin1String(layout::dataTemplate);
+    platform::copyFile(toPath(blank), m_file);
+}
+
+std::vector<ImportRecord> Datafile::imports() const {
+    platform::Database db(m_file);
+    auto query = db.prepare("SELECT [RegID], [Date/Time] FROM [ControlTable] WHERE [Date/Time] IS NOT NULL "
+                            "ORDER BY [Date/Time], [RegID]");
+    std::vector<ImportRecord> records;
+    while (query.step())
+        records.push_back({query.integer(0), QString::fromStdString(query.text(1))});
+    return records;
+}
+
+int Datafile::deleteImport(std::int64_t regId) const {
+    platform::Database db(m_file);
+    platform::Transaction transaction(db);
+    auto removeRecord = db.prepare("DELETE FROM [ControlTable] WHERE [RegID] = ?1");
+    removeRecord.bind(1, regId);
+    const int removed = removeRecord.run();
+    auto removeCells = db.prepare("DELETE FROM [Data] WHERE [RegID] = ?1");
+    removeCells.bind(1, regId);
+    removeCells.run();
+    transaction.commit();
+    return removed;
+}
+
+DatafileImport Datafile::beginImport(const QDateTime& importTime) const {
+    return DatafileImport(m_file, importTime);
+}
+
+DatafileImport::DatafileImport(const std::filesystem::path& datafile, const QDateTime& importTime) : m_db(datafile) {
+    // An import may add some 100,000 rows in one transaction: a page cache that holds them all keeps
+    // SQLite from spilling half-written pages to the file before the commit.
+    m_db.exec("PRAGMA cache_size = -65536");
+    m_transaction.emplace(m_db);
+    auto insertRecord = m_db.prepare("INSERT INTO [ControlTable] ([Date/Time]) VALUES (?1)");
+    bindText(insertRecord, 1, dateTimeText(importTime));
+    insertRecord.run();
+    m_regId = m_db.lastInsertId();
+    m_insertCell.emplace(m_db.prepare(
+        "INSERT INTO [Data] ([FormID], [RegID], [DataName], [DataNo], [Data], [Parameter_X1], [Parameter_Y1], "
+        "[Parameter_X2], [Parameter_Y2], [Parameter_X3], [Parameter_Y3]) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+    m_insertCell->bind(2, m_regId);
+}
+
+void DatafileImport::addCell(const DataCellRecord& record) {
+    platform::Statement& insert = *m_insertCell;
+    insert.bind(1, record.formId);
+    bindText(insert, 3, record.dataName);
+    insert.bind(4, record.dataNo);
+    bindText(insert, 5, record.data);
+    for (std::size_t i = 0; i < record.parameters.size(); ++i)
+        bindText(insert, static_cast<int>(6 + i), record.parameters[i]);
+    insert.run();
+}
+
+void DatafileImport::commit() {
+    m_insertCell.reset();
+    m_transaction->commit();
+}
+
+} // namespace library

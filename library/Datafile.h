@@ -1,0 +1,86 @@
+#pragma once
+// The datafile of one data form, Database/<file name>.mdb, made from the blank template data.mdb.
+// [ControlTable] holds one import record per import, [Data] one data cell record per non-empty
+// cell of that import. Every operation opens its own connection; a missing datafile fails and is
+// never made by opening it.
+#include "platform/db/Database.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace library {
+
+// One import record as the deletion lists it.
+struct ImportRecord {
+    std::int64_t regId = 0;
+    QString dateTime; // "yyyy/mm/dd HH:mm:ss"
+    friend bool operator==(const ImportRecord&, const ImportRecord&) = default;
+};
+
+// One data cell record. A parameter that is absent or empty is left Null.
+struct DataCellRecord {
+    std::int64_t formId = 0;
+    std::int64_t dataNo = 0;
+    QString dataName;
+    QString data;                                     // the normalised value; never empty
+    std::array<std::optional<QString>, 6> parameters; // X1, Y1, X2, Y2, X3, Y3
+};
+
+class DatafileImport;
+
+class Datafile {
+public:
+    // The datafile of the data form `fileName` (the catalogue's spelling) in the library at
+    // `strDataLocation`. Throws NoDataLocationError, or EntryNameError for a name that is no plain
+    // file name.
+    Datafile(const QString& strDataLocation, const QString& fileName);
+
+    const std::filesystem::path& file() const { return m_file; }
+    bool exists() const;
+    // Makes (or replaces) the datafile as a copy of the blank data.mdb from `resourcesFolder`.
+    void createFromTemplate(const QString& resourcesFolder) const;
+
+    // The import records whose [Date/Time] is set, oldest first.
+    std::vector<ImportRecord> imports() const;
+    // Deletes one import: its [ControlTable] row and its [Data] rows, in one transaction. Returns
+    // the number of import records deleted (0 when there was none with that RegID).
+    int deleteImport(std::int64_t regId) const;
+
+    // Begins one import into this datafile (see DatafileImport).
+    DatafileImport beginImport(const QDateTime& importTime) const;
+
+private:
+    std::filesystem::path m_file;
+};
+
+// One import being written into a datafile, in one transaction: the constructor opens the datafile
+// and adds the import record; addCell adds data cell records through one prepared statement; commit
+// makes the import visible. An import that is destroyed without commit leaves nothing behind.
+class DatafileImport {
+public:
+    // Throws platform::DbError when the datafile is missing, is not a datafile or is locked.
+    DatafileImport(const std::filesystem::path& datafile, const QDateTime& importTime);
+    DatafileImport(const DatafileImport&) = delete;
+    DatafileImport& operator=(const DatafileImport&) = delete;
+
+    // The RegID that the database gave the import record.
+    std::int64_t regId() const { return m_regId; }
+    void addCell(const DataCellRecord& record);
+    void commit();
+
+private:
+    // Declared in this order so that the statement is finalised before the transaction rolls back
+    // and the connection closes.
+    platform::Database m_db;
+    std::optional<platform::Transaction> m_transaction;
+    std::optional<platform::Statement> m_insertCell;
+    std::int64_t m_regId = 0;
+};
+
+} // namespace library

@@ -1,0 +1,328 @@
+#include "library/ValueText.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace library {
+
+namespace {
+
+// Dates run from 100/01/01 (serial -657434) to 9999/12/31 (serial 2958465.99...).
+constexpr double firstDateSerial = -657434.0;
+constexpr double endDateSerial = 2958466.0;
+// The last serial of 9999/12/31 in the spreadsheet's 1900 system; the 1904 system starts 1462 days later.
+constexpr double endExcelSerial1900 = 2958466.0;
+constexpr double days1904 = 1462.0;
+constexpr long long secondsPerDay = 86400;
+
+QString twoDigits(int n) {
+    return QString::number(n).rightJustified(2, QLatin1Char('0'));
+}
+
+} // namespace
+
+// ---- DateTimeValue
+
+QDateTime DateTimeValue::toQDateTime() const {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+DateTimeValue DateTimeValue::fromQDateTime(const QDateTime& at) {
+    const QDate date = at.date();
+    const QTime time = at.time();
+    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+}
+
+// ---- Numbers
+
+QString numberText(double number) {
+    if (number == 0 || !std::isfinite(number))
+        return QStringLiteral("0");
+
+    // Rounds to 15 significant digits first, so that the exponent is that of the rounded number.
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", number);
+    const std::string scientific(buffer);
+    const std::size_t e = scientific.find('e');
+    const bool negative = scientific.front() == '-';
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+        if (scientific[i] != '.')
+            digits += scientific[i];
+    }
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string text = negative ? "-" : "";
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent >= 0) {
+            const std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
+            if (digits.size() <= integerDigits) {
+                text += digits + std::string(integerDigits - digits.size(), '0');
+            } else {
+                text += digits.substr(0, integerDigits) + '.' + digits.substr(integerDigits);
+            }
+        } else {
+            text += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        }
+    } else {
+        text += digits.substr(0, 1);
+        if (digits.size() > 1)
+            text += '.' + digits.substr(1);
+        char exponentText[16];
+        std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        text += exponentText;
+    }
+    return QString::fromLatin1(text);
+}
+
+std::optional<double> parseNumber(QStringView text) {
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    std::string bytes = text.toLatin1().toStdString();
+    if (bytes.front() == '+')
+        bytes.erase(0, 1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+    if (error != std::errc() || end != bytes.data() + bytes.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// ---- Dates and times
+
+QString dateText(const DateTimeValue& at) {
+    return QString::number(at.year).rightJustified(4, QLatin1Char('0')) + QLatin1Char('/') + twoDigits(at.month) +
+           QLatin1Char('/') + twoDigits(at.day);
+}
+
+QString timeText(const DateTimeValue& at) {
+    return twoDigits(at.hour) + QLatin1Char(':') + twoDigits(at.minute) + QLatin1Char(':') + twoDigits(at.second);
+}
+
+QString dateTimeText(const DateTimeValue& at) {
+    return dateText(at) + QLatin1Char(' ') + timeText(at);
+}
+
+QString generalDateText(const DateTimeValue& at) {
+    if (at.isDayZero())
+        return timeText(at);
+    if (at.isMidnight())
+        return dateText(at);
+    return dateTimeText(at);
+}
+
+QString dateText(const QDateTime& at) {
+    return dateText(DateTimeValue::fromQDateTime(at));
+}
+QString dateTimeText(const QDateTime& at) {
+    return dateTimeText(DateTimeValue::fromQDateTime(at));
+}
+QString timeText(const QDateTime& at) {
+    return timeText(DateTimeValue::fromQDateTime(at));
+}
+
+QString stampPrefix(const QDateTime& at) {
+    const DateTimeValue value = DateTimeValue::fromQDateTime(at);
+    QString text = dateText(value) + QLatin1Char('_') + timeText(value);
+    text.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
+    return QLatin1Char('(') + text + QLatin1Char(')');
+}
+
+std::optional<DateTimeValue> fromDateSerial(double serial) {
+    if (!std::isfinite(serial) || serial < firstDateSerial || serial >= endDateSerial)
+        return std::nullopt;
+    long long days = static_cast<long long>(std::trunc(serial));
+    long long seconds = std::llround(std::fabs(serial - static_cast<double>(days)) * secondsPerDay);
+    if (seconds >= secondsPerDay) {
+        // Rounded up to the next midnight; on either side of day 0 the time runs forward.
+        seconds -= secondsPerDay;
+        ++days;
+    }
+    const QDate date = QDate(1899, 12, 30).addDays(days);
+    if (!date.isValid() || date.year() > 9999 || date.year() < 100)
+        return std::nullopt;
+    const int s = static_cast<int>(seconds);
+    return DateTimeValue{date.year(), date.month(), date.day(), s / 3600, s / 60 % 60, s % 60};
+}
+
+std::optional<DateTimeValue> parseDateTime(QStringView text) {
+    if (const auto number = parseNumber(text))
+        return fromDateSerial(*number);
+
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:(\\d{4})/(\\d{1,2})/(\\d{1,2})(?: "
+                       "(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?|(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+
+    DateTimeValue value;
+    const auto number = [&](int group) { return match.capturedView(group).toInt(); };
+    int timeGroup = 7;
+    if (match.hasCaptured(1)) {
+        value.year = number(1);
+        value.month = number(2);
+        value.day = number(3);
+        if (value.year < 100 || !QDate::isValid(value.year, value.month, value.day))
+            return std::nullopt;
+        timeGroup = 4;
+    }
+    if (match.hasCaptured(timeGroup)) {
+        value.hour = number(timeGroup);
+        value.minute = number(timeGroup + 1);
+        value.second = match.hasCaptured(timeGroup + 2) ? number(timeGroup + 2) : 0;
+        if (value.hour > 23 || value.minute > 59 || value.second > 59)
+            return std::nullopt;
+    }
+    return value;
+}
+
+// ---- Cells
+
+bool isDateFormat(std::string_view formatCode) {
+    for (std::size_t i = 0; i < formatCode.size(); ++i) {
+        const char c = formatCode[i];
+        switch (c) {
+        case ';':
+            return false; // only the first section, the one for positive numbers, decides
+        case '"': {
+            const std::size_t close = formatCode.find('"', i + 1);
+            if (close == std::string_view::npos)
+                return false;
+            i = close;
+            break;
+        }
+        case '\\':
+        case '_':
+        case '*':
+            ++i; // the next character is shown as it is, or is only padding
+            break;
+        case '[': {
+            const std::size_t close = formatCode.find(']', i + 1);
+            if (close == std::string_view::npos)
+                return false;
+            // [h], [mm], [ss]: elapsed times; anything else is a colour, a condition or a locale.
+            const std::string_view inside = formatCode.substr(i + 1, close - i - 1);
+            if (!inside.empty() && inside.find_first_not_of(inside.front()) == std::string_view::npos) {
+                const char code = static_cast<char>(inside.front() | 0x20);
+                if (code == 'h' || code == 'm' || code == 's')
+                    return true;
+            }
+            i = close;
+            break;
+        }
+        default: {
+            const char lower = static_cast<char>(c | 0x20);
+            if (lower == 'd' || lower == 'm' || lower == 'y' || lower == 'h' || lower == 's')
+                return true;
+        }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The date that a number in a date format shows, in the workbook's own date system; nothing when the
+// number lies outside the dates the format can show (automation then gives the plain number).
+std::optional<DateTimeValue> shownDate(double serial, bool date1904) {
+    const double end = date1904 ? endExcelSerial1900 - days1904 : endExcelSerial1900;
+    if (!std::isfinite(serial) || serial < 0 || serial >= end)
+        return std::nullopt;
+    if (serial < 1)
+        return fromDateSerial(serial); // a time of day alone
+    const platform::excel_date::CivilDateTime civil = platform::excel_date::fromSerial(serial, date1904);
+    return DateTimeValue{civil.year, civil.month, civil.day, civil.hour, civil.minute, civil.second};
+}
+
+// The cell's value as automation hands it over: its text, and its date when it is a date.
+struct RawValue {
+    QString text;
+    std::optional<DateTimeValue> date;
+};
+
+RawValue rawValue(const platform::Cell& cell, bool date1904) {
+    switch (cell.kind) {
+    case platform::CellKind::Empty:
+        return {};
+    case platform::CellKind::Number:
+        if (isDateFormat(cell.formatCode)) {
+            if (auto date = shownDate(cell.number, date1904))
+                return {generalDateText(*date), date};
+        }
+        return {numberText(cell.number), std::nullopt};
+    case platform::CellKind::Boolean:
+        return {cell.number != 0 ? QStringLiteral("True") : QStringLiteral("False"), std::nullopt};
+    case platform::CellKind::Text:
+    case platform::CellKind::Error:
+        return {QString::fromStdString(cell.text), std::nullopt};
+    }
+    return {};
+}
+
+bool contains(const std::string& format, std::string_view part) {
+    return format.find(part) != std::string::npos;
+}
+
+enum class Form { Label, Data };
+
+QString normalise(const platform::Cell& cell, bool date1904, Form form) {
+    const RawValue raw = rawValue(cell, date1904);
+    if (raw.text.isEmpty())
+        return raw.text;
+
+    std::optional<DateTimeValue> date = raw.date;
+    const auto asDate = [&]() -> DateTimeValue {
+        if (date)
+            return *date;
+        std::optional<DateTimeValue> converted;
+        if (form == Form::Label && cell.kind == platform::CellKind::Boolean)
+            converted = fromDateSerial(cell.number != 0 ? -1.0 : 0.0); // a logical True is the number -1
+        else if (form == Form::Label && cell.kind == platform::CellKind::Number)
+            converted = fromDateSerial(cell.number);
+        else
+            converted = parseDateTime(raw.text);
+        if (!converted)
+            throw NormalisationError("The value \"" + raw.text.toStdString() +
+                                     "\" cannot be converted to a date and time (number format \"" + cell.formatCode +
+                                     "\").");
+        return *converted;
+    };
+
+    QString text = raw.text;
+    const std::string& format = cell.formatCode;
+    if (contains(format, "h") && contains(format, "mm")) {
+        date = asDate();
+        text = generalDateText(*date);
+    }
+    if (contains(format, "d") && contains(format, "m")) {
+        date = asDate();
+        text = dateText(*date);
+    }
+    return text;
+}
+
+} // namespace
+
+QString cellValueText(const platform::Cell& cell, bool date1904) {
+    return rawValue(cell, date1904).text;
+}
+
+QString normaliseDataValue(const platform::Cell& cell, bool date1904) {
+    return normalise(cell, date1904, Form::Data);
+}
+
+QString normaliseLabelValue(const platform::Cell& cell, bool date1904) {
+    return normalise(cell, date1904, Form::Label);
+}
+
+} // namespace library

@@ -1,0 +1,43 @@
+// Cell value normalisation of cells as the workbook layer reads them from saved workbooks: number
+// format codes from styles.xml and built-in ids, and both date systems.
+#include "library/ValueText.h"
+#include "platform/workbook/Workbook.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::filesystem::path fixtures = std::filesystem::path(TABULARIX_SOURCE_DIR) / "tests/library/fixtures";
+
+QString normalisedAt(platform::Workbook& workbook, std::int32_t row) {
+    return library::normaliseDataValue(workbook.sheet("Data").cell(row, 1), workbook.date1904());
+}
+
+} // namespace
+
+TEST(NormalisationOfSavedWorkbooks, GivesTheSameTextsInBothDateSystems) {
+    const char* expected[] = {"2008/01/15", "2008/01/15", "2008/01/15", "12:30:00", "5", "1.5", nullptr, "2008/01/15"};
+    for (const char* name : {"normalisation_1900.xlsx", "normalisation_1904.xlsx"}) {
+        auto workbook = platform::Workbook::open(fixtures / name);
+        EXPECT_EQ(workbook->date1904(), name == std::string("normalisation_1904.xlsx"));
+        for (std::int32_t row = 1; row <= 8; ++row) {
+            const char* text = expected[row - 1];
+            if (text)
+                EXPECT_EQ(normalisedAt(*workbook, row), QString::fromLatin1(text)) << name << " row " << row;
+            else
+                EXPECT_THROW(normalisedAt(*workbook, row), library::NormalisationError) << name << " row " << row;
+        }
+    }
+}
+
+TEST(NormalisationOfSavedWorkbooks, ReadsExcelsBuiltInDateFormatAsTheDatesExcelShows) {
+    auto workbook =
+        platform::Workbook::open(std::filesystem::path(TABULARIX_SHARED_DIR) / "fixtures/excel-made/date_1904_01.xlsx");
+    const auto& sheet = workbook->sheet(workbook->sheetNames().at(0));
+    const char* expected[] = {"1900/01/01", "1902/09/26", "1913/09/08", "1927/05/18", "2173/10/14", "4637/11/26"};
+    for (std::int32_t row = 1; row <= 6; ++row)
+        EXPECT_EQ(library::normaliseDataValue(sheet.cell(row, 1), workbook->date1904()),
+                  QString::fromLatin1(expected[row - 1]))
+            << "row " << row;
+}
