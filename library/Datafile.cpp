@@ -60,26 +60,63 @@ DatafileImport::DatafileImport(const std::filesystem::path& datafile, const QDat
     bindText(insertRecord, 1, dateTimeText(importTime));
     insertRecord.run();
     m_regId = m_db.lastInsertId();
-    m_insertCell.emplace(m_db.prepare(
-        "INSERT INTO [Data] ([FormID], [RegID], [DataName], [DataNo], [Data], [Parameter_X1], [Parameter_Y1], "
-        "[Parameter_X2], [Parameter_Y2], [Parameter_X3], [Parameter_Y3]) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
-    m_insertCell->bind(2, m_regId);
+    m_queue.reserve(batchRows);
+}
+
+platform::Statement DatafileImport::insertStatement(int rows) {
+    std::string sql = "INSERT INTO [Data] ([FormID], [RegID], [DataName], [DataNo], [Data], [Parameter_X1], "
+                      "[Parameter_Y1], [Parameter_X2], [Parameter_Y2], [Parameter_X3], [Parameter_Y3]) VALUES ";
+    for (int row = 0; row < rows; ++row)
+        sql += row == 0 ? "(?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?)";
+    return m_db.prepare(sql);
 }
 
 void DatafileImport::addCell(const DataCellRecord& record) {
-    platform::Statement& insert = *m_insertCell;
-    insert.bind(1, record.formId);
-    bindText(insert, 3, record.dataName);
-    insert.bind(4, record.dataNo);
-    bindText(insert, 5, record.data);
-    for (std::size_t i = 0; i < record.parameters.size(); ++i)
-        bindText(insert, static_cast<int>(6 + i), record.parameters[i]);
+    QueuedCell cell{record.formId, record.dataNo, record.dataName.toUtf8(), record.data.toUtf8(), {}};
+    for (std::size_t i = 0; i < record.parameters.size(); ++i) {
+        if (record.parameters[i])
+            cell.parameters[i] = record.parameters[i]->toUtf8();
+    }
+    m_queue.push_back(std::move(cell));
+    if (m_queue.size() == batchRows)
+        writeQueued();
+}
+
+void DatafileImport::writeQueued() {
+    if (m_queue.empty())
+        return;
+    const int rows = static_cast<int>(m_queue.size());
+    if (rows == batchRows && !m_insertBatch)
+        m_insertBatch.emplace(insertStatement(batchRows));
+    std::optional<platform::Statement> remainder;
+    if (rows != batchRows)
+        remainder.emplace(insertStatement(rows));
+    platform::Statement& insert = rows == batchRows ? *m_insertBatch : *remainder;
+
+    // An empty text is bound as Null, so that no field is stored as "".
+    const auto bindBytes = [&insert](int index, const QByteArray& bytes) {
+        if (bytes.isEmpty())
+            insert.bindNull(index);
+        else
+            insert.bind(index, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    };
+    int index = 1;
+    for (const QueuedCell& cell : m_queue) {
+        insert.bind(index++, cell.formId);
+        insert.bind(index++, m_regId);
+        bindBytes(index++, cell.dataName);
+        insert.bind(index++, cell.dataNo);
+        bindBytes(index++, cell.data);
+        for (const QByteArray& parameter : cell.parameters)
+            bindBytes(index++, parameter);
+    }
     insert.run();
+    m_queue.clear();
 }
 
 void DatafileImport::commit() {
-    m_insertCell.reset();
+    writeQueued();
+    m_insertBatch.reset();
     m_transaction->commit();
 }
 

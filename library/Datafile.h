@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 
 #include <QDateTime>
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -60,8 +61,9 @@ private:
 };
 
 // One import being written into a datafile, in one transaction: the constructor opens the datafile
-// and adds the import record; addCell adds data cell records through one prepared statement; commit
-// makes the import visible. An import that is destroyed without commit leaves nothing behind.
+// and adds the import record; addCell queues data cell records, which go into the file in batches of
+// rows per statement (an import may add 100,000 of them); commit writes the rest and makes the
+// import visible. An import that is destroyed without commit leaves nothing behind.
 class DatafileImport {
 public:
     // Throws platform::DbError when the datafile is missing, is not a datafile or is locked.
@@ -75,11 +77,23 @@ public:
     void commit();
 
 private:
-    // Declared in this order so that the statement is finalised before the transaction rolls back
+    static constexpr int batchRows = 64;
+    struct QueuedCell {
+        std::int64_t formId;
+        std::int64_t dataNo;
+        QByteArray dataName;
+        QByteArray data;
+        std::array<QByteArray, 6> parameters; // empty: Null
+    };
+    void writeQueued();
+    platform::Statement insertStatement(int rows);
+
+    // Declared in this order so that the statements are finalised before the transaction rolls back
     // and the connection closes.
     platform::Database m_db;
     std::optional<platform::Transaction> m_transaction;
-    std::optional<platform::Statement> m_insertCell;
+    std::optional<platform::Statement> m_insertBatch;
+    std::vector<QueuedCell> m_queue;
     std::int64_t m_regId = 0;
 };
 

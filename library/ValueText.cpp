@@ -45,10 +45,17 @@ QString numberText(double number) {
     if (number == 0 || !std::isfinite(number))
         return QStringLiteral("0");
 
+    // Whole numbers of up to 15 digits are most cells of a workbook: they print as they are.
+    if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
+        char whole[24];
+        const auto end = std::to_chars(whole, whole + sizeof whole, static_cast<long long>(number)).ptr;
+        return QString::fromLatin1(whole, static_cast<int>(end - whole));
+    }
+
     // Rounds to 15 significant digits first, so that the exponent is that of the rounded number.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", number);
-    const std::string scientific(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific, 14).ptr;
+    const std::string scientific(buffer, written);
     const std::size_t e = scientific.find('e');
     const bool negative = scientific.front() == '-';
     std::string digits;

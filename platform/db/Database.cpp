@@ -79,7 +79,8 @@ sqlite3* openConnection(const std::filesystem::path& file, int flags)
 Database::Database(const std::filesystem::path& file, Mode mode) : m_path(file)
 {
     // Without SQLITE_OPEN_CREATE a missing file fails, as Jet did, instead of appearing empty.
-    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection is used by the one thread that opened it, so SQLite's own locking of it is waste.
+    const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     m_db.reset(openConnection(file, flags));
     setBusyTimeout(defaultBusyTimeout);
 
