@@ -1,0 +1,218 @@
+// Benchmark of the workbook import: a workbook of 2,000 rows x 50 numbers with one label row and one
+// label column (100,000 data cells) imported into a fresh datafile, whole process, side by side with
+// a python3 script that reads the same block with openpyxl and inserts the same rows with sqlite3 in
+// one transaction. Prints the best of a few rounds of each, their ratio, and each process's peak
+// resident memory beside the size of the unpacked sheet.
+//
+//   import_bench [rounds]
+//
+// The python3 with openpyxl is the one found at configure time; TABULARIX_PYTHON overrides it.
+#include "importer/WorkbookImport.h"
+#include "library/Datafile.h"
+#include "library/FormsCatalogue.h"
+#include "library/LibraryPaths.h"
+#include "platform/db/Database.h"
+#include "platform/os/FileCopy.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int rows = 2000;
+constexpr int columns = 50;
+const QString formName = QStringLiteral("Bench.xlsx");
+
+// The child's dialogs: a failure message goes to standard error and is answered with OK.
+class PrintingDialogs : public platform::Dialogs {
+public:
+    platform::Answer message(const QString& text, platform::Icon, platform::Buttons, const QString&) override
+    {
+        std::cerr << text.toStdString() << '\n';
+        return platform::Answer::Ok;
+    }
+    QString chooseFolder(const QString&) override { return {}; }
+    QString chooseFile(const QString&, const QString&) override { return {}; }
+    QString prompt(const QString&, const QString&, const QString&, bool* ok) override
+    {
+        *ok = false;
+        return {};
+    }
+};
+
+// The child process: one import, exit status 0 when it landed.
+int importOnce(const QString& location, const QString& workbook)
+{
+    PrintingDialogs dialogs;
+    encoder::WorkbookImport importer(location, dialogs);
+    const QDateTime at(QDate(2024, 1, 2), QTime(3, 4, 5));
+    return importer.RWData(workbook, formName, at) ? 0 : 1;
+}
+
+struct Run {
+    double seconds = 0;    // wall time
+    double cpuSeconds = 0; // user and system time
+    long peakKiB = 0;
+};
+
+double seconds(const timeval& time)
+{
+    return time.tv_sec + time.tv_usec / 1e6;
+}
+
+// Runs a program to its end; its wall time and peak resident memory.
+Run measure(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        throw std::runtime_error("cannot start " + arguments.front());
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        throw std::runtime_error("lost the child " + arguments.front());
+    const auto stop = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(arguments.front() + " " + arguments.at(1) + " failed");
+    return {std::chrono::duration<double>(stop - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+            usage.ru_maxrss};
+}
+
+std::string capture(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("cannot run " + command);
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    if (pclose(pipe) != 0)
+        throw std::runtime_error(command + " failed");
+    return output;
+}
+
+std::int64_t countRows(const std::filesystem::path& datafile, const char* condition)
+{
+    platform::Database db(datafile, platform::Database::Mode::ReadOnly);
+    auto query = db.prepare(std::string("SELECT COUNT(*) FROM [Data] WHERE ") + condition);
+    query.step();
+    return query.integer(0);
+}
+
+int benchmark(int rounds)
+{
+    const char* overridden = std::getenv("TABULARIX_PYTHON");
+    const std::string python = overridden && *overridden ? overridden : TABULARIX_BENCH_PYTHON;
+    const std::string benchDir = TABULARIX_BENCH_DIR;
+    const QString resources = QStringLiteral(TABULARIX_RESOURCE_DIR);
+
+    QTemporaryDir dir;
+    const QString workbook = dir.path() + "/" + formName;
+    const long sheetBytes =
+        std::stol(capture(python + " " + benchDir + "/import_bench_make.py '" + workbook.toStdString() + "' " +
+                          std::to_string(rows) + " " + std::to_string(columns)));
+
+    // A library with the form registered: the block B2:AY2001, labels on row 1 and in column A.
+    const QString location = dir.path() + "/Tabularix_Data";
+    QDir().mkpath(location + "/Database");
+    platform::copyFile(library::toPath(resources + "/forms.mdb"), library::toPath(location + "/forms.mdb"));
+    const library::FormsCatalogue catalogue(location);
+    library::DataArea area;
+    area.formId = catalogue.addRegistration(formName, QDateTime::currentDateTime());
+    area.dataNo = 1;
+    area.dataName = QStringLiteral("Value");
+    area.dataAreaWs = QStringLiteral("Data");
+    area.dataAreaFrom = QStringLiteral("B2");
+    area.dataAreaTo = QStringLiteral("AY2001");
+    area.parameter(library::Parameter::X1).from = QStringLiteral("B1");
+    area.parameter(library::Parameter::X1).to = QStringLiteral("AY1");
+    area.parameter(library::Parameter::Y1).from = QStringLiteral("A2");
+    area.parameter(library::Parameter::Y1).to = QStringLiteral("A2001");
+    catalogue.addDataAreas({area});
+    const library::Datafile datafile(location, formName);
+    const std::filesystem::path pythonDatafile = library::toPath(dir.path() + "/python.mdb");
+
+    Run ours{1e9, 1e9, 0};
+    Run theirs{1e9, 1e9, 0};
+    for (int round = 0; round < rounds; ++round) {
+        datafile.createFromTemplate(resources);
+        platform::copyFile(library::toPath(resources + "/data.mdb"), pythonDatafile);
+        const Run own = measure({"/proc/self/exe", "--import", location.toStdString(), workbook.toStdString()});
+        const Run script =
+            measure({python, benchDir + "/import_bench_openpyxl.py", workbook.toStdString(), pythonDatafile.string()});
+        ours = {std::min(ours.seconds, own.seconds), std::min(ours.cpuSeconds, own.cpuSeconds),
+                std::max(ours.peakKiB, own.peakKiB)};
+        theirs = {std::min(theirs.seconds, script.seconds), std::min(theirs.cpuSeconds, script.cpuSeconds),
+                  std::max(theirs.peakKiB, script.peakKiB)};
+    }
+    const Run idle = measure({"/proc/self/exe", "--idle"});
+
+    const std::int64_t cells = std::int64_t{rows} * columns;
+    const std::int64_t labelled =
+        countRows(datafile.file(), "[Parameter_X1] IS NOT NULL AND [Parameter_Y1] IS NOT NULL");
+    const std::int64_t scripted =
+        countRows(pythonDatafile, "[Parameter_X1] IS NOT NULL AND [Parameter_Y1] IS NOT NULL");
+    if (labelled != cells || scripted != cells) {
+        std::cerr << "wrong row counts: ours " << labelled << ", script " << scripted << ", expected " << cells << '\n';
+        return 1;
+    }
+
+    const double sheetMiB = sheetBytes / 1048576.0;
+    std::printf("import of %d x %d cells with one X and one Y label block, best of %d rounds\n", rows, columns, rounds);
+    std::printf("                                  wall time   cpu time   peak memory\n");
+    std::printf("  ours (whole process)           %8.3f s %8.3f s  %7.1f MiB\n", ours.seconds, ours.cpuSeconds,
+                ours.peakKiB / 1024.0);
+    std::printf("  openpyxl + sqlite3 (python3)   %8.3f s %8.3f s  %7.1f MiB\n", theirs.seconds, theirs.cpuSeconds,
+                theirs.peakKiB / 1024.0);
+    std::printf("  speed-up                       %8.1f x %8.1f x\n", theirs.seconds / ours.seconds,
+                theirs.cpuSeconds / ours.cpuSeconds);
+    std::printf("  unpacked sheet XML              %8.1f MiB\n", sheetMiB);
+    std::printf("  our peak / unpacked sheet       %8.1f   (%.1f without the %.1f MiB of an idle process)\n",
+                ours.peakKiB / 1024.0 / sheetMiB, (ours.peakKiB - idle.peakKiB) / 1024.0 / sheetMiB,
+                idle.peakKiB / 1024.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const std::string mode = argc > 1 ? argv[1] : "";
+        if (mode == "--import" && argc == 4)
+            return importOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (mode == "--idle")
+            return 0;
+        return benchmark(argc > 1 ? std::max(1, std::atoi(argv[1])) : 3);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
+}
