@@ -1,0 +1,541 @@
+#include "importer/Form1.h"
+
+#include "importer/CommandLine.h"
+#include "importer/FirstRun.h"
+#include "importer/Form2.h"
+#include "importer/FormRegNew.h"
+#include "importer/HandOff.h"
+#include "importer/WorkbookImport.h"
+#include "importer/frmAbout.h"
+#include "library/DataLocationOperations.h"
+#include "library/LibraryPaths.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+namespace encoder {
+
+namespace {
+
+constexpr int handOffPollInterval = 1000;    // ms
+constexpr int handOffWindowInterval = 10000; // ms
+const char helpFile[] = "Tabularix-Encoder.html";
+
+QStringList droppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data == nullptr)
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+void warn(const std::string& message)
+{
+    std::cerr << "Tabularix_Encoder: " << message << '\n';
+}
+
+// Start-up skips a step that fails and goes on with the next; the cause goes to standard error.
+template <typename Step> void runStep(const char* name, Step step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        warn(std::string("start-up skipped ") + name + ": " + error.what());
+    }
+}
+
+QFrame* makeLine(QWidget* parent, const QString& name)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+const QString Form1::browseFilter = QStringLiteral("Microsoft Excel Files (*.xlsx *.xlsm)");
+
+Form1::Form1(Module1& module, Services& services, QStringList commandLine, QWidget* parent)
+    : QMainWindow(parent), m_module(module), m_services(services), m_commandLine(std::move(commandLine)),
+      m_sequence(
+          module, services, [this](const QString& path) { return registerForImport(path); },
+          [this](const QString& file, const QString& name, const QDateTime& time) { return RWData(file, name, time); })
+{
+    setObjectName("Form1");
+    setWindowTitle("Tabularix - Encoder");
+    setAcceptDrops(true);
+    buildControls();
+    buildMenus();
+
+    // The hand-off window runs from the window's creation, start-up included.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(handOffPollInterval);
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(handOffWindowInterval);
+    connect(Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
+    Timer1->start();
+    Timer2->start();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName("central");
+
+    Label1 = new QLabel("Specify Excel data form to read", central);
+    Label1->setObjectName("Label1");
+    Text1 = new QLineEdit(central);
+    Text1->setObjectName("Text1");
+    Text1->setAcceptDrops(true);
+    Text1->installEventFilter(this);
+    Command1 = new QPushButton("Browse", central);
+    Command1->setObjectName("Command1");
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    List1 = new QListWidget(central);
+    List1->setObjectName("List1");
+    Label2 = new QLabel("Reading Excel format ...", central);
+    Label2->setObjectName("Label2");
+    ProgressBar1 = new QProgressBar(central);
+    ProgressBar1->setObjectName("ProgressBar1");
+    Line1 = {makeLine(central, "Line1_0"), makeLine(central, "Line1_1")};
+
+    auto* layout = new QGridLayout(central);
+    layout->addWidget(Label1, 0, 0, 1, 2);
+    layout->addWidget(Text1, 1, 0);
+    layout->addWidget(Command1, 1, 1);
+    layout->addWidget(List1, 2, 0, 1, 2);
+    layout->addWidget(Line1[0], 3, 0, 1, 2);
+    layout->addWidget(Label2, 4, 0, 1, 2);
+    layout->addWidget(ProgressBar1, 5, 0, 1, 2);
+    layout->addWidget(Line1[1], 6, 0, 1, 2);
+    layout->setRowStretch(7, 1);
+    setCentralWidget(central);
+    resize(480, 220);
+
+    Label2->hide();
+    ProgressBar1->hide();
+    List1->hide();
+}
+
+void Form1::buildMenus()
+{
+    MFile = menuBar()->addMenu("File(&F)");
+    MFile->setObjectName("MFile");
+    MDataLoc = MFile->addAction("Data Location(&D)", this, &Form1::MDataLoc_Click);
+    MDataLoc->setObjectName("MDataLoc");
+    MBar1 = MFile->addSeparator();
+    MBar1->setObjectName("MBar1");
+    MEnd = MFile->addAction("End(&E)", this, &Form1::MEnd_Click);
+    MEnd->setObjectName("MEnd");
+
+    MOption = menuBar()->addMenu("Option(&O)");
+    MOption->setObjectName("MOption");
+    MRegNew = MOption->addAction("Register new data form(&R)", this, &Form1::MRegNew_Click);
+    MRegNew->setObjectName("MRegNew");
+    MBar3 = MOption->addSeparator();
+    MBar3->setObjectName("MBar3");
+    MDelete = MOption->addAction("Delete data(&D)", this, &Form1::MDelete_Click);
+    MDelete->setObjectName("MDelete");
+
+    MHelp = menuBar()->addMenu("Help(&H)");
+    MHelp->setObjectName("MHelp");
+    MHelp2 = MHelp->addAction("Tabularix Help(&H)", this, &Form1::MHelp2_Click);
+    MHelp2->setObjectName("MHelp2");
+    MBar2 = MHelp->addSeparator();
+    MBar2->setObjectName("MBar2");
+    MAbout = MHelp->addAction("About(&A)", this, &Form1::MAbout_Click);
+    MAbout->setObjectName("MAbout");
+}
+
+library::DataLocationOperations Form1::locations() const
+{
+    return library::DataLocationOperations(m_services.dialogs, m_services.folders.settings(),
+                                           m_services.folders.resources());
+}
+
+// ---- Start-up
+
+void Form1::Form_Load()
+{
+    runStep("the first-run set-up", [this] {
+        FirstRun firstRun(m_services);
+        if (firstRun.needed())
+            firstRun.run();
+    });
+    // The add-in installation has ended by now; a command-line import below may end the program
+    // before the last step, so the transient catalogue goes here as well.
+    runStep("removing the transient catalogue", [this] { FirstRun(m_services).removeTransientCatalogue(); });
+    runStep("the data location", [this] {
+        const auto outcome = locations().checkLocationAtStartup(m_module.strDataLocation);
+        if (outcome.status == library::LocationOutcome::Status::Failed)
+            warn(outcome.failure.toStdString());
+    });
+    runStep("the catalogue check", [this] {
+        const auto outcome = locations().checkCatalogueAtStartup(m_module.strDataLocation);
+        if (outcome.status == library::LocationOutcome::Status::Failed)
+            warn(outcome.failure.toStdString());
+    });
+    m_module.strDataLocation = library::removeTrailingSeparator(m_module.strDataLocation);
+
+    if (!m_commandLine.isEmpty()) {
+        runStep("the command-line import",
+                [this] { ImportFromCommandLine(commandLineWorkbooks(m_commandLine, QDir::currentPath())); });
+        if (m_ended)
+            return;
+    } else {
+        setNormalMode();
+    }
+
+    // The program never makes the hand-off folder: the sender does.
+    runStep("the hand-off folder", [this] {
+        m_module.strHandOffFolder = m_services.folders.temporary() + u'/' + QLatin1String(HandOffFolder::folderName);
+    });
+    runStep("removing the transient catalogue", [this] { FirstRun(m_services).removeTransientCatalogue(); });
+    show();
+}
+
+void Form1::setNormalMode()
+{
+    List1->hide();
+    Label1->show();
+    Text1->show();
+    Command1->show();
+}
+
+void Form1::setCommandLineMode()
+{
+    List1->show();
+    Label1->hide();
+    Text1->hide();
+    Command1->hide();
+}
+
+void Form1::endProgram(int status)
+{
+    m_ended = true;
+    m_exitStatus = status;
+    Timer1->stop();
+    Timer2->stop();
+    if (m_registrationWait != nullptr)
+        m_registrationWait->quit();
+    if (m_endProgram)
+        m_endProgram(status);
+}
+
+// ---- Data location
+
+QString Form1::BrowseFolder()
+{
+    return locations().browseFolder();
+}
+
+void Form1::MDataLoc_Click()
+{
+    try {
+        locations().mDataLocClick(m_module.strDataLocation);
+    } catch (const std::exception& error) {
+        m_services.dialogs.message(QString::fromStdString(error.what()), platform::Icon::Exclamation,
+                                   platform::Buttons::Ok);
+    }
+}
+
+// ---- Menus
+
+void Form1::MEnd_Click()
+{
+    endProgram(m_exitStatus);
+}
+
+void Form1::MRegNew_Click()
+{
+    m_module.handshake.blnRegFromImport = false;
+    auto* window = new FormRegNew(m_module, m_services, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void Form1::MDelete_Click()
+{
+    auto* window = new Form2(m_module, m_services, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+}
+
+void Form1::MHelp2_Click()
+{
+    const QString help = m_services.folders.resources() + u'/' + QLatin1String(helpFile);
+    QString problem;
+    if (!QFileInfo(help).isFile())
+        problem = "The help file \"" + help + "\" is not found.";
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        problem = "The help file \"" + help + "\" could not be opened in the web browser.";
+    if (!problem.isEmpty())
+        m_services.dialogs.message(problem, platform::Icon::Exclamation, platform::Buttons::Ok);
+}
+
+void Form1::MAbout_Click()
+{
+    auto* about = new frmAbout(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+// ---- Ways in
+
+void Form1::Command1_Click()
+{
+    if (m_ended || m_sequence.refuseWhileRunning())
+        return;
+    const QString path = m_services.dialogs.chooseFile("Open", browseFilter);
+    if (path.isEmpty())
+        return;
+    m_module.strPickedPath = path;
+    m_sequence.run(path);
+}
+
+void Form1::Form_OLEDragDrop(const QStringList& files)
+{
+    importDropped(files);
+}
+
+void Form1::Text1_OLEDragDrop(const QStringList& files)
+{
+    importDropped(files);
+}
+
+void Form1::importDropped(const QStringList& files)
+{
+    // Only the first file of a drop is taken.
+    if (m_ended || files.isEmpty() || m_sequence.refuseWhileRunning())
+        return;
+    Text1->setText(files.first());
+    m_sequence.run(files.first());
+}
+
+void Form1::ImportFromCommandLine(const QStringList& workbooks)
+{
+    setCommandLineMode();
+    show();
+    List1->clear();
+    List1->addItems(workbooks);
+    m_sequence.setReportToStandardError(true);
+
+    bool allLanded = true;
+    for (int item = 0; item < workbooks.size(); ++item) {
+        List1->setCurrentRow(item);
+        const ImportResult result = m_sequence.run(workbooks[item]);
+        if (m_ended)
+            return;
+        if (result.outcome == ImportOutcome::Unfinished) {
+            // The rest of the list waits for a registration that was not finished: the program
+            // stays, and says at its end that not every workbook landed.
+            m_exitStatus = 1;
+            m_sequence.setReportToStandardError(false);
+            return;
+        }
+        if (result.outcome != ImportOutcome::Landed) {
+            allLanded = false;
+            if (result.outcome != ImportOutcome::Refused) // a refusal has said why already
+                warn("\"" + workbooks[item].toStdString() + "\" was not imported");
+        }
+    }
+    endProgram(allLanded ? 0 : 1);
+}
+
+void Form1::Timer1_Timer()
+{
+    if (m_ended || m_module.strHandOffFolder.isEmpty())
+        return;
+    const HandOffFolder folder(m_module.strHandOffFolder);
+    if (!folder.exists())
+        return;
+    if (!folder.isPrivate()) {
+        // Another user could have put workbooks there or planted links: the folder is not used.
+        if (!m_handOffRefusalReported)
+            warn("the hand-off folder " + folder.path().toStdString() +
+                 " is not used: it must be a folder (not a link) of this user's own, mode 0700");
+        m_handOffRefusalReported = true;
+        return;
+    }
+    if (m_sequence.running()) // the workbook waits for a later tick
+        return;
+    const QString workbook = folder.firstWorkbook();
+    if (workbook.isEmpty())
+        return;
+
+    Timer1->stop();
+    Text1->setText(workbook);
+    const ImportResult result = m_sequence.run(workbook);
+    if (m_ended)
+        return;
+    switch (result.outcome) {
+    case ImportOutcome::Declined:
+        HandOffFolder::removeWorkbook(workbook);
+        endProgram(1);
+        return;
+    case ImportOutcome::Unfinished:
+    case ImportOutcome::Refused:
+        // Nothing was imported and no reply is due: the workbook stays and the program runs on.
+        return;
+    case ImportOutcome::Landed:
+    case ImportOutcome::Failed:
+        break;
+    }
+    bool replied = true;
+    try {
+        folder.writeReply(result.strArchivePath);
+    } catch (const std::exception& error) {
+        replied = false;
+        m_services.dialogs.message(QString::fromStdString(error.what()), platform::Icon::Exclamation,
+                                   platform::Buttons::Ok);
+    }
+    HandOffFolder::removeWorkbook(workbook);
+    endProgram(result.outcome == ImportOutcome::Landed && replied ? 0 : 1);
+}
+
+void Form1::Timer2_Timer()
+{
+    Timer1->stop();
+    Timer2->stop();
+}
+
+bool Form1::registerForImport(const QString& path)
+{
+    RegistrationHandshake& handshake = m_module.handshake;
+    handshake.blnRegFromImport = true;
+    handshake.strRegFilePath = path;
+    handshake.blnRegClosed = false;
+    // Only a registration finished for this request counts, not an earlier one of this run.
+    handshake.blnRegFinished = false;
+
+    QEventLoop wait;
+    connect(&handshake, &RegistrationHandshake::closed, &wait, &QEventLoop::quit);
+    auto* window = new FormRegNew(m_module, m_services, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    if (!handshake.blnRegClosed && !m_ended) {
+        m_registrationWait = &wait;
+        wait.exec();
+        m_registrationWait = nullptr;
+    }
+    return handshake.blnRegFinished && !m_ended;
+}
+
+// ---- Import
+
+int Form1::CheckRegisterForm(const QString& strNewFile) const
+{
+    return encoder::CheckRegisterForm(m_module.strDataLocation, strNewFile);
+}
+
+bool Form1::RWData(const QString& strFileName, const QString& strImportFileName, const QDateTime& dtImportTime)
+{
+    WorkbookImport import(m_module.strDataLocation, m_services.dialogs,
+                          [this](int maximum, int value, bool visible) { showProgress(maximum, value, visible); });
+    return import.RWData(strFileName, strImportFileName, dtImportTime);
+}
+
+void Form1::showProgress(int maximum, int value, bool visible)
+{
+    ProgressBar1->setMaximum(maximum);
+    ProgressBar1->setValue(value);
+    ProgressBar1->setVisible(visible);
+    Label2->setVisible(visible);
+    // Paint the progress; user input waits until the import has ended, so nothing can start inside it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!m_ended)
+        endProgram(m_exitStatus);
+}
+
+// ---- Drops
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The import runs after the drop has been answered, so the program the files came from is not
+    // kept waiting while the import (or a registration) runs.
+    QMetaObject::invokeMethod(
+        this, [this, files] { Form_OLEDragDrop(files); }, Qt::QueuedConnection);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != Text1)
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (droppedFiles(drag->mimeData()).isEmpty())
+            return false; // a drag of text stays the line edit's own
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList files = droppedFiles(drop->mimeData());
+        if (files.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        QMetaObject::invokeMethod(
+            this, [this, files] { Text1_OLEDragDrop(files); }, Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        return QMainWindow::eventFilter(watched, event);
+    }
+}
+
+} // namespace encoder

@@ -1,0 +1,223 @@
+#include "importer/WaysIn.h"
+
+#include "library/FormsCatalogue.h"
+#include "library/LibraryPaths.h"
+#include "platform/os/FileCopy.h"
+#include "platform/workbook/Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace encoder {
+
+namespace {
+
+bool hasWorkbookExtension(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ||
+           fileName.endsWith(QLatin1String(".xlsm"), Qt::CaseInsensitive);
+}
+
+QString quoted(const QString& path)
+{
+    return u'"' + path + u'"';
+}
+
+// The file name as the catalogue holds it. Linux file names are case-sensitive where the catalogue's
+// comparison is not, so a dropped SALES.xlsx must reach the datafile and archive folder of Sales.xlsx.
+QString registeredSpelling(const QString& strDataLocation, const QString& fileName)
+{
+    const library::FormsCatalogue catalogue(strDataLocation);
+    if (const auto id = catalogue.newestRegistrationId(fileName)) {
+        for (const library::FormRegistration& form : catalogue.forms()) {
+            if (form.id == *id && form.fileName)
+                return *form.fileName;
+        }
+    }
+    return fileName;
+}
+
+// Makes `file` as a new empty file; false when something of that name is there already.
+bool claimName(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    throw std::runtime_error("Cannot make the archive copy " + file.toStdString() + ": " + std::strerror(errno));
+}
+
+// Clears a flag when the scope ends, however it ends.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+    ~RunningFlag() { m_flag = false; }
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+QString GetFileName(const QString& path)
+{
+    if (path.isEmpty() || path.endsWith(u'/'))
+        return {};
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString workbookProblem(const QString& path)
+{
+    const QString fileName = GetFileName(path);
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        return quoted(path) + " does not name a workbook file.";
+    if (!hasWorkbookExtension(fileName))
+        return quoted(path) + " is not an Excel workbook that Tabularix_Encoder can read. " +
+               "Please save it as an Excel workbook (.xlsx or .xlsm) and try again.";
+    const QFileInfo file(path);
+    if (!file.exists())
+        return "The workbook " + quoted(path) + " does not exist.";
+    if (!file.isFile())
+        return quoted(path) + " is not a workbook file.";
+    if (!file.isReadable())
+        return "The workbook " + quoted(path) + " cannot be read: permission denied.";
+    try {
+        platform::Workbook::open(library::toPath(path));
+    } catch (const std::exception& error) {
+        return "The workbook " + quoted(path) + " cannot be read. " + QString::fromStdString(error.what());
+    }
+    return {};
+}
+
+int CheckRegisterForm(const QString& strDataLocation, const QString& strNewFile)
+{
+    return static_cast<int>(library::FormsCatalogue(strDataLocation).countRegistrations(strNewFile));
+}
+
+QString makeArchiveCopy(const QString& source, const QString& strDataLocation, const QString& fileName,
+                        QDateTime& importTime)
+{
+    const library::LibraryPaths paths(strDataLocation);
+    // One level only: the library's own ExcelData folder must be there already.
+    QDir().mkdir(paths.archiveFolder(fileName));
+
+    // A name is stamped to the second; a later import in the same second takes the next free second.
+    QDateTime instant = importTime.addMSecs(-importTime.time().msec());
+    QString target = paths.archiveCopy(fileName, instant);
+    constexpr int maximumTries = 3600;
+    int tries = 1;
+    while (!claimName(target)) {
+        if (tries++ == maximumTries)
+            throw std::runtime_error("Cannot make the archive copy " + target.toStdString() +
+                                     ": every name of the hour after it is taken");
+        instant = instant.addSecs(1);
+        target = paths.archiveCopy(fileName, instant);
+    }
+    try {
+        platform::copyFile(library::toPath(source), library::toPath(target));
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
+    importTime = instant;
+    return target;
+}
+
+const QString ImportSequence::registerQuestion =
+    QStringLiteral("The data format have not registered to Tabularix_Encoder yet. Do you want to register it now?");
+const QString ImportSequence::importRunningMessage =
+    QStringLiteral("Another workbook is being imported now. Please wait until its import has ended and try again.");
+
+ImportSequence::ImportSequence(Module1& module, Services& services, RegisterWorkbook registerWorkbook,
+                               ImportWorkbook importWorkbook)
+    : m_module(module), m_services(services), m_registerWorkbook(std::move(registerWorkbook)),
+      m_importWorkbook(std::move(importWorkbook))
+{
+}
+
+bool ImportSequence::refuseWhileRunning()
+{
+    if (!m_running)
+        return false;
+    report(importRunningMessage);
+    return true;
+}
+
+ImportResult ImportSequence::run(const QString& path)
+{
+    if (refuseWhileRunning())
+        return {};
+    const RunningFlag running(m_running);
+    return runSequence(path);
+}
+
+ImportResult ImportSequence::runSequence(const QString& path)
+{
+    ImportResult result;
+    if (const QString problem = workbookProblem(path); !problem.isEmpty()) {
+        report(problem);
+        return result;
+    }
+    const QString fileName = GetFileName(path);
+    try {
+        if (m_module.strDataLocation.isEmpty())
+            throw library::NoDataLocationError();
+        if (CheckRegisterForm(m_module.strDataLocation, fileName) == 0) {
+            const platform::Answer answer =
+                m_services.dialogs.message(registerQuestion, platform::Icon::Question, platform::Buttons::YesNo);
+            if (answer != platform::Answer::Yes) {
+                result.outcome = ImportOutcome::Declined;
+                return result;
+            }
+            if (!m_registerWorkbook(path)) {
+                result.outcome = ImportOutcome::Unfinished;
+                return result;
+            }
+        }
+        result.strImportFileName = registeredSpelling(m_module.strDataLocation, fileName);
+        result.dtImportTime = m_services.clock.now();
+        result.strArchivePath =
+            makeArchiveCopy(path, m_module.strDataLocation, result.strImportFileName, result.dtImportTime);
+    } catch (const library::NoDataLocationError&) {
+        report(library::noDataLocationMessage());
+        return result;
+    } catch (const std::exception& error) {
+        report("The workbook " + quoted(path) + " could not be imported. " + QString::fromStdString(error.what()));
+        return result;
+    }
+
+    bool landed = false;
+    try {
+        landed = m_importWorkbook(result.strArchivePath, result.strImportFileName, result.dtImportTime);
+    } catch (const std::exception& error) {
+        report("The workbook " + quoted(path) + " could not be imported. " + QString::fromStdString(error.what()));
+    }
+    result.outcome = landed ? ImportOutcome::Landed : ImportOutcome::Failed;
+    return result;
+}
+
+void ImportSequence::report(const QString& message)
+{
+    if (m_reportToStandardError)
+        std::cerr << "Tabularix_Encoder: " << message.toStdString() << '\n';
+    m_services.dialogs.message(message, platform::Icon::Exclamation, platform::Buttons::Ok);
+}
+
+} // namespace encoder

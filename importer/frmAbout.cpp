@@ -1,0 +1,78 @@
+#include "importer/frmAbout.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace encoder {
+
+namespace {
+
+QFrame* makeLine(QWidget* parent, const QString& name)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("frmAbout");
+    setWindowTitle("Tabularix - Encoder");
+
+    picIcon = new QLabel(this);
+    picIcon->setObjectName("picIcon");
+    picIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+
+    lblTitle = new QLabel("Tabularix Encoder", this);
+    lblTitle->setObjectName("lblTitle");
+    QFont titleFont = lblTitle->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    lblTitle->setFont(titleFont);
+
+    lblVersion = new QLabel(this);
+    lblVersion->setObjectName("lblVersion");
+
+    lblDescription = new QLabel("Collects the values typed into Excel workbooks into the Tabularix data library.\n\n"
+                                "For support, please contact the administrator of your data library.",
+                                this);
+    lblDescription->setObjectName("lblDescription");
+    lblDescription->setWordWrap(true);
+
+    Line1 = {makeLine(this, "Line1_0"), makeLine(this, "Line1_1")};
+
+    cmdOK = new QPushButton("OK", this);
+    cmdOK->setObjectName("cmdOK");
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(picIcon);
+    heading->addWidget(lblTitle, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(heading);
+    layout->addWidget(lblVersion);
+    layout->addWidget(Line1[0]);
+    layout->addWidget(lblDescription);
+    layout->addWidget(Line1[1]);
+    layout->addLayout(buttons);
+}
+
+void frmAbout::cmdOK_Click()
+{
+    close();
+}
+
+} // namespace encoder

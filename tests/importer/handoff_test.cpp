@@ -1,0 +1,276 @@
+// The hand-off folder: which workbook a poll takes, the reply file, and the main window's poll with
+// its outcomes (reply, deletion of the handed-off workbook, end of the program) and its refusals.
+#include "importer/Form1.h"
+#include "importer/HandOff.h"
+#include "ways_in_support.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace encoder {
+namespace {
+
+using testing::EncoderWorld;
+using testing::TestServices;
+
+void touch(const QString& file)
+{
+    testing::writeFile(file, "x");
+}
+
+TEST(HandOffFolder, TakesTheFirstWorkbookByNameWhateverTheCaseOfItsExtension)
+{
+    EncoderWorld world;
+    const QString folder = world.makeHandOff();
+    const HandOffFolder handOff(folder);
+    EXPECT_EQ(handOff.firstWorkbook(), "");
+
+    for (const char* name : {"done", "a.xls", "b.txt", "c.xlsx.bak"})
+        touch(folder + "/" + name);
+    EXPECT_EQ(handOff.firstWorkbook(), "");
+
+    for (const char* name : {"Zeta.xlsx", "beta.XLSM", "Alpha.XlSx"})
+        touch(folder + "/" + name);
+    EXPECT_EQ(handOff.firstWorkbook(), folder + "/Alpha.XlSx");
+}
+
+TEST(HandOffFolder, IsPrivateOnlyWhenItIsTheUsersOwnClosedFolderAndNoLink)
+{
+    EncoderWorld world;
+    const QString open = world.root() + "/open";
+    QDir().mkpath(open);
+    QFile::setPermissions(open,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const QString link = world.root() + "/link";
+    QFile::link(world.makeHandOff(), link);
+
+    EXPECT_TRUE(HandOffFolder(world.handOff()).isPrivate());
+    EXPECT_FALSE(HandOffFolder(open).isPrivate());
+    EXPECT_FALSE(HandOffFolder(link).isPrivate());
+    EXPECT_FALSE(HandOffFolder(world.root() + "/missing").isPrivate());
+}
+
+TEST(HandOffFolder, WritesTheReplyAsOneLineEndedByCrLf)
+{
+    EncoderWorld world;
+    const HandOffFolder handOff(world.makeHandOff());
+
+    handOff.writeReply("/lib/ExcelData/Sales.xlsx/(2024-03-05_14-03-27)Sales.xlsx");
+
+    EXPECT_EQ(testing::fileBytes(world.handOff() + "/done"),
+              "/lib/ExcelData/Sales.xlsx/(2024-03-05_14-03-27)Sales.xlsx\r\n");
+    EXPECT_EQ(testing::filesIn(world.handOff()), QStringList{"done"});
+}
+
+TEST(HandOffFolder, ReplacesALinkPlantedAsTheReplyWithoutWritingThroughIt)
+{
+    EncoderWorld world;
+    const HandOffFolder handOff(world.makeHandOff());
+    const QString victim = world.root() + "/victim.txt";
+    testing::writeFile(victim, "precious");
+    QFile::link(victim, world.handOff() + "/done");
+
+    handOff.writeReply("/lib/copy.xlsx");
+
+    EXPECT_EQ(testing::fileBytes(victim), "precious");
+    EXPECT_FALSE(QFileInfo(world.handOff() + "/done").isSymLink());
+    EXPECT_EQ(testing::fileBytes(world.handOff() + "/done"), "/lib/copy.xlsx\r\n");
+}
+
+// The main window's poll, in a world whose library has Sales.xlsx and Costs.xlsm registered.
+class HandOffPollTest : public ::testing::Test {
+protected:
+    HandOffPollTest()
+    {
+        world.registerForm(EncoderWorld::sales);
+        world.registerForm(EncoderWorld::costs);
+        world.writeDataLocation();
+        form = std::make_unique<Form1>(module, test.services, QStringList{});
+        form->setEndProgram([this](int status) { endStatuses << status; });
+    }
+
+    QTimer* timer(const char* name) const { return form->findChild<QTimer*>(name); }
+    void tick() const { QMetaObject::invokeMethod(timer("Timer1"), "timeout"); }
+
+    // Puts a fixture workbook into the hand-off folder as the sender does.
+    QString handOver(const QString& fixtureName, const QString& name = {}) const
+    {
+        const QString target = world.handOff() + "/" + (name.isEmpty() ? fixtureName : name);
+        QFile::copy(testing::fixture(fixtureName), target);
+        return target;
+    }
+
+    EncoderWorld world;
+    TestServices test;
+    Module1 module;
+    std::unique_ptr<Form1> form;
+    QList<int> endStatuses;
+};
+
+TEST_F(HandOffPollTest, APollBeforeStartUpHasSetTheFolderDoesNothing)
+{
+    world.makeHandOff();
+    const QString workbook = handOver("Sales.xlsx");
+
+    tick();
+
+    EXPECT_TRUE(QFileInfo::exists(workbook));
+    EXPECT_TRUE(timer("Timer1")->isActive());
+    EXPECT_TRUE(world.imports(EncoderWorld::sales).empty());
+}
+
+TEST_F(HandOffPollTest, APollFindingNoFolderOrAnEmptyOneDoesNothing)
+{
+    form->Form_Load();
+    tick();
+    world.makeHandOff();
+    tick();
+
+    EXPECT_TRUE(timer("Timer1")->isActive());
+    EXPECT_TRUE(endStatuses.isEmpty());
+    EXPECT_TRUE(testing::filesIn(world.handOff()).isEmpty());
+}
+
+TEST_F(HandOffPollTest, ImportsTheFirstOfTwoWorkbooksRepliesDeletesItAndEnds)
+{
+    world.makeHandOff();
+    const QString costs = handOver("Costs.xlsm");
+    const QString sales = handOver("Sales.xlsx");
+    form->Form_Load();
+
+    tick();
+
+    const QString archive = world.location + "/ExcelData/Costs.xlsm/(2024-03-05_14-03-27)Costs.xlsm";
+    EXPECT_EQ(world.imports(EncoderWorld::costs).size(), 1u);
+    EXPECT_EQ(world.archiveCopies(EncoderWorld::costs), QStringList{"(2024-03-05_14-03-27)Costs.xlsm"});
+    EXPECT_EQ(testing::fileBytes(world.handOff() + "/done"), archive.toUtf8() + "\r\n");
+    EXPECT_FALSE(QFileInfo::exists(costs));
+    EXPECT_TRUE(QFileInfo::exists(sales)); // picked up by a later start
+    EXPECT_TRUE(world.imports(EncoderWorld::sales).empty());
+    EXPECT_FALSE(timer("Timer1")->isActive());
+    EXPECT_EQ(endStatuses, QList<int>{0});
+    EXPECT_TRUE(test.dialogs.shown().empty());
+}
+
+TEST_F(HandOffPollTest, AWorkbookArrivingAfterTheHandOffWindowIsLeftAlone)
+{
+    form->Form_Load();
+    QMetaObject::invokeMethod(timer("Timer2"), "timeout");
+    world.makeHandOff();
+    const QString workbook = handOver("Sales.xlsx");
+
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(timer("Timer1")->isActive());
+    EXPECT_FALSE(timer("Timer2")->isActive());
+    EXPECT_TRUE(QFileInfo::exists(workbook));
+    EXPECT_TRUE(endStatuses.isEmpty());
+}
+
+TEST_F(HandOffPollTest, AFolderThatIsNotTheUsersOwnPrivateOneIsNotUsed)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> spoil;
+    };
+    const Case cases[] = {
+        {"open to others",
+         [](const QString& folder) {
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::WriteOther |
+                                               QFile::ReadOther | QFile::ExeOther);
+         }},
+        {"a link to a private folder",
+         [this](const QString& folder) {
+             const QString real = world.root() + "/real";
+             QDir().rename(folder, real);
+             QFile::link(real, folder);
+         }},
+    };
+    form->Form_Load();
+    for (const Case& c : cases) {
+        QDir(world.handOff()).removeRecursively();
+        QFile::remove(world.handOff());
+        QDir(world.root() + "/real").removeRecursively();
+        world.makeHandOff();
+        handOver("Sales.xlsx");
+        c.spoil(world.handOff());
+
+        ::testing::internal::CaptureStderr();
+        tick();
+        ::testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(QFileInfo::exists(world.handOff() + "/Sales.xlsx")) << c.name;
+        EXPECT_TRUE(world.imports(EncoderWorld::sales).empty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(world.handOff() + "/done")) << c.name;
+        EXPECT_TRUE(endStatuses.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(HandOffPollTest, DecliningToRegisterDeletesTheWorkbookWithoutReplyAndEnds)
+{
+    world.makeHandOff();
+    const QString workbook = handOver("Sales.xlsx", "Unknown.xlsx");
+    test.dialogs.answer(platform::Answer::No);
+    form->Form_Load();
+
+    tick();
+
+    EXPECT_FALSE(QFileInfo::exists(workbook));
+    EXPECT_FALSE(QFileInfo::exists(world.handOff() + "/done"));
+    EXPECT_EQ(endStatuses, QList<int>{1});
+}
+
+TEST_F(HandOffPollTest, ARolledBackImportStillRepliesWithItsArchiveCopyAndEndsWithANonZeroStatus)
+{
+    // A form whose data area names a sheet the workbook lacks: the import fails and rolls back.
+    library::DataArea area;
+    area.formId = world.registerForm("Odd.xlsx");
+    area.dataNo = 2;
+    area.dataName = "Ghost";
+    area.dataAreaWs = "NoSuchSheet";
+    area.dataAreaFrom = "A1";
+    library::FormsCatalogue(world.location).addDataAreas({area});
+    world.makeHandOff();
+    const QString workbook = handOver("Sales.xlsx", "Odd.xlsx");
+    test.dialogs.answer(platform::Answer::Ok);
+    form->Form_Load();
+
+    ::testing::internal::CaptureStderr();
+    tick();
+    ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(world.imports("Odd.xlsx").empty());
+    const QStringList copies = world.archiveCopies("Odd.xlsx");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(testing::fileBytes(world.handOff() + "/done"),
+              (world.paths().archiveFolder("Odd.xlsx") + "/" + copies[0]).toUtf8() + "\r\n");
+    EXPECT_FALSE(QFileInfo::exists(workbook));
+    EXPECT_EQ(endStatuses, QList<int>{1});
+}
+
+TEST_F(HandOffPollTest, AnUnreadableWorkbookStaysWithoutReplyAndTheProgramRunsOn)
+{
+    world.makeHandOff();
+    const QString workbook = handOver("Broken.xlsx", "Sales.xlsx");
+    test.dialogs.answer(platform::Answer::Ok);
+    form->Form_Load();
+
+    tick();
+
+    ASSERT_EQ(test.dialogs.shown().size(), 1u);
+    EXPECT_TRUE(test.dialogs.shown()[0].text.startsWith("The workbook \"" + workbook + "\" cannot be read."));
+    EXPECT_TRUE(QFileInfo::exists(workbook));
+    EXPECT_FALSE(QFileInfo::exists(world.handOff() + "/done"));
+    EXPECT_TRUE(world.archiveCopies(EncoderWorld::sales).isEmpty());
+    EXPECT_TRUE(endStatuses.isEmpty());
+    EXPECT_FALSE(timer("Timer1")->isActive());
+}
+
+} // namespace
+} // namespace encoder
