@@ -1,0 +1,278 @@
+#include "importer/FormRegNew.h"
+
+#include "importer/DataFormRegistration.h"
+#include "importer/FormRegNewD.h"
+#include "platform/ui/WorkbookViewer.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace encoder {
+
+namespace {
+
+// The first local file of a drop; "" when the drop carries none. Further files are ignored.
+QString firstDroppedFile(const QMimeData* data)
+{
+    if (!data)
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+FormRegNew::FormRegNew(Module1& module, Services& services, QWidget* parent)
+    : QDialog(parent), m_module(module), m_services(services)
+{
+    setObjectName("FormRegNew");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Tabularix - Register new data form");
+    setAcceptDrops(true);
+
+    Label1 = new QLabel("Specify new Excel data form", this);
+    Label1->setObjectName("Label1");
+    Text1 = new QLineEdit("Drag & Drop Excel file here...", this);
+    Text1->setObjectName("Text1");
+    Text1->setReadOnly(true);
+    Text1->setAcceptDrops(true);
+    Text1->installEventFilter(this);
+    Command1 = new QPushButton("Browse", this);
+    Command1->setObjectName("Command1");
+    Command1->setAutoDefault(false);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(Text1, 1);
+    row->addWidget(Command1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addLayout(row);
+    resize(480, sizeHint().height());
+
+    connect(Command1, &QPushButton::clicked, this, &FormRegNew::Command1_Click);
+    connect(Timer1, &QTimer::timeout, this, &FormRegNew::Timer1_Timer);
+}
+
+FormRegNew::~FormRegNew()
+{
+    if (!m_unloaded)
+        Form_Unload();
+}
+
+void FormRegNew::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+}
+
+void FormRegNew::Form_Load()
+{
+    m_servesImport = m_module.handshake.blnRegFromImport;
+    if (m_servesImport)
+        m_module.handshake.blnRegFinished = false; // until a wizard of this request finishes
+    // One registration at a time, as the registration state in Module1 is one: the window that is
+    // open already comes forward and this one closes (which releases a way in that waits on it).
+    if (FormRegNew* open = openRegistration()) {
+        open->raise();
+        open->activateWindow();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    DataFormRegistration(m_module.strDataLocation, m_services).makeFolders();
+    if (m_servesImport)
+        Timer1->start();
+}
+
+void FormRegNew::Command1_Click()
+{
+    if (!idle())
+        return;
+    const QString path = m_services.dialogs.chooseFile("Open", DataFormRegistration::workbookFilter);
+    if (path.isEmpty())
+        return;
+    m_module.strPickedPath = path;
+    registerPickedPath();
+}
+
+void FormRegNew::Form_OLEDragDrop(const QMimeData* data)
+{
+    const QString path = firstDroppedFile(data);
+    if (path.isEmpty() || !idle())
+        return;
+    Text1->setText(path);
+    m_module.strPickedPath = path;
+    // The registration runs once the drop has returned, so that the drag's source is not kept
+    // waiting behind the questions of the registration.
+    m_registering = true;
+    QTimer::singleShot(0, this, &FormRegNew::registerPickedPath);
+}
+
+void FormRegNew::Text1_OLEDragDrop(const QMimeData* data)
+{
+    Form_OLEDragDrop(data);
+}
+
+void FormRegNew::Timer1_Timer()
+{
+    Timer1->stop();
+    const QString path = m_module.handshake.strRegFilePath;
+    m_module.handshake.strRegFilePath.clear();
+    Text1->setText(path);
+    m_module.strPickedPath = path;
+    registerPickedPath();
+}
+
+bool FormRegNew::idle() const
+{
+    return !m_registering && !m_wizard && !Timer1->isActive() && !m_unloaded;
+}
+
+void FormRegNew::registerPickedPath()
+{
+    if (m_unloaded)
+        return;
+    m_registering = true;
+    DataFormRegistration registration(m_module.strDataLocation, m_services);
+    const DataFormRegistration::Registered registered = registration.registerWorkbook(m_module.strPickedPath);
+    m_registering = false;
+    if (registered.result != DataFormRegistration::Registered::Result::Ready) {
+        // A registration that a way in asked for ends here, unfinished; one from the menu lets the
+        // user choose again.
+        if (m_servesImport)
+            close();
+        return;
+    }
+
+    m_module.strRegFileName = registered.strRegFileName;
+    m_module.arrSheetName = registered.arrSheetName;
+    m_module.intSheetCount = static_cast<int>(registered.arrSheetName.size());
+    OpenTemplateInExcel(registered.formCopy);
+
+    auto* wizard = new FormRegNewD(m_module, m_services, m_objExcelForm, this);
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    // Modal to this window and the main window only, so that the workbook viewer beside it can
+    // still be scrolled and its sheets chosen.
+    wizard->setWindowModality(Qt::WindowModal);
+    m_wizard = wizard;
+    m_wizardOpened = true;
+    connect(wizard, &QDialog::finished, this, &QWidget::close);
+    wizard->show();
+    if (m_objExcelForm) {
+        m_objExcelForm->move(wizard->frameGeometry().topRight() + QPoint(8, 0));
+        m_objExcelForm->show();
+        wizard->raise();
+        wizard->activateWindow();
+    }
+}
+
+void FormRegNew::OpenTemplateInExcel(const QString& formCopy)
+{
+    try {
+        // Without a parent: a window of the registration's family would be blocked by the wizard.
+        auto* viewer = new platform::WorkbookViewer(formCopy);
+        viewer->setObjectName("objExcelForm");
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        m_objExcelForm = viewer;
+    } catch (const std::exception& error) {
+        // The viewer is only an aid for typing cell references: the wizard opens without it.
+        m_services.dialogs.message(
+            QStringLiteral("The workbook %1 cannot be shown: %2").arg(formCopy, QString::fromStdString(error.what())),
+            platform::Icon::Exclamation, platform::Buttons::Ok);
+    }
+}
+
+void FormRegNew::done(int result)
+{
+    if (!m_unloaded)
+        Form_Unload();
+    QDialog::done(result);
+}
+
+void FormRegNew::Form_Unload()
+{
+    m_unloaded = true;
+    Timer1->stop();
+    if (m_wizard) {
+        // The window goes first (the program ends): the wizard takes its registration back.
+        disconnect(m_wizard, nullptr, this, nullptr);
+        if (m_wizard->isVisible())
+            m_wizard->close();
+    }
+    if (m_objExcelForm)
+        m_objExcelForm->close();
+    // A way in still waits when no wizard released it: the window closed before one opened, a step
+    // failed, or this window stood aside for one that was open already.
+    RegistrationHandshake& handshake = m_module.handshake;
+    if (!handshake.blnRegClosed) {
+        if (!m_wizardOpened)
+            handshake.blnRegFinished = false;
+        handshake.markClosed();
+    }
+}
+
+void FormRegNew::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!firstDroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void FormRegNew::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+    Form_OLEDragDrop(event->mimeData());
+}
+
+bool FormRegNew::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Text1) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!firstDroppedFile(drag->mimeData()).isEmpty())
+                drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            drop->acceptProposedAction();
+            Text1_OLEDragDrop(drop->mimeData());
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+FormRegNew* FormRegNew::openRegistration() const
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* other = qobject_cast<FormRegNew*>(window);
+        if (other && other != this && &other->m_module == &m_module && other->m_loaded && !other->m_unloaded)
+            return other;
+    }
+    return nullptr;
+}
+
+} // namespace encoder
