@@ -93,12 +93,13 @@ void DatafileImport::writeQueued() {
         remainder.emplace(insertStatement(rows));
     platform::Statement& insert = rows == batchRows ? *m_insertBatch : *remainder;
 
-    // An empty text is bound as Null, so that no field is stored as "".
+    // An empty text is bound as Null, so that no field is stored as "". The queue holds the bytes
+    // until the statement has run.
     const auto bindBytes = [&insert](int index, const QByteArray& bytes) {
         if (bytes.isEmpty())
             insert.bindNull(index);
         else
-            insert.bind(index, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            insert.bindUncopied(index, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     };
     int index = 1;
     for (const QueuedCell& cell : m_queue) {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -52,9 +53,20 @@ QString numberText(double number) {
         return QString::fromLatin1(whole, static_cast<int>(end - whole));
     }
 
+    // The shortest text that reads back as the number is its rounding to 15 significant digits
+    // whenever it has 15 digits or fewer; in the range written without exponent it is the answer.
+    const double magnitude = std::fabs(number);
+    if (magnitude >= 1e-5 && magnitude < 1e15) {
+        char fixed[48];
+        char* end = std::to_chars(fixed, fixed + sizeof fixed, number, std::chars_format::fixed).ptr;
+        char* firstSignificant = std::find_if(fixed, end, [](char c) { return c >= '1' && c <= '9'; });
+        if (std::count_if(firstSignificant, end, [](char c) { return c >= '0' && c <= '9'; }) <= 15)
+            return QString::fromLatin1(fixed, static_cast<int>(end - fixed));
+    }
+
     // Rounds to 15 significant digits first, so that the exponent is that of the rounded number.
     char buffer[40];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific, 14).ptr;
+    char* written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific, 14).ptr;
     const std::string scientific(buffer, written);
     const std::size_t e = scientific.find('e');
     const bool negative = scientific.front() == '-';

@@ -21,8 +21,9 @@ CREATE TABLE [Data] (
     [Parameter_Y3] TEXT COLLATE NOCASE
 );
 
+-- Rows are found through their import: deletion by [RegID], reports by joining on [RegID]. An
+-- index on [DataName] would cost an import about a third of its time.
 CREATE INDEX [Data_RegID] ON [Data] ([RegID]);
-CREATE INDEX [Data_DataName] ON [Data] ([DataName]);
 
 -- Scratch tables of a report run. A run makes TEMP tables of the same names on its own
 -- connection; these stay in the blank file so that every datafile has the full set.

@@ -78,6 +78,11 @@ sqlite3* openConnection(const std::filesystem::path& file, int flags)
 
 Database::Database(const std::filesystem::path& file, Mode mode) : m_path(file)
 {
+    // Memory statistics take a global lock on every allocation; nothing here reads them. The setting
+    // only takes before SQLite's first use, so later calls fail harmlessly.
+    static const bool memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)memoryStatisticsOff;
+
     // Without SQLITE_OPEN_CREATE a missing file fails, as Jet did, instead of appearing empty.
     // A connection is used by the one thread that opened it, so SQLite's own locking of it is waste.
     const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
@@ -196,6 +201,12 @@ Statement& Statement::bind(int index, const DbValue& value)
 Statement& Statement::bind(int index, std::string_view text)
 {
     checkBind(sqlite3_bind_text64(m_statement.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    return *this;
+}
+
+Statement& Statement::bindUncopied(int index, std::string_view text)
+{
+    checkBind(sqlite3_bind_text64(m_statement.get(), index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
     return *this;
 }
 

@@ -76,6 +76,9 @@ public:
 
     Statement& bind(int index, const DbValue& value);
     Statement& bind(int index, std::string_view text);
+    // Binds the text without copying it: the caller keeps the bytes unchanged until the statement
+    // has run or been reset. For bulk inserts, where the copy would be most of the cost.
+    Statement& bindUncopied(int index, std::string_view text);
     Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
     Statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
     Statement& bind(int index, std::int64_t number);
