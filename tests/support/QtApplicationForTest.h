@@ -9,7 +9,13 @@
 
 class QtApplicationEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { m_application = std::make_unique<QApplication>(m_argc, m_argv); }
+    void SetUp() override
+    {
+        // Widget tests need no display, also when a test program is run by hand.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_application = std::make_unique<QApplication>(m_argc, m_argv);
+    }
     void TearDown() override { m_application.reset(); }
 
 private:
