@@ -136,7 +136,7 @@ int benchmark(int rounds)
     QTemporaryDir dir;
     const QString workbook = dir.path() + "/" + formName;
     const long sheetBytes =
-        std::stol(capture(python + " " + benchDir + "/import_bench_make.py '" + workbook.toStdString() + "' " +
+        std::stol(capture(python + " " + benchDir + "/workbook_bench_make.py '" + workbook.toStdString() + "' " +
                           std::to_string(rows) + " " + std::to_string(columns)));
 
     // A library with the form registered: the block B2:AY2001, labels on row 1 and in column A.

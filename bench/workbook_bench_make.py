@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Makes the workbook read benchmark's input with openpyxl: one label row, then ROWS rows of a
-label and COLUMNS numbers.
+"""Makes the benchmarks' workbook with openpyxl (the workbook read and the import benchmark): a
+block of ROWS x COLUMNS numbers at B2, one label row (B1 onwards) above it and one label column
+(A2 downwards) beside it.
 
 usage: workbook_bench_make.py <workbook.xlsx> [rows] [columns]
 Prints the size in bytes of the unpacked sheet XML.
@@ -17,9 +18,9 @@ def main():
     columns = int(sys.argv[3]) if len(sys.argv) > 3 else 50
     wb = openpyxl.Workbook(write_only=True)
     sheet = wb.create_sheet("Data")
-    sheet.append(["label"] + [f"column {column}" for column in range(1, columns + 1)])
+    sheet.append([None] + [f"c{column}" for column in range(1, columns + 1)])
     for row in range(1, rows + 1):
-        sheet.append([f"row {row}"] + [row * 1000 + column + 0.25 for column in range(1, columns + 1)])
+        sheet.append([f"r{row}"] + [row * 1000 + column + 0.25 for column in range(1, columns + 1)])
     wb.save(path)
     with zipfile.ZipFile(path) as package:
         print(package.getinfo("xl/worksheets/sheet1.xml").file_size)

@@ -9,6 +9,7 @@
 #include "importer/frmAbout.h"
 #include "library/DataLocationOperations.h"
 #include "library/LibraryPaths.h"
+#include "platform/ui/HorizontalLine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,15 +69,6 @@ template <typename Step> void runStep(const char* name, Step step)
     }
 }
 
-QFrame* makeLine(QWidget* parent, const QString& name)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(name);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 } // namespace
 
 const QString Form1::browseFilter = QStringLiteral("Microsoft Excel Files (*.xlsx *.xlsm)");
@@ -128,7 +120,7 @@ void Form1::buildControls()
     Label2->setObjectName("Label2");
     ProgressBar1 = new QProgressBar(central);
     ProgressBar1->setObjectName("ProgressBar1");
-    Line1 = {makeLine(central, "Line1_0"), makeLine(central, "Line1_1")};
+    Line1 = {platform::horizontalLine(central, "Line1_0"), platform::horizontalLine(central, "Line1_1")};
 
     auto* layout = new QGridLayout(central);
     layout->addWidget(Label1, 0, 0, 1, 2);

@@ -1,5 +1,7 @@
 #include "importer/frmAbout.h"
 
+#include "platform/ui/HorizontalLine.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,19 +11,6 @@
 #include <QVBoxLayout>
 
 namespace encoder {
-
-namespace {
-
-QFrame* makeLine(QWidget* parent, const QString& name)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(name);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-} // namespace
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {
@@ -48,7 +37,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     lblDescription->setObjectName("lblDescription");
     lblDescription->setWordWrap(true);
 
-    Line1 = {makeLine(this, "Line1_0"), makeLine(this, "Line1_1")};
+    Line1 = {platform::horizontalLine(this, "Line1_0"), platform::horizontalLine(this, "Line1_1")};
 
     cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");

@@ -10,6 +10,22 @@ enum class Icon { None, Information, Exclamation, Question, Critical };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
+// The answer of a box closed without a button (Escape, the window's close button), which is also
+// what a user who wants nothing to happen presses: its cancelling button, No, or its only button.
+inline Answer cancellingAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Cancel;
+}
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

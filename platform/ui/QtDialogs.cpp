@@ -60,18 +60,8 @@ Answer toAnswer(int result, Buttons buttons)
     case QMessageBox::No:
         return Answer::No;
     default:
-        break;
+        return cancellingAnswer(buttons);
     }
-    switch (buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
-    case Buttons::YesNo:
-        return Answer::No;
-    case Buttons::OkCancel:
-    case Buttons::YesNoCancel:
-        return Answer::Cancel;
-    }
-    return Answer::Cancel;
 }
 
 } // namespace

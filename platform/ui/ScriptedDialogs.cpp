@@ -29,21 +29,6 @@ bool hasButton(Buttons buttons, Answer answer)
     return false;
 }
 
-// What a user who wants nothing to happen would press.
-Answer harmlessAnswer(Buttons buttons)
-{
-    switch (buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
-    case Buttons::YesNo:
-        return Answer::No;
-    case Buttons::OkCancel:
-    case Buttons::YesNoCancel:
-        return Answer::Cancel;
-    }
-    return Answer::Cancel;
-}
-
 QString toString(Buttons buttons)
 {
     switch (buttons) {
@@ -143,10 +128,10 @@ Answer ScriptedDialogs::message(const QString& text, Icon icon, Buttons buttons,
     const QString description = "message box " + quoted(text) + " (buttons " + toString(buttons) + ")";
     Reply reply;
     if (!takeReply(DialogKind::Message, description, reply))
-        return harmlessAnswer(buttons);
+        return cancellingAnswer(buttons);
     if (!hasButton(buttons, reply.answer)) {
         m_onUnexpected(description + " was answered " + toString(reply.answer) + ", which is not one of its buttons");
-        return harmlessAnswer(buttons);
+        return cancellingAnswer(buttons);
     }
     return reply.answer;
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/SheetTableModel.h"
 
+#include "platform/workbook/CellReference.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,8 +14,6 @@ constexpr std::int32_t extraRows = 20;
 constexpr std::int32_t extraColumns = 5;
 constexpr std::int32_t minimumRows = 100;
 constexpr std::int32_t minimumColumns = 26;
-constexpr std::int32_t maximumRows = 1048576;
-constexpr std::int32_t maximumColumns = 16384;
 
 std::int32_t gridSize(std::int32_t used, std::int32_t extra, std::int32_t minimum, std::int32_t maximum)
 {
@@ -46,8 +46,8 @@ QString plainNumber(double value)
 
 SheetTableModel::SheetTableModel(std::shared_ptr<Workbook> workbook, const Sheet* sheet, QObject* parent)
     : QAbstractTableModel(parent), m_workbook(std::move(workbook)), m_sheet(sheet),
-      m_rows(gridSize(sheet ? sheet->lastRow() : 0, extraRows, minimumRows, maximumRows)),
-      m_columns(gridSize(sheet ? sheet->lastColumn() : 0, extraColumns, minimumColumns, maximumColumns))
+      m_rows(gridSize(sheet ? sheet->lastRow() : 0, extraRows, minimumRows, maxRow)),
+      m_columns(gridSize(sheet ? sheet->lastColumn() : 0, extraColumns, minimumColumns, maxColumn))
 {
 }
 
@@ -115,11 +115,7 @@ QString SheetTableModel::displayText(const Cell& cell)
 
 QString SheetTableModel::columnLetters(std::int32_t column)
 {
-    QString letters;
-    // Bijective base 26: there is no zero digit, so "Z" is followed by "AA".
-    for (; column > 0; column = (column - 1) / 26)
-        letters.prepend(QChar('A' + (column - 1) % 26));
-    return letters;
+    return QString::fromStdString(columnName(column));
 }
 
 } // namespace platform

@@ -2,21 +2,6 @@
 
 namespace platform {
 
-namespace {
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-int letterValue(char c)
-{
-    return (c >= 'a' ? c - 'a' : c - 'A') + 1;
-}
-} // namespace
-
 bool insideGrid(std::int32_t row, std::int32_t column)
 {
     return row >= 1 && row <= maxRow && column >= 1 && column <= maxColumn;
@@ -29,8 +14,8 @@ std::optional<CellPosition> parseCellReference(std::string_view reference)
         ++i;
     std::int32_t column = 0;
     std::size_t letters = 0;
-    while (i < reference.size() && isLetter(reference[i]) && letters < 3) {
-        column = column * 26 + letterValue(reference[i]);
+    while (i < reference.size() && isColumnLetter(reference[i]) && letters < 3) {
+        column = column * 26 + columnLetterValue(reference[i]);
         ++i;
         ++letters;
     }
@@ -40,7 +25,7 @@ std::optional<CellPosition> parseCellReference(std::string_view reference)
         ++i;
     std::int64_t row = 0;
     std::size_t digits = 0;
-    while (i < reference.size() && isDigit(reference[i]) && digits < 8) {
+    while (i < reference.size() && isRowDigit(reference[i]) && digits < 8) {
         row = row * 10 + (reference[i] - '0');
         ++i;
         ++digits;

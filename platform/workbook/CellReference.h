@@ -17,6 +17,21 @@ struct CellPosition {
     friend bool operator==(const CellPosition&, const CellPosition&) = default;
 };
 
+// The characters of a reference: column letters in either case, row digits.
+inline bool isColumnLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline bool isRowDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+// 'A' or 'a' -> 1, 'Z' or 'z' -> 26.
+inline int columnLetterValue(char c)
+{
+    return (c >= 'a' ? c - 'a' : c - 'A') + 1;
+}
+
 // "A1" or "$A$1" (letters upper or lower case) inside the grid; nothing for anything else.
 std::optional<CellPosition> parseCellReference(std::string_view reference);
 // 1 -> "A", 27 -> "AA", 16384 -> "XFD".

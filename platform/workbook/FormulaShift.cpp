@@ -8,18 +8,10 @@ namespace platform {
 
 namespace {
 
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 // Characters that continue a name, a number or a reference.
 bool isWordCharacter(char c)
 {
-    return isLetter(c) || isDigit(c) || c == '_' || c == '.' || c == '$' || c == '\\' ||
+    return isColumnLetter(c) || isRowDigit(c) || c == '_' || c == '.' || c == '$' || c == '\\' ||
            static_cast<unsigned char>(c) >= 0x80;
 }
 
@@ -48,7 +40,7 @@ std::optional<Reference> parseReference(std::string_view word)
         const std::size_t digitsStart = i;
         std::int64_t value = 0;
         while (i < word.size() && accept(word[i])) {
-            value = value * base + (base == 26 ? ((word[i] | 0x20) - 'a' + 1) : word[i] - '0');
+            value = value * base + (base == 26 ? columnLetterValue(word[i]) : word[i] - '0');
             if (value > limit) {
                 i = start;
                 return std::nullopt;
@@ -62,8 +54,8 @@ std::optional<Reference> parseReference(std::string_view word)
         result.value = static_cast<std::int32_t>(value);
         return result;
     };
-    reference.column = part(isLetter, 26, maxColumn);
-    reference.row = part(isDigit, 10, maxRow);
+    reference.column = part(isColumnLetter, 26, maxColumn);
+    reference.row = part(isRowDigit, 10, maxRow);
     if (i != word.size() || (!reference.column && !reference.row))
         return std::nullopt;
     if (reference.row && reference.row->value == 0)

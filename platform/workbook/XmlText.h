@@ -1,6 +1,7 @@
 #pragma once
 // Cell texts in the package's XML: the "_xHHHH_" escapes with which spreadsheet programs store
 // characters that XML 1.0 cannot carry (control characters, a lone carriage return).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,7 @@ std::string decodeXmlEscapes(std::string_view text);
 // The inverse for writing: control characters become "_xHHHH_", an underscore that would start an
 // escape becomes "_x005F_", and invalid UTF-8 becomes U+FFFD.
 std::string encodeXmlEscapes(std::string_view text);
+// Appends the UTF-8 bytes of one code point (up to U+10FFFF) to `out`.
+void appendUtf8(std::string& out, std::uint32_t code);
 
 } // namespace platform

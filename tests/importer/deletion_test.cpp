@@ -41,7 +41,7 @@ protected:
         }
         import.commit();
         QDir().mkpath(world.paths().archiveFolder(fileName));
-        testing::writeFile(world.paths().archiveCopy(fileName, at), "workbook");
+        writeFile(world.paths().archiveCopy(fileName, at), "workbook");
         return import.regId();
     }
 

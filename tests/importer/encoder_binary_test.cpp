@@ -73,9 +73,9 @@ TEST_F(EncoderBinaryTest, ImportsTheWorkbooksOfItsCommandLineAndEndsWithStatusZe
     ASSERT_EQ(salesImports.size(), 2u);
     EXPECT_EQ(world.archiveCopies(EncoderWorld::sales),
               QStringList({archiveName(salesImports[0], "Sales.xlsx"), archiveName(salesImports[1], "Sales.xlsx")}));
-    EXPECT_EQ(testing::fileBytes(world.paths().archiveFolder(EncoderWorld::sales) + "/" +
-                                 archiveName(salesImports[1], "Sales.xlsx")),
-              testing::fileBytes(sales));
+    EXPECT_EQ(
+        fileBytes(world.paths().archiveFolder(EncoderWorld::sales) + "/" + archiveName(salesImports[1], "Sales.xlsx")),
+        fileBytes(sales));
     std::vector<testing::StoredCell> expected = testing::salesCells(salesImports[0].regId);
     for (const testing::StoredCell& cell : testing::salesCells(salesImports[1].regId))
         expected.push_back(cell);
@@ -102,7 +102,7 @@ TEST_F(EncoderBinaryTest, ImportsAHandedOffWorkbookRepliesDeletesItAndEnds)
     EXPECT_EQ(world.cells(EncoderWorld::sales), testing::salesCells(imports[0].regId));
     const QString archive =
         world.paths().archiveFolder(EncoderWorld::sales) + "/" + archiveName(imports[0], "Sales.xlsx");
-    EXPECT_EQ(testing::fileBytes(world.handOff() + "/done"), archive.toUtf8() + "\r\n");
+    EXPECT_EQ(fileBytes(world.handOff() + "/done"), archive.toUtf8() + "\r\n");
     EXPECT_FALSE(QFileInfo::exists(handedOff));
     EXPECT_EQ(testing::filesIn(world.handOff()), QStringList{"done"});
 }

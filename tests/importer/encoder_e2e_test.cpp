@@ -3,7 +3,6 @@
 // points the program at its resources. The installed executable runs as its own process under the
 // offscreen platform; the steps that need the user's answers to dialogs drive the program's windows
 // in this process, with the installed resources and the same user's folders.
-#include "first_run_environment.h"
 #include "importer/Form1.h"
 #include "importer/Form2.h"
 #include "importer/FormRegNew.h"
@@ -14,25 +13,17 @@
 #include "platform/db/Database.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Folders.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/importer/importer_support.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QMimeData>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -52,13 +43,7 @@ const QString specifyLocation = QStringLiteral(
 
 QString workbook(const QString& folder)
 {
-    return QStringLiteral(TABULARIX_SOURCE_DIR "/tests/importer/fixtures/e2e/%1/Sales.xlsx").arg(folder);
-}
-
-QByteArray fileBytes(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    return testing::fixturePath("e2e/" + folder + "/Sales.xlsx");
 }
 
 // One [Data] row as the test compares it.
@@ -113,33 +98,11 @@ void choose(QComboBox* box, const QString& text)
     emit box->activated(index);
 }
 
-void click(QWidget* parent, const char* button)
-{
-    auto* found = parent->findChild<QPushButton*>(button);
-    ASSERT_NE(found, nullptr) << button;
-    QTest::mouseClick(found, Qt::LeftButton);
-}
-
-void type(QWidget* parent, const char* box, const QString& text)
-{
-    auto* found = parent->findChild<QLineEdit*>(box);
-    ASSERT_NE(found, nullptr) << box;
-    found->setText(text);
-}
-
 void trigger(QWidget* window, const char* action)
 {
     auto* found = window->findChild<QAction*>(action);
     ASSERT_NE(found, nullptr) << action;
     found->trigger();
-}
-
-// Lets windows that closed themselves go, and queued handlers run.
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 // The program installed into a temporary prefix and a user of its own, who has never run it.
@@ -151,7 +114,7 @@ protected:
         const QDir root(m_root.path());
         for (const char* folder : {"home/Desktop", "config", "runtime", "data"})
             ASSERT_TRUE(root.mkpath(folder));
-        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        testing::makePrivateFolder(path("runtime"));
 
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
@@ -328,27 +291,20 @@ TEST_F(EncoderEndToEnd, UserSetsUpALibraryRegistersAFormImportsThreeWaysAndDelet
         SCOPED_TRACE("registration");
         first->dialogs.answerFile(workbook("form"));
         trigger(first->form.get(), "MRegNew");
-        settle();
+        runEvents();
         auto* registration = first->form->findChild<FormRegNew*>();
         ASSERT_NE(registration, nullptr);
         click(registration, "Command1");
         auto* wizard = registration->findChild<FormRegNewD*>();
         ASSERT_NE(wizard, nullptr);
-        type(wizard, "Text1", "Amount");
-        wizard->findChild<QComboBox*>("Combo1")->setCurrentText("Sales");
-        type(wizard, "Text2", "B3");
-        type(wizard, "Text3", "D4");
-        type(wizard, "Text4_0", "Month");
-        type(wizard, "Text5_0", "B2");
-        type(wizard, "Text6_0", "D2");
-        type(wizard, "Text7_0", "Region");
-        type(wizard, "Text8_0", "A3");
-        type(wizard, "Text9_0", "A4");
+        testing::fillWizardPage(wizard, "Amount", "Sales", "B3", "D4");
+        testing::fillWizardLabel(wizard, testing::LabelAxis::X, "Month", "B2", "D2");
+        testing::fillWizardLabel(wizard, testing::LabelAxis::Y, "Region", "A3", "A4");
         click(wizard, "Command2");
         type(wizard, "Text1", "Clerk");
         type(wizard, "Text2", "B6");
         click(wizard, "Command3");
-        settle();
+        runEvents();
         EXPECT_EQ(first->form->findChild<FormRegNew*>(), nullptr);
         EXPECT_EQ(fileBytes(library().formCopy(sales)), fileBytes(workbook("form")));
         ASSERT_TRUE(QFileInfo::exists(library().datafile(sales)));
@@ -366,15 +322,8 @@ TEST_F(EncoderEndToEnd, UserSetsUpALibraryRegistersAFormImportsThreeWaysAndDelet
     // A workbook dropped on the window.
     {
         SCOPED_TRACE("drop");
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(workbook("week2"))});
-        QWidget* window = first->form.get();
-        const QPoint inside(window->width() / 2, window->height() / 2);
-        QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &enter);
-        QDropEvent dropped(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &dropped);
-        settle();
+        dropFiles(first->form.get(), {workbook("week2")});
+        runEvents();
         expectLibraryHolds({"week1", "week2"});
     }
     EXPECT_EQ(first->ended, 0);
@@ -386,8 +335,7 @@ TEST_F(EncoderEndToEnd, UserSetsUpALibraryRegistersAFormImportsThreeWaysAndDelet
     // answers with the archive copy's path, deletes it and ends.
     {
         SCOPED_TRACE("hand-off");
-        ASSERT_TRUE(QDir().mkpath(handOff()));
-        QFile::setPermissions(handOff(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        testing::makePrivateFolder(handOff());
         ASSERT_TRUE(QFile::copy(workbook("week3"), handOff() + "/Sales.xlsx"));
         runInstalled({});
         expectLibraryHolds({"week1", "week2", "week3"});
@@ -406,7 +354,7 @@ TEST_F(EncoderEndToEnd, UserSetsUpALibraryRegistersAFormImportsThreeWaysAndDelet
         later->form->Form_Load();
         EXPECT_TRUE(later->dialogs.shown().empty());
         trigger(later->form.get(), "MDelete");
-        settle();
+        runEvents();
         auto* deletion = later->form->findChild<Form2*>();
         ASSERT_NE(deletion, nullptr);
         choose(deletion->findChild<QComboBox*>("Combo1"), sales);

@@ -1,10 +1,8 @@
 // The first start of the import program: the marker, the desktop entry, the transient catalogue copy
 // and the add-in installer, each against folders of its own and a stand-in spreadsheet program.
-#include "first_run_environment.h"
 #include "importer/FirstRun.h"
 #include "platform/os/Clock.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/importer/importer_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,15 +21,7 @@ namespace {
 
 QString readAll(const QString& file)
 {
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
-}
-
-void writeFile(const QString& file, const QByteArray& bytes)
-{
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-    out.write(bytes);
+    return QString::fromUtf8(fileBytes(file));
 }
 
 const QString installingText =
@@ -50,7 +40,7 @@ protected:
         const QDir root(m_root.path());
         for (const char* folder : {"resources", "settings", "home/Desktop", "config", "runtime", "bin"})
             ASSERT_TRUE(root.mkpath(folder));
-        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        testing::makePrivateFolder(path("runtime"));
         m_environment.set("TABULARIX_RESOURCES", path("resources"));
         m_environment.set("TABULARIX_SETTINGS", path("settings"));
         m_environment.set("HOME", path("home"));

@@ -7,13 +7,11 @@
 #include "library/DataLocationFile.h"
 
 #include <QDesktopServices>
-#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -55,16 +53,7 @@ public slots:
 // Sends a drop of `files` to `target` and lets the queued import run.
 void drop(QWidget* target, const QStringList& files)
 {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& file : files)
-        urls << QUrl::fromLocalFile(file);
-    data.setUrls(urls);
-    const QPoint inside(target->width() / 2, target->height() / 2);
-    QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    QDropEvent dropped(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &dropped);
+    dropFiles(target, files);
     QCoreApplication::processEvents();
 }
 
@@ -125,7 +114,7 @@ private:
 TEST_F(Form1Test, StartsQuietlyOnAKnownLibraryAndWaitsInNormalMode)
 {
     world.registerForm(EncoderWorld::sales);
-    testing::writeFile(world.settings() + "/DataLocation.txt", world.location.toUtf8() + "/\r\n");
+    writeFile(world.settings() + "/DataLocation.txt", world.location.toUtf8() + "/\r\n");
     make();
 
     form->Form_Load();
@@ -165,7 +154,7 @@ TEST_F(Form1Test, AsksForTheLocationUntilAFolderIsChosenWhenNoneIsKnown)
 TEST_F(Form1Test, MakesANewLibraryWhenTheCatalogueIsMissingAndTheAnswerIsYes)
 {
     const QString lost = world.root() + "/lost/Tabularix_Data";
-    testing::writeFile(world.settings() + "/DataLocation.txt", lost.toUtf8() + "\r\n");
+    writeFile(world.settings() + "/DataLocation.txt", lost.toUtf8() + "\r\n");
     QDir().mkpath(world.root() + "/fresh");
     test.dialogs.answer(platform::Answer::Yes);
     test.dialogs.answerFolder(world.root() + "/fresh");
@@ -184,7 +173,7 @@ TEST_F(Form1Test, MakesANewLibraryWhenTheCatalogueIsMissingAndTheAnswerIsYes)
 
 TEST_F(Form1Test, LocatesAnotherLibraryWithoutMakingAnythingWhenTheAnswerIsNo)
 {
-    testing::writeFile(world.settings() + "/DataLocation.txt", "/nowhere/Tabularix_Data\r\n");
+    writeFile(world.settings() + "/DataLocation.txt", "/nowhere/Tabularix_Data\r\n");
     test.dialogs.answer(platform::Answer::No);
     test.dialogs.answerFolder(world.root() + "/elsewhere");
     make();
@@ -203,7 +192,7 @@ TEST_F(Form1Test, RunsOnWithoutALocationWhenTheChooserAfterTheCatalogueQuestionI
         EncoderWorld world;
         TestServices test;
         Module1 module;
-        testing::writeFile(world.settings() + "/DataLocation.txt", "/nowhere/Tabularix_Data\r\n");
+        writeFile(world.settings() + "/DataLocation.txt", "/nowhere/Tabularix_Data\r\n");
         test.dialogs.answer(answer);
         test.dialogs.answerFolder("");
         Form1 form(module, test.services, {});
@@ -212,7 +201,7 @@ TEST_F(Form1Test, RunsOnWithoutALocationWhenTheChooserAfterTheCatalogueQuestionI
         form.Form_Load();
 
         EXPECT_EQ(module.strDataLocation, "") << platform::toString(answer).toStdString();
-        EXPECT_EQ(testing::fileBytes(world.settings() + "/DataLocation.txt"), "/nowhere/Tabularix_Data\r\n");
+        EXPECT_EQ(fileBytes(world.settings() + "/DataLocation.txt"), "/nowhere/Tabularix_Data\r\n");
         EXPECT_TRUE(form.isVisible());
         EXPECT_TRUE(test.dialogs.allAnswered());
     }

@@ -21,7 +21,7 @@ using testing::TestServices;
 
 void touch(const QString& file)
 {
-    testing::writeFile(file, "x");
+    writeFile(file, "x");
 }
 
 TEST(HandOffFolder, TakesTheFirstWorkbookByNameWhateverTheCaseOfItsExtension)
@@ -63,8 +63,7 @@ TEST(HandOffFolder, WritesTheReplyAsOneLineEndedByCrLf)
 
     handOff.writeReply("/lib/ExcelData/Sales.xlsx/(2024-03-05_14-03-27)Sales.xlsx");
 
-    EXPECT_EQ(testing::fileBytes(world.handOff() + "/done"),
-              "/lib/ExcelData/Sales.xlsx/(2024-03-05_14-03-27)Sales.xlsx\r\n");
+    EXPECT_EQ(fileBytes(world.handOff() + "/done"), "/lib/ExcelData/Sales.xlsx/(2024-03-05_14-03-27)Sales.xlsx\r\n");
     EXPECT_EQ(testing::filesIn(world.handOff()), QStringList{"done"});
 }
 
@@ -73,14 +72,14 @@ TEST(HandOffFolder, ReplacesALinkPlantedAsTheReplyWithoutWritingThroughIt)
     EncoderWorld world;
     const HandOffFolder handOff(world.makeHandOff());
     const QString victim = world.root() + "/victim.txt";
-    testing::writeFile(victim, "precious");
+    writeFile(victim, "precious");
     QFile::link(victim, world.handOff() + "/done");
 
     handOff.writeReply("/lib/copy.xlsx");
 
-    EXPECT_EQ(testing::fileBytes(victim), "precious");
+    EXPECT_EQ(fileBytes(victim), "precious");
     EXPECT_FALSE(QFileInfo(world.handOff() + "/done").isSymLink());
-    EXPECT_EQ(testing::fileBytes(world.handOff() + "/done"), "/lib/copy.xlsx\r\n");
+    EXPECT_EQ(fileBytes(world.handOff() + "/done"), "/lib/copy.xlsx\r\n");
 }
 
 // The main window's poll, in a world whose library has Sales.xlsx and Costs.xlsm registered.
@@ -149,7 +148,7 @@ TEST_F(HandOffPollTest, ImportsTheFirstOfTwoWorkbooksRepliesDeletesItAndEnds)
     const QString archive = world.location + "/ExcelData/Costs.xlsm/(2024-03-05_14-03-27)Costs.xlsm";
     EXPECT_EQ(world.imports(EncoderWorld::costs).size(), 1u);
     EXPECT_EQ(world.archiveCopies(EncoderWorld::costs), QStringList{"(2024-03-05_14-03-27)Costs.xlsm"});
-    EXPECT_EQ(testing::fileBytes(world.handOff() + "/done"), archive.toUtf8() + "\r\n");
+    EXPECT_EQ(fileBytes(world.handOff() + "/done"), archive.toUtf8() + "\r\n");
     EXPECT_FALSE(QFileInfo::exists(costs));
     EXPECT_TRUE(QFileInfo::exists(sales)); // picked up by a later start
     EXPECT_TRUE(world.imports(EncoderWorld::sales).empty());
@@ -248,7 +247,7 @@ TEST_F(HandOffPollTest, ARolledBackImportStillRepliesWithItsArchiveCopyAndEndsWi
     EXPECT_TRUE(world.imports("Odd.xlsx").empty());
     const QStringList copies = world.archiveCopies("Odd.xlsx");
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(testing::fileBytes(world.handOff() + "/done"),
+    EXPECT_EQ(fileBytes(world.handOff() + "/done"),
               (world.paths().archiveFolder("Odd.xlsx") + "/" + copies[0]).toUtf8() + "\r\n");
     EXPECT_FALSE(QFileInfo::exists(workbook));
     EXPECT_EQ(endStatuses, QList<int>{1});

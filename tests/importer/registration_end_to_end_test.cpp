@@ -9,11 +9,7 @@
 #include "tests/support/QtApplicationForTest.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -23,44 +19,24 @@
 namespace encoder {
 namespace {
 
-void runEvents()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void type(QWidget* window, const char* box, const QString& text)
-{
-    window->findChild<QLineEdit*>(box)->setText(text);
-}
-
 TEST(RegistrationEndToEnd, AFormRegisteredThroughTheWindowsTakesTheValuesOfAFilledInCopy)
 {
     testing::TestLibrary library;
-    testing::TestServices test(library.settings());
+    testing::TestServices test;
     Module1 module;
     module.strDataLocation = library.location;
 
     QPointer<FormRegNew> window = new FormRegNew(module, test.services);
     window->show();
     test.dialogs.answerFile(library.userWorkbook("Sales.xlsx"));
-    QTest::mouseClick(window->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    click(window, "Command1");
     runEvents();
     FormRegNewD* wizard = window->findChild<FormRegNewD*>("FormRegNewD");
     ASSERT_NE(wizard, nullptr);
-    type(wizard, "Text1", "Sales");
-    wizard->findChild<QComboBox*>("Combo1")->setCurrentIndex(0); // "Input", chosen from the list
-    type(wizard, "Text2", "B2");
-    type(wizard, "Text3", "D3");
-    type(wizard, "Text4_0", "Month");
-    type(wizard, "Text5_0", "B1");
-    type(wizard, "Text6_0", "D1");
-    type(wizard, "Text7_0", "Region");
-    type(wizard, "Text8_0", "A2");
-    type(wizard, "Text9_0", "A3");
-    QTest::mouseClick(wizard->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    testing::fillWizardPage(wizard, "Sales", "Input", "B2", "D3");
+    testing::fillWizardLabel(wizard, testing::LabelAxis::X, "Month", "B1", "D1");
+    testing::fillWizardLabel(wizard, testing::LabelAxis::Y, "Region", "A2", "A3");
+    click(wizard, "Command3");
     runEvents();
     ASSERT_EQ(window, nullptr);
     ASSERT_TRUE(module.handshake.blnRegFinished);

@@ -10,14 +10,7 @@
 #include "tests/support/QtApplicationForTest.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDropEvent>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QPushButton>
-#include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -32,43 +25,23 @@ using platform::Answer;
 const QString registerQuestion =
     QStringLiteral("The data format have not registered to Tabularix_Encoder yet. Do you want to register it now?");
 
-void runEvents()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void type(QWidget* window, const char* box, const QString& text)
-{
-    window->findChild<QLineEdit*>(box)->setText(text);
-}
-
 // Fills the wizard's first page with the Sales form's one data area and presses Finish.
 void defineSalesAndFinish(FormRegNewD* wizard)
 {
-    type(wizard, "Text1", "Sales");
-    wizard->findChild<QComboBox*>("Combo1")->setCurrentText("Input");
-    type(wizard, "Text2", "B2");
-    type(wizard, "Text3", "D3");
-    type(wizard, "Text4_0", "Month");
-    type(wizard, "Text5_0", "B1");
-    type(wizard, "Text6_0", "D1");
-    QTest::mouseClick(wizard->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    testing::fillWizardPage(wizard, "Sales", "Input", "B2", "D3");
+    testing::fillWizardLabel(wizard, testing::LabelAxis::X, "Month", "B1", "D1");
+    click(wizard, "Command3");
 }
 
 // A user with a data library that the main window finds at start-up, and the main window.
 class Handshake : public ::testing::Test {
 protected:
-    Handshake() : m_test(m_library.settings())
+    Handshake()
     {
-        const QString runtime = m_library.userFolder("runtime");
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString runtime = testing::makePrivateFolder(m_library.userFolder("runtime"));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         library::DataLocationFile(m_library.settings()).write(m_library.location);
-        QFile marker(m_library.settings() + "/AddIn"); // an earlier start did the first-run set-up
-        marker.open(QIODevice::WriteOnly);
+        writeFile(m_library.settings() + "/AddIn", {}); // an earlier start did the first-run set-up
     }
 
     void make(QStringList commandLine = {})
@@ -108,12 +81,7 @@ protected:
 
     void drop(const QString& file)
     {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(file)});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &enter);
-        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &dropped);
+        dropFiles(form.get(), {file});
         runEvents();
     }
 

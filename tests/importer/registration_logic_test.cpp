@@ -18,7 +18,7 @@ using platform::Answer;
 
 class RegistrationLogic : public ::testing::Test {
 protected:
-    RegistrationLogic() : m_test(m_library.settings()), registration(m_library.location, m_test.services) {}
+    RegistrationLogic() : registration(m_library.location, m_test.services) {}
 
     std::optional<std::int64_t> registrationId(const QString& fileName) const
     {
@@ -39,7 +39,7 @@ TEST_F(RegistrationLogic, CopiesTheWorkbookIntoFormsAndAddsItsRow)
     EXPECT_EQ(registered.strRegFileName, "Sales.xlsx");
     EXPECT_EQ(registered.formCopy, m_library.paths().formCopy("Sales.xlsx"));
     EXPECT_EQ(registered.arrSheetName, QStringList({"Input", "Summary", "Notes"}));
-    EXPECT_EQ(testing::fileBytes(registered.formCopy), testing::fileBytes(path));
+    EXPECT_EQ(fileBytes(registered.formCopy), fileBytes(path));
     const std::vector<library::FormRegistration> forms = m_library.catalogue().forms();
     ASSERT_EQ(forms.size(), 1u);
     EXPECT_EQ(forms[0].fileName, "Sales.xlsx");
@@ -65,7 +65,7 @@ TEST_F(RegistrationLogic, RefusesWhatIsNotAWorkbookBeforeWritingAnything)
         QByteArray bytes; // empty: no file at all
         QString messageStart;
     };
-    const QByteArray zipBytes = testing::fileBytes(testing::fixture("Sales.xlsx"));
+    const QByteArray zipBytes = fileBytes(testing::fixture("Sales.xlsx"));
     const Case cases[] = {
         {"a legacy workbook", "Sales.xls", zipBytes,
          "cannot be registered as a data form: it is not an Excel workbook"},
@@ -77,7 +77,7 @@ TEST_F(RegistrationLogic, RefusesWhatIsNotAWorkbookBeforeWritingAnything)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestLibrary library;
-        TestServices test(library.settings());
+        TestServices test;
         const QString path = library.userFolder("user") + "/" + c.fileName;
         if (!c.bytes.isEmpty()) {
             QFile out(path);
@@ -101,7 +101,7 @@ TEST_F(RegistrationLogic, AnsweringNoToOverwriteChangesNothing)
 {
     ASSERT_EQ(registration.registerWorkbook(m_library.userWorkbook("Sales.xlsx")).result, Result::Ready);
     const std::optional<std::int64_t> before = registrationId("Sales.xlsx");
-    const QByteArray copyBefore = testing::fileBytes(m_library.paths().formCopy("Sales.xlsx"));
+    const QByteArray copyBefore = fileBytes(m_library.paths().formCopy("Sales.xlsx"));
 
     dialogs().answer(Answer::No);
     const QString other = m_library.userWorkbook("filled/Sales.xlsx", "other");
@@ -111,7 +111,7 @@ TEST_F(RegistrationLogic, AnsweringNoToOverwriteChangesNothing)
     EXPECT_EQ(dialogs().shown()[0].icon, platform::Icon::Exclamation);
     EXPECT_EQ(dialogs().shown()[0].buttons, platform::Buttons::YesNo);
     EXPECT_EQ(registrationId("Sales.xlsx"), before);
-    EXPECT_EQ(testing::fileBytes(m_library.paths().formCopy("Sales.xlsx")), copyBefore);
+    EXPECT_EQ(fileBytes(m_library.paths().formCopy("Sales.xlsx")), copyBefore);
 }
 
 TEST_F(RegistrationLogic, AnsweringYesReplacesTheRowAndTheCopyButLeavesOldAreasAndTheDatafile)
@@ -133,7 +133,7 @@ TEST_F(RegistrationLogic, AnsweringYesReplacesTheRowAndTheCopyButLeavesOldAreasA
     EXPECT_EQ(m_library.catalogue().countRegistrations("Sales.xlsx"), 1);
     EXPECT_GT(*registrationId("Sales.xlsx"), oldId);
     EXPECT_EQ(m_library.catalogue().dataAreas(oldId).size(), 1u);
-    EXPECT_EQ(testing::fileBytes(m_library.paths().formCopy("Sales.xlsx")), testing::fileBytes(other));
+    EXPECT_EQ(fileBytes(m_library.paths().formCopy("Sales.xlsx")), fileBytes(other));
     EXPECT_TRUE(datafile.exists());
 }
 
@@ -145,7 +145,7 @@ TEST_F(RegistrationLogic, ANameRegisteredInAnotherCaseKeepsTheCataloguesSpelling
     const DataFormRegistration::Registered registered = registration.registerWorkbook(upper);
     EXPECT_EQ(registered.strRegFileName, "Sales.xlsx");
     EXPECT_EQ(registered.formCopy, m_library.paths().formCopy("Sales.xlsx"));
-    EXPECT_EQ(testing::fileBytes(registered.formCopy), testing::fileBytes(upper));
+    EXPECT_EQ(fileBytes(registered.formCopy), fileBytes(upper));
     EXPECT_FALSE(QFile::exists(m_library.paths().formsFolder() + "/SALES.xlsx"));
 }
 
@@ -153,18 +153,18 @@ TEST_F(RegistrationLogic, TheWorkbookInFormsItselfIsRegisteredWithoutEmptyingIt)
 {
     ASSERT_EQ(registration.registerWorkbook(m_library.userWorkbook("Sales.xlsx")).result, Result::Ready);
     const QString copy = m_library.paths().formCopy("Sales.xlsx");
-    const QByteArray before = testing::fileBytes(copy);
+    const QByteArray before = fileBytes(copy);
     dialogs().answer(Answer::Yes);
     const DataFormRegistration::Registered registered = registration.registerWorkbook(copy);
     EXPECT_EQ(registered.result, Result::Ready);
     EXPECT_EQ(registered.arrSheetName.size(), 3);
     EXPECT_FALSE(before.isEmpty());
-    EXPECT_EQ(testing::fileBytes(copy), before);
+    EXPECT_EQ(fileBytes(copy), before);
 }
 
 TEST_F(RegistrationLogic, WithoutADataLocationNothingIsWrittenAndTheUserIsTold)
 {
-    TestServices test(m_library.settings());
+    TestServices test;
     test.dialogs.answer(Answer::Ok);
     const DataFormRegistration::Registered registered =
         DataFormRegistration(QString(), test.services).registerWorkbook(m_library.userWorkbook("Sales.xlsx"));

@@ -9,16 +9,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -31,15 +27,6 @@ namespace {
 using platform::Answer;
 using testing::TestLibrary;
 using testing::TestServices;
-
-// Lets zero-interval timers fire and windows that closed go away.
-void runEvents()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 QWidget* openViewer()
 {
@@ -56,34 +43,10 @@ template <typename Widget> Widget* control(QWidget* window, const char* name)
     return widget;
 }
 
-void click(QWidget* window, const char* button)
-{
-    QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
-}
-
-void type(QWidget* window, const char* box, const QString& text)
-{
-    control<QLineEdit>(window, box)->setText(text);
-}
-
-void dropFiles(QWidget* target, const QStringList& files)
-{
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& file : files)
-        urls.append(QUrl::fromLocalFile(file));
-    data.setUrls(urls);
-    // As in a real drag, the target takes the drag in before the drop.
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-}
-
 // One user's registration: a library, the services, the program's state and the registration window.
 class Session {
 public:
-    Session() : m_test(m_library.settings()) { module.strDataLocation = m_library.location; }
+    Session() { module.strDataLocation = m_library.location; }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session()
@@ -140,12 +103,7 @@ public:
     // Fills the wizard's page shown: the data name, the worksheet and the data block.
     void fillPage(const QString& name, const QString& worksheet, const QString& from, const QString& to = {})
     {
-        FormRegNewD* d = wizard();
-        ASSERT_NE(d, nullptr);
-        type(d, "Text1", name);
-        control<QComboBox>(d, "Combo1")->setCurrentText(worksheet);
-        type(d, "Text2", from);
-        type(d, "Text3", to);
+        testing::fillWizardPage(wizard(), name, worksheet, from, to);
     }
 
     void browse(const QString& path)
@@ -236,9 +194,7 @@ TEST(RegistrationWindow, FinishWritesThePagesAndClosesTheWizardTheViewerAndTheWi
     QSignalSpy closed(&s.module.handshake, &RegistrationHandshake::closed);
 
     s.fillPage("Sales", "Input", "B2", "D3");
-    type(s.wizard(), "Text4_0", "Month");
-    type(s.wizard(), "Text5_0", "B1");
-    type(s.wizard(), "Text6_0", "D1");
+    testing::fillWizardLabel(s.wizard(), testing::LabelAxis::X, "Month", "B1", "D1");
     click(s.wizard(), "Command2");
     EXPECT_EQ(control<QLineEdit>(s.wizard(), "Text10")->text(), "2");
     EXPECT_EQ(control<QComboBox>(s.wizard(), "Combo1")->currentText(), "Input");

@@ -2,16 +2,14 @@
 // What the tests of the main window, the ways in, the hand-off and the deletion share: a user's
 // folders (settings, runtime folder with the hand-off folder, a folder of workbooks) and a data
 // library with the data forms Sales.xlsx and Costs.xlsm registered, all in a temporary folder of the
-// test's own; services with scripted dialogs and a fixed clock.
-#include "importer/Services.h"
+// test's own, and the workbooks of fixtures/ways_in; the services and the rest come from
+// importer_support.h.
 #include "library/Datafile.h"
 #include "library/FormsCatalogue.h"
 #include "library/LibraryPaths.h"
 #include "platform/db/Database.h"
-#include "platform/os/Clock.h"
+#include "tests/importer/importer_support.h"
 #include "tests/support/QtApplicationForTest.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedDialogsForTest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,20 +26,7 @@ namespace encoder::testing {
 
 inline QString fixture(const QString& name)
 {
-    return QStringLiteral(TABULARIX_SOURCE_DIR "/tests/importer/fixtures/ways_in/") + name;
-}
-
-inline QByteArray fileBytes(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString& file, const QByteArray& bytes)
-{
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-    out.write(bytes);
+    return fixturePath("ways_in/" + name);
 }
 
 // The files of one folder, sorted by name.
@@ -73,17 +58,10 @@ public:
     EncoderWorld()
     {
         location = m_dir.path() + "/Tabularix_Data";
-        const library::LibraryPaths paths(location);
-        QDir().mkpath(paths.excelData());
-        QDir().mkpath(paths.formsFolder());
-        QDir().mkpath(paths.databaseFolder());
-        QFile::copy(QStringLiteral(TABULARIX_RESOURCE_DIR "/forms.mdb"), paths.formsCatalogue());
-        QFile::setPermissions(paths.formsCatalogue(), QFile::ReadOwner | QFile::WriteOwner);
+        makeBlankLibrary(location);
         QDir().mkpath(settings());
-        QDir().mkpath(runtime());
-        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("TABULARIX_RESOURCES", QFile::encodeName(QStringLiteral(TABULARIX_RESOURCE_DIR)));
-        qputenv("TABULARIX_SETTINGS", QFile::encodeName(settings()));
+        makePrivateFolder(runtime());
+        useTestFolders(settings());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime()));
         // An earlier start did the first-run set-up.
         writeFile(settings() + "/AddIn", {});
@@ -96,12 +74,7 @@ public:
     library::LibraryPaths paths() const { return library::LibraryPaths(location); }
 
     // Makes the hand-off folder as the sender would: the user's own, mode 0700.
-    QString makeHandOff() const
-    {
-        QDir().mkpath(handOff());
-        QFile::setPermissions(handOff(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return handOff();
-    }
+    QString makeHandOff() const { return makePrivateFolder(handOff()); }
 
     // DataLocation.txt naming the library, as an earlier start left it.
     void writeDataLocation() const { writeFile(settings() + "/DataLocation.txt", location.toUtf8() + "\r\n"); }
@@ -163,13 +136,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-};
-
-// Services with scripted dialogs and a fixed clock; made after the world has set the environment.
-struct TestServices {
-    ScriptedDialogsForTest dialogs;
-    platform::FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(14, 3, 27))};
-    Services services{dialogs, clock};
 };
 
 // The four cells of Sales.xlsx for one import.

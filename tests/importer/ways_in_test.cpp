@@ -79,7 +79,7 @@ TEST(MakeArchiveCopy, StoresTheWorkbookUnderTheStampOfItsInstant)
     const QString copy = makeArchiveCopy(source, world.location, "Sales.xlsx", instant);
 
     EXPECT_EQ(copy, world.location + "/ExcelData/Sales.xlsx/(2002-09-05_14-03-27)Sales.xlsx");
-    EXPECT_EQ(testing::fileBytes(copy), testing::fileBytes(source));
+    EXPECT_EQ(fileBytes(copy), fileBytes(source));
     EXPECT_EQ(instant, QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27)));
 }
 
@@ -97,8 +97,8 @@ TEST(MakeArchiveCopy, GivesASecondImportInTheSameSecondTheNextFreeSecond)
     EXPECT_EQ(world.archiveCopies("Sales.xlsx"),
               QStringList({"(2002-09-05_14-03-27)Sales.xlsx", "(2002-09-05_14-03-28)Sales.xlsx"}));
     EXPECT_EQ(secondInstant, QDateTime(QDate(2002, 9, 5), QTime(14, 3, 28)));
-    EXPECT_EQ(testing::fileBytes(world.paths().archiveCopy("Sales.xlsx", firstInstant)), testing::fileBytes(first));
-    EXPECT_EQ(testing::fileBytes(secondCopy), testing::fileBytes(second));
+    EXPECT_EQ(fileBytes(world.paths().archiveCopy("Sales.xlsx", firstInstant)), fileBytes(first));
+    EXPECT_EQ(fileBytes(secondCopy), fileBytes(second));
 }
 
 TEST(MakeArchiveCopy, FailsWithoutLeavingAnEmptyCopyWhenTheLibraryHasNoExcelData)
@@ -168,7 +168,7 @@ TEST_F(ImportSequenceTest, ImportsTheArchiveCopyOfARegisteredWorkbook)
     EXPECT_EQ(imports[0].archive, archive);
     EXPECT_EQ(imports[0].fileName, "Sales.xlsx");
     EXPECT_EQ(imports[0].time, test.clock.now());
-    EXPECT_EQ(testing::fileBytes(archive), testing::fileBytes(workbook));
+    EXPECT_EQ(fileBytes(archive), fileBytes(workbook));
     EXPECT_TRUE(registrations.isEmpty());
     EXPECT_TRUE(test.dialogs.shown().empty());
 }

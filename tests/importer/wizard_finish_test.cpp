@@ -12,20 +12,11 @@
 namespace encoder {
 namespace {
 
+using testing::page;
 using testing::TestLibrary;
 using testing::TestServices;
 using Finish = DataFormRegistration::FinishResult;
 using platform::Answer;
-
-PageTexts page(const QString& name, const QString& worksheet, const QString& from, const QString& to = {})
-{
-    PageTexts texts;
-    texts[page_field::DataName] = name;
-    texts[page_field::Worksheet] = worksheet;
-    texts[page_field::AreaFrom] = from;
-    texts[page_field::AreaTo] = to;
-    return texts;
-}
 
 library::DataArea area(std::int64_t formId, std::int64_t dataNo, const QString& name, const QString& worksheet,
                        const QString& from, const QString& to = {})
@@ -43,7 +34,7 @@ library::DataArea area(std::int64_t formId, std::int64_t dataNo, const QString& 
 
 class WizardFinish : public ::testing::Test {
 protected:
-    WizardFinish() : m_test(m_library.settings()), registration(m_library.location, m_test.services)
+    WizardFinish() : registration(m_library.location, m_test.services)
     {
         formId = m_library.catalogue().addRegistration("Sales.xlsx", m_test.clock.now());
     }

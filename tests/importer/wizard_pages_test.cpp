@@ -1,22 +1,14 @@
 // The data-area wizard's pages without a window: navigation, its checks, what each page keeps and
 // which pages Finish writes.
 #include "importer/DataAreaWizard.h"
-#include "tests/support/QtPrinters.h"
+#include "tests/importer/importer_support.h"
 
 #include <gtest/gtest.h>
 
 namespace encoder {
 namespace {
 
-PageTexts page(const QString& name, const QString& worksheet, const QString& from, const QString& to = {})
-{
-    PageTexts texts;
-    texts[page_field::DataName] = name;
-    texts[page_field::Worksheet] = worksheet;
-    texts[page_field::AreaFrom] = from;
-    texts[page_field::AreaTo] = to;
-    return texts;
-}
+using testing::page;
 
 PageTexts emptyPage(const QString& worksheet)
 {

@@ -32,7 +32,7 @@ TEST(DataLocationFile, IsReadBackAsItsFirstField) {
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
-        writeBytes(dir.path() + "/DataLocation.txt", c.content);
+        writeFile(dir.path() + "/DataLocation.txt", c.content);
         EXPECT_EQ(library::DataLocationFile(dir.path()).read(), QString::fromUtf8(c.expected)) << c.name;
     }
 }

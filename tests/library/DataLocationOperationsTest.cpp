@@ -73,7 +73,7 @@ TEST_F(DataLocationOperationsTest, FirstSetUpMakesTheLibraryWithABlankCatalogue)
 
 TEST_F(DataLocationOperationsTest, FirstSetUpOnAnExistingLibraryAdoptsItsCatalogueUnchanged) {
     const QString library = root + "/Tabularix_Data";
-    writeBytes(library + "/forms.mdb", "registered forms");
+    writeFile(library + "/forms.mdb", "registered forms");
     dialogs.answerFolder(library);
     QString location;
 
@@ -94,13 +94,13 @@ protected:
         DataLocationOperationsTest::SetUp();
         oldLibrary = root + "/old/Tabularix_Data";
         newLibrary = root + "/new/Tabularix_Data";
-        writeBytes(oldLibrary + "/forms.mdb", "old catalogue");
-        writeBytes(oldLibrary + "/report.mdb", "old report catalogue");
-        writeBytes(oldLibrary + "/Database/Sales.xlsx.mdb", "old Sales imports");
-        writeBytes(newLibrary + "/forms.mdb", "new catalogue");
-        writeBytes(newLibrary + "/Database/Sales.xlsx.mdb", "new Sales imports");
-        writeBytes(newLibrary + "/Database/Stock.xlsx.mdb", "new Stock imports");
-        writeBytes(settings + "/DataLocation.txt", (oldLibrary + "\r\n").toUtf8());
+        writeFile(oldLibrary + "/forms.mdb", "old catalogue");
+        writeFile(oldLibrary + "/report.mdb", "old report catalogue");
+        writeFile(oldLibrary + "/Database/Sales.xlsx.mdb", "old Sales imports");
+        writeFile(newLibrary + "/forms.mdb", "new catalogue");
+        writeFile(newLibrary + "/Database/Sales.xlsx.mdb", "new Sales imports");
+        writeFile(newLibrary + "/Database/Stock.xlsx.mdb", "new Stock imports");
+        writeFile(settings + "/DataLocation.txt", (oldLibrary + "\r\n").toUtf8());
     }
 
     QString oldLibrary;
@@ -174,7 +174,7 @@ TEST_F(ReplaceLibraryTest, TheSameFolderAFolderWithoutCatalogueOrACancelChangeNo
 
 TEST_F(ReplaceLibraryTest, ALibraryInsideTheOldOneIsNotCopiedIntoItself) {
     const QString inner = oldLibrary + "/inner";
-    writeBytes(inner + "/forms.mdb", "inner catalogue");
+    writeFile(inner + "/forms.mdb", "inner catalogue");
     dialogs.answerFolder(inner);
     dialogs.answer(Answer::Yes);
     dialogs.answer(Answer::Ok);
@@ -238,7 +238,7 @@ TEST_F(DataLocationOperationsTest, LocateDataLibraryPointsAtAnyFolderAndMakesNot
 }
 
 TEST_F(DataLocationOperationsTest, StartUpReadsAnExistingLocationFileWithoutAsking) {
-    writeBytes(settings + "/DataLocation.txt", "/srv/Tabularix_Data\r\n");
+    writeFile(settings + "/DataLocation.txt", "/srv/Tabularix_Data\r\n");
     QString location;
 
     operations().checkLocationAtStartup(location);
@@ -287,7 +287,7 @@ TEST_F(DataLocationOperationsTest, StartUpSkipsTheRestOfAFailedSetUpWithoutAMess
 }
 
 TEST_F(DataLocationOperationsTest, CatalogueCheckAsksNothingWhenTheLibraryHoldsForms) {
-    writeBytes(root + "/Tabularix_Data/forms.mdb", "catalogue");
+    writeFile(root + "/Tabularix_Data/forms.mdb", "catalogue");
     QString location = root + "/Tabularix_Data";
 
     EXPECT_EQ(operations().checkCatalogueAtStartup(location).status, LocationOutcome::Status::Unchanged);
@@ -329,7 +329,7 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckNoLocatesALibraryWithoutMakingO
 
 TEST_F(DataLocationOperationsTest, CatalogueCheckFollowedByACancelledChooserLeavesNoLocation) {
     for (const Answer answer : {Answer::Yes, Answer::No}) {
-        writeBytes(settings + "/DataLocation.txt", "/gone/Tabularix_Data\r\n");
+        writeFile(settings + "/DataLocation.txt", "/gone/Tabularix_Data\r\n");
         ScriptedDialogsForTest script;
         script.answer(answer);
         script.answerFolder("");

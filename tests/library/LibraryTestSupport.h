@@ -1,6 +1,7 @@
 #pragma once
 // A data library in a temporary folder for the catalogue and datafile tests.
 #include "library/LibraryPaths.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -15,19 +16,6 @@ inline QString resourceFolder() {
 
 inline QString blankTemplate(const char* name) {
     return resourceFolder() + '/' + QLatin1String(name);
-}
-
-// Reads a whole file, "" when it cannot be read.
-inline QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline void writeBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(path.section('/', 0, -2));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
 }
 
 // A library folder holding a copy of the blank forms.mdb and an empty Database folder.
