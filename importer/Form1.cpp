@@ -350,8 +350,9 @@ void Form1::ImportFromCommandLine(const QStringList& workbooks)
         const ImportResult result = m_sequence.run(workbooks[item]);
         if (m_ended)
             return;
-        if (result.outcome == ImportOutcome::Unfinished) {
-            // The rest of the list waits for a registration that was not finished: the program
+        if (result.outcome == ImportOutcome::Unfinished || result.outcome == ImportOutcome::Refused) {
+            // A registration left unfinished, or a workbook that could not be looked up or archived
+            // (the refusal has said why), stops the list: the rest is not imported, the program
             // stays, and says at its end that not every workbook landed.
             m_exitStatus = 1;
             m_sequence.setReportToStandardError(false);
@@ -359,8 +360,7 @@ void Form1::ImportFromCommandLine(const QStringList& workbooks)
         }
         if (result.outcome != ImportOutcome::Landed) {
             allLanded = false;
-            if (result.outcome != ImportOutcome::Refused) // a refusal has said why already
-                warn("\"" + workbooks[item].toStdString() + "\" was not imported");
+            warn("\"" + workbooks[item].toStdString() + "\" was not imported");
         }
     }
     endProgram(allLanded ? 0 : 1);

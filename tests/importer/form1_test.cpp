@@ -493,23 +493,39 @@ TEST_F(Form1CommandLineTest, ImportsEveryListedWorkbookAndEndsWithStatusZero)
     EXPECT_TRUE(test.dialogs.shown().empty());
 }
 
-TEST_F(Form1CommandLineTest, GoesOnAfterARefusedOrDeclinedWorkbookAndEndsWithANonZeroStatus)
+TEST_F(Form1CommandLineTest, GoesOnAfterADeclinedWorkbookAndEndsWithANonZeroStatus)
+{
+    test.dialogs.answer(platform::Answer::No);
+    make({world.userWorkbook("Sales.xlsx", "Unknown.xlsx"), world.userWorkbook("Sales.xlsx")});
+
+    form->Form_Load();
+
+    EXPECT_EQ(shownTexts(), QStringList{registerQuestion});
+    EXPECT_EQ(world.imports(EncoderWorld::sales).size(), 1u);
+    EXPECT_EQ(endStatuses, QList<int>{1});
+}
+
+TEST_F(Form1CommandLineTest, AWorkbookThatCannotBeTakenStopsTheListAndTheProgramStays)
 {
     QDir().mkpath(world.root() + "/user");
     const QString missing = world.root() + "/user/Missing.xlsx";
     test.dialogs.answer(platform::Answer::Ok);
-    test.dialogs.answer(platform::Answer::No);
-    make({missing, world.userWorkbook("Sales.xlsx", "Unknown.xlsx"), world.userWorkbook("Sales.xlsx")});
+    make({world.userWorkbook("Costs.xlsm"), missing, world.userWorkbook("Sales.xlsx")});
 
     ::testing::internal::CaptureStderr();
     form->Form_Load();
     const std::string standardError = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(shownTexts(), QStringList({"The workbook \"" + missing + "\" does not exist.", registerQuestion}));
+    EXPECT_EQ(shownTexts(), QStringList{"The workbook \"" + missing + "\" does not exist."});
     EXPECT_NE(standardError.find("The workbook \"" + missing.toStdString() + "\" does not exist."), std::string::npos)
         << standardError;
-    EXPECT_EQ(world.imports(EncoderWorld::sales).size(), 1u);
-    EXPECT_EQ(endStatuses, QList<int>{1});
+    EXPECT_EQ(world.imports(EncoderWorld::costs).size(), 1u);
+    EXPECT_TRUE(world.imports(EncoderWorld::sales).empty()); // after the failed item: not imported
+    EXPECT_TRUE(endStatuses.isEmpty());
+    EXPECT_FALSE(form->ended());
+    EXPECT_EQ(form->exitStatus(), 1);
+    EXPECT_TRUE(child<QListWidget>("List1")->isVisible());
+    EXPECT_EQ(module.strHandOffFolder, world.runtime() + "/TabularixFiles"); // start-up went on
 }
 
 TEST_F(Form1CommandLineTest, AnUnfinishedRegistrationStopsTheListAndTheProgramStays)
