@@ -220,9 +220,11 @@ void FormRegNew::Form_Unload()
     if (m_objExcelForm)
         m_objExcelForm->close();
     // A way in still waits when no wizard released it: the window closed before one opened, a step
-    // failed, or this window stood aside for one that was open already.
+    // failed, or this window stood aside for one that was open already. Only the window that took
+    // the way in's request releases it: a window from the menu that stands aside for a request
+    // still waiting for its timer leaves that wait alone.
     RegistrationHandshake& handshake = m_module.handshake;
-    if (!handshake.blnRegClosed) {
+    if (m_servesImport && !handshake.blnRegClosed) {
         if (!m_wizardOpened)
             handshake.blnRegFinished = false;
         handshake.markClosed();

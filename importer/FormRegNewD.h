@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,8 +30,13 @@ public:
     FormRegNewD(Module1& module, Services& services, QWidget* objExcelForm, QWidget* parent = nullptr);
     ~FormRegNewD() override;
 
-    // Every way the wizard closes (Finish, the close button, Escape, the program ending) comes here.
+    // Every way the wizard closes (Finish, the close button, the program ending) comes here.
     void done(int result) override;
+
+protected:
+    // Escape does not close the wizard: a close without Finish throws away every page and the
+    // registration, so it takes the close button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,21 @@ TEST(RegistrationWindow, ClosingTheWizardWithoutFinishTakesTheRegistrationBack)
     EXPECT_EQ(openViewer(), nullptr);
 }
 
+TEST(RegistrationWindow, EscapeInTheWizardKeepsItOpenWithItsPage)
+{
+    Session s;
+    s.open();
+    s.browse(s.userWorkbook("Sales.xlsx"));
+    s.fillPage("Sales", "Input", "B2");
+    QTest::keyClick(control<QLineEdit>(s.wizard(), "Text1"), Qt::Key_Escape);
+    runEvents();
+
+    ASSERT_NE(s.wizard(), nullptr);
+    EXPECT_TRUE(s.wizard()->isVisible());
+    EXPECT_EQ(control<QLineEdit>(s.wizard(), "Text1")->text(), "Sales");
+    EXPECT_EQ(s.countRegistrations(), 1);
+}
+
 TEST(RegistrationWindow, AMainWindowThatGoesWhileTheWizardIsOpenTakesTheRegistrationBack)
 {
     Session s;
@@ -431,6 +447,35 @@ TEST(RegistrationWindow, ARequestThatOpensNoWizardStillReleasesTheWayInUnfinishe
             EXPECT_EQ(menuWindow->findChild<FormRegNewD*>(), nullptr);
         }
     }
+}
+
+TEST(RegistrationWindow, AMenuWindowOpenedWhileARequestWaitsForItsTimerLeavesTheWayInWaiting)
+{
+    Session s;
+    const QString path = s.userWorkbook("Sales.xlsx");
+    s.request(path);
+
+    s.waitForRegistration([&] {
+        FormRegNew* requested = s.open(60'000);
+        // The user opens the registration from the menu before the request's timer fires: that
+        // window stands aside, and the request is still the one the way in waits for.
+        s.module.handshake.blnRegFromImport = false;
+        QPointer<FormRegNew> menuWindow = s.open();
+        runEvents();
+        EXPECT_EQ(menuWindow, nullptr);
+        EXPECT_FALSE(s.module.handshake.blnRegClosed);
+
+        s.window = requested;
+        control<QTimer>(requested, "Timer1")->setInterval(0);
+        runEvents();
+        ASSERT_NE(s.wizard(), nullptr);
+        s.fillPage("Sales", "Input", "B2", "D3");
+        click(s.wizard(), "Command3");
+    });
+
+    EXPECT_TRUE(s.module.handshake.blnRegClosed);
+    EXPECT_TRUE(s.module.handshake.blnRegFinished);
+    EXPECT_EQ(s.countRegistrations(), 1);
 }
 
 } // namespace
