@@ -34,7 +34,9 @@ std::optional<CellAddress> parseCellAddress(QStringView reference) {
         address.column = upper[0].unicode();
     }
 
-    const QStringView rowText = QStringView(upper).mid(rowStart);
+    // Blanks around the row number are forgiven, as the old number conversion did: a reference typed
+    // as "B3 " in the wizard must not fail every import of the form.
+    const QStringView rowText = QStringView(upper).mid(rowStart).trimmed();
     if (rowText.isEmpty() || rowText.size() > 10)
         return std::nullopt;
     std::int64_t row = 0;

@@ -21,6 +21,10 @@ constexpr double endDateSerial = 2958466.0;
 constexpr double endExcelSerial1900 = 2958466.0;
 constexpr double days1904 = 1462.0;
 constexpr long long secondsPerDay = 86400;
+// The last fraction of a second of 9999/12/31 rounds to that day's last second, not to a day that
+// no date text can hold.
+constexpr long long lastDateSerial = 2958465;
+constexpr DateTimeValue lastInstant{9999, 12, 31, 23, 59, 59};
 
 QString twoDigits(int n) {
     return QString::number(n).rightJustified(2, QLatin1Char('0'));
@@ -166,6 +170,8 @@ std::optional<DateTimeValue> fromDateSerial(double serial) {
         seconds -= secondsPerDay;
         ++days;
     }
+    if (days == lastDateSerial + 1)
+        return lastInstant;
     const QDate date = QDate(1899, 12, 30).addDays(days);
     if (!date.isValid() || date.year() > 9999 || date.year() < 100)
         return std::nullopt;
@@ -260,6 +266,8 @@ std::optional<DateTimeValue> shownDate(double serial, bool date1904) {
     if (serial < 1)
         return fromDateSerial(serial); // a time of day alone
     const platform::excel_date::CivilDateTime civil = platform::excel_date::fromSerial(serial, date1904);
+    if (civil.year > 9999)
+        return lastInstant;
     return DateTimeValue{civil.year, civil.month, civil.day, civil.hour, civil.minute, civil.second};
 }
 

@@ -39,7 +39,9 @@ const ParseCase parseCases[] = {
     {"$B$3", std::nullopt},
     {"Sheet1!B3", std::nullopt},
     {"A1:B2", std::nullopt},
-    {"B 3", std::nullopt},
+    {"B3 ", CellAddress{66, 3}}, // blanks around the row are forgiven
+    {"B 3", CellAddress{66, 3}},
+    {"B3 4", std::nullopt},
     {"B3.5", std::nullopt},
     {"1A", std::nullopt},
     {"A99999999999999999999", std::nullopt},

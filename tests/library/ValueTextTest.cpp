@@ -264,6 +264,20 @@ TEST(CellValueNormalisation, ValueThatIsNoDateFailsUnderADateOrTimeFormat) {
     EXPECT_THROW(library::normaliseLabelValue(text("abc", "yyyy/m/d"), false), library::NormalisationError);
 }
 
+TEST(CellValueNormalisation, TheLastFractionOfASecondOf9999StaysOnItsLastDay) {
+    // Rounded to the second it would reach a year 10000 that no date text holds.
+    for (const bool date1904 : {false, true}) {
+        const double lastInstant = (date1904 ? 2958466.0 - 1462.0 : 2958466.0) - 1e-7;
+        EXPECT_EQ(library::normaliseDataValue(number(lastInstant, "yyyy/m/d h:mm"), date1904), "9999/12/31")
+            << date1904;
+        EXPECT_EQ(library::normaliseLabelValue(number(lastInstant, "yyyy/m/d"), date1904), "9999/12/31") << date1904;
+        EXPECT_EQ(library::cellValueText(number(lastInstant, "yyyy/m/d h:mm"), date1904), "9999/12/31 23:59:59")
+            << date1904;
+    }
+    EXPECT_EQ(library::normaliseDataValue(text("2958465.9999999", "yyyy/m/d"), false), "9999/12/31");
+    EXPECT_EQ(library::parseDateTime(u"2958465.9999999"), (DateTimeValue{9999, 12, 31, 23, 59, 59}));
+}
+
 TEST(CellValueNormalisation, LabelFormReadsALogicalValueAsTheNumberForIt) {
     EXPECT_EQ(library::normaliseLabelValue(logical(true, "yyyy/m/d"), false), "1899/12/29");
     EXPECT_EQ(library::normaliseLabelValue(logical(false, "yyyy/m/d"), false), "1899/12/30");
