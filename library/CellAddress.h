@@ -18,7 +18,8 @@ struct CellAddress {
 };
 
 // The import's parser: upper-cases the reference; one or two letters, then the row as digits only
-// (1 to 32767), blanks around it allowed. Anything else ("A", "AAA1", "$B$3", "Sheet1!B3", "A0", "A32768", "") gives nothing.
+// (1 to 32767), blanks around it allowed. Anything else ("A", "AAA1", "$B$3", "Sheet1!B3", "A0",
+// "A32768", "") gives nothing.
 std::optional<CellAddress> parseCellAddress(QStringView reference);
 
 // The report engine's parser: as parseCellAddress, and "-" (the mark of a single target cell)
