@@ -10,7 +10,8 @@
 namespace library::fields {
 
 // Binds a text; an absent or empty text is bound as Null, so that no field is stored as "".
-inline void bindText(platform::Statement& statement, int index, const std::optional<QString>& text) {
+inline void bindText(platform::Statement& statement, int index, const std::optional<QString>& text)
+{
     if (!text || text->isEmpty()) {
         statement.bindNull(index);
         return;
@@ -19,7 +20,8 @@ inline void bindText(platform::Statement& statement, int index, const std::optio
     statement.bind(index, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-inline std::optional<QString> optionalText(const platform::Statement& statement, std::string_view field) {
+inline std::optional<QString> optionalText(const platform::Statement& statement, std::string_view field)
+{
     const std::optional<std::string> text = statement.optionalText(field);
     if (!text)
         return std::nullopt;

@@ -11,16 +11,19 @@ constexpr std::int32_t firstColumnCode = 'A';
 constexpr std::int32_t lastColumnCode = ('Z' - 64) * 26 + 'Z'; // ZZ
 constexpr std::int32_t lastRow = 32767;
 
-bool isLetter(QChar c) {
+bool isLetter(QChar c)
+{
     return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
 }
-bool isDigit(QChar c) {
+bool isDigit(QChar c)
+{
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 } // namespace
 
-std::optional<CellAddress> parseCellAddress(QStringView reference) {
+std::optional<CellAddress> parseCellAddress(QStringView reference)
+{
     const QString upper = reference.toString().toUpper();
     if (upper.size() < 2 || !isLetter(upper[0]))
         return std::nullopt;
@@ -51,13 +54,15 @@ std::optional<CellAddress> parseCellAddress(QStringView reference) {
     return address;
 }
 
-std::optional<CellAddress> parseReportCellAddress(QStringView reference) {
+std::optional<CellAddress> parseReportCellAddress(QStringView reference)
+{
     if (reference == QLatin1String("-"))
         return CellAddress{0, 0};
     return parseCellAddress(reference);
 }
 
-QString columnLetters(std::int32_t columnCode) {
+QString columnLetters(std::int32_t columnCode)
+{
     if (columnCode < firstColumnCode || columnCode > lastColumnCode)
         throw std::out_of_range("The column code " + std::to_string(columnCode) + " names no column from A to ZZ.");
     QString letters;
@@ -67,7 +72,8 @@ QString columnLetters(std::int32_t columnCode) {
     return letters;
 }
 
-QString cellAddressText(std::int32_t columnCode, std::int32_t row) {
+QString cellAddressText(std::int32_t columnCode, std::int32_t row)
+{
     return columnLetters(columnCode) + QString::number(row);
 }
 

@@ -9,13 +9,17 @@
 namespace library {
 
 DataLocationFile::DataLocationFile(const QString& settingsFolder)
-    : m_path(settingsFolder + QLatin1Char('/') + QLatin1String(layout::dataLocationFile)) {}
+    : m_path(settingsFolder + QLatin1Char('/') + QLatin1String(layout::dataLocationFile))
+{
+}
 
-bool DataLocationFile::exists() const {
+bool DataLocationFile::exists() const
+{
     return QFileInfo(m_path).isFile();
 }
 
-QString DataLocationFile::read() const {
+QString DataLocationFile::read() const
+{
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         throw DataLocationFileError("Cannot read the data location file " + m_path.toStdString() + ": " +
@@ -32,7 +36,8 @@ QString DataLocationFile::read() const {
     return text.mid(start, end - start);
 }
 
-void DataLocationFile::write(const QString& location) const {
+void DataLocationFile::write(const QString& location) const
+{
     QSaveFile file(m_path);
     const QByteArray line = location.toUtf8() + "\r\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit())

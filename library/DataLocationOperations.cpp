@@ -33,12 +33,14 @@ const QString replaceQuestion = QStringLiteral(
     "will delete all registered forms in new location, but move registered forms from old location to new "
     "location. Click No to keep new location's system database.");
 
-bool holdsCatalogue(const QString& location) {
+bool holdsCatalogue(const QString& location)
+{
     return QFileInfo(LibraryPaths(location).formsCatalogue()).isFile();
 }
 
 // The folder as the file system resolves it, so that two spellings of one folder compare equal.
-QString resolved(const QString& folder) {
+QString resolved(const QString& folder)
+{
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
 }
@@ -47,24 +49,30 @@ QString resolved(const QString& folder) {
 
 DataLocationOperations::DataLocationOperations(platform::Dialogs& dialogs, QString settingsFolder,
                                                QString resourcesFolder)
-    : m_dialogs(dialogs), m_settingsFolder(std::move(settingsFolder)), m_resourcesFolder(std::move(resourcesFolder)) {}
+    : m_dialogs(dialogs), m_settingsFolder(std::move(settingsFolder)), m_resourcesFolder(std::move(resourcesFolder))
+{
+}
 
-QString DataLocationOperations::browseFolder() {
+QString DataLocationOperations::browseFolder()
+{
     return m_dialogs.chooseFolder(chooserTitle);
 }
 
-LocationOutcome DataLocationOperations::mDataLocClick(QString& strDataLocation) {
+LocationOutcome DataLocationOperations::mDataLocClick(QString& strDataLocation)
+{
     return changeLocation(strDataLocation, Caller::Menu);
 }
 
-LocationOutcome DataLocationOperations::failed(const QString& failure, Caller caller) {
+LocationOutcome DataLocationOperations::failed(const QString& failure, Caller caller)
+{
     // At start-up the rest of the set-up is skipped quietly and start-up goes on with its next step.
     if (caller == Caller::Menu)
         m_dialogs.message(failure, platform::Icon::Exclamation, platform::Buttons::Ok);
     return {LocationOutcome::Status::Failed, failure};
 }
 
-LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation, Caller caller) {
+LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation, Caller caller)
+{
     const QString oldLocation = strDataLocation;
     const QString chosen = browseFolder();
     if (chosen.isEmpty())
@@ -104,7 +112,8 @@ LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation,
     return {LocationOutcome::Status::Changed, {}};
 }
 
-LocationOutcome DataLocationOperations::writeLocationFile(const QString& location) {
+LocationOutcome DataLocationOperations::writeLocationFile(const QString& location)
+{
     try {
         DataLocationFile(m_settingsFolder).write(location);
     } catch (const DataLocationFileError& error) {
@@ -113,7 +122,8 @@ LocationOutcome DataLocationOperations::writeLocationFile(const QString& locatio
     return {LocationOutcome::Status::Changed, {}};
 }
 
-LocationOutcome DataLocationOperations::newSetUp(const QString& location) {
+LocationOutcome DataLocationOperations::newSetUp(const QString& location)
+{
     if (LocationOutcome written = writeLocationFile(location); written.status == LocationOutcome::Status::Failed)
         return written;
 
@@ -134,7 +144,8 @@ LocationOutcome DataLocationOperations::newSetUp(const QString& location) {
     return {LocationOutcome::Status::Changed, {}};
 }
 
-LocationOutcome DataLocationOperations::replaceLibrary(const QString& oldLocation, const QString& newLocation) {
+LocationOutcome DataLocationOperations::replaceLibrary(const QString& oldLocation, const QString& newLocation)
+{
     if (LocationOutcome written = writeLocationFile(newLocation); written.status == LocationOutcome::Status::Failed)
         return written;
 
@@ -148,7 +159,8 @@ LocationOutcome DataLocationOperations::replaceLibrary(const QString& oldLocatio
     return {LocationOutcome::Status::Changed, {}};
 }
 
-LocationOutcome DataLocationOperations::locateDataLibrary(QString& strDataLocation) {
+LocationOutcome DataLocationOperations::locateDataLibrary(QString& strDataLocation)
+{
     strDataLocation = browseFolder();
     if (strDataLocation.isEmpty())
         return {LocationOutcome::Status::Cancelled, {}};
@@ -156,7 +168,8 @@ LocationOutcome DataLocationOperations::locateDataLibrary(QString& strDataLocati
     return writeLocationFile(strDataLocation);
 }
 
-LocationOutcome DataLocationOperations::checkLocationAtStartup(QString& strDataLocation) {
+LocationOutcome DataLocationOperations::checkLocationAtStartup(QString& strDataLocation)
+{
     const DataLocationFile file(m_settingsFolder);
     if (file.exists()) {
         try {
@@ -177,7 +190,8 @@ LocationOutcome DataLocationOperations::checkLocationAtStartup(QString& strDataL
     return outcome;
 }
 
-LocationOutcome DataLocationOperations::checkCatalogueAtStartup(QString& strDataLocation) {
+LocationOutcome DataLocationOperations::checkCatalogueAtStartup(QString& strDataLocation)
+{
     // With no location known there is no library to find either: the same question leads to one.
     if (!strDataLocation.isEmpty() && holdsCatalogue(strDataLocation))
         return {LocationOutcome::Status::Unchanged, {}};

@@ -13,18 +13,23 @@ namespace library {
 using fields::bindText;
 
 Datafile::Datafile(const QString& strDataLocation, const QString& fileName)
-    : m_file(toPath(LibraryPaths(strDataLocation).datafile(fileName))) {}
+    : m_file(toPath(LibraryPaths(strDataLocation).datafile(fileName)))
+{
+}
 
-bool Datafile::exists() const {
+bool Datafile::exists() const
+{
     return std::filesystem::is_regular_file(m_file);
 }
 
-void Datafile::createFromTemplate(const QString& resourcesFolder) const {
+void Datafile::createFromTemplate(const QString& resourcesFolder) const
+{
     const QString blank = resourcesFolder + QLatin1Char('/') + QLatin1String(layout::dataTemplate);
     platform::copyFile(toPath(blank), m_file);
 }
 
-std::vector<ImportRecord> Datafile::imports() const {
+std::vector<ImportRecord> Datafile::imports() const
+{
     platform::Database db(m_file);
     auto query = db.prepare("SELECT [RegID], [Date/Time] FROM [ControlTable] WHERE [Date/Time] IS NOT NULL "
                             "ORDER BY [Date/Time], [RegID]");
@@ -34,7 +39,8 @@ std::vector<ImportRecord> Datafile::imports() const {
     return records;
 }
 
-int Datafile::deleteImport(std::int64_t regId) const {
+int Datafile::deleteImport(std::int64_t regId) const
+{
     platform::Database db(m_file);
     platform::Transaction transaction(db);
     auto removeRecord = db.prepare("DELETE FROM [ControlTable] WHERE [RegID] = ?1");
@@ -47,11 +53,13 @@ int Datafile::deleteImport(std::int64_t regId) const {
     return removed;
 }
 
-DatafileImport Datafile::beginImport(const QDateTime& importTime) const {
+DatafileImport Datafile::beginImport(const QDateTime& importTime) const
+{
     return DatafileImport(m_file, importTime);
 }
 
-DatafileImport::DatafileImport(const std::filesystem::path& datafile, const QDateTime& importTime) : m_db(datafile) {
+DatafileImport::DatafileImport(const std::filesystem::path& datafile, const QDateTime& importTime) : m_db(datafile)
+{
     // An import may add some 100,000 rows in one transaction: a page cache that holds them all keeps
     // SQLite from spilling half-written pages to the file before the commit.
     m_db.exec("PRAGMA cache_size = -65536");
@@ -63,7 +71,8 @@ DatafileImport::DatafileImport(const std::filesystem::path& datafile, const QDat
     m_queue.reserve(batchRows);
 }
 
-platform::Statement DatafileImport::insertStatement(int rows) {
+platform::Statement DatafileImport::insertStatement(int rows)
+{
     std::string sql = "INSERT INTO [Data] ([FormID], [RegID], [DataName], [DataNo], [Data], [Parameter_X1], "
                       "[Parameter_Y1], [Parameter_X2], [Parameter_Y2], [Parameter_X3], [Parameter_Y3]) VALUES ";
     for (int row = 0; row < rows; ++row)
@@ -71,7 +80,8 @@ platform::Statement DatafileImport::insertStatement(int rows) {
     return m_db.prepare(sql);
 }
 
-void DatafileImport::addCell(const DataCellRecord& record) {
+void DatafileImport::addCell(const DataCellRecord& record)
+{
     QueuedCell cell{record.formId, record.dataNo, record.dataName.toUtf8(), record.data.toUtf8(), {}};
     for (std::size_t i = 0; i < record.parameters.size(); ++i) {
         if (record.parameters[i])
@@ -82,7 +92,8 @@ void DatafileImport::addCell(const DataCellRecord& record) {
         writeQueued();
 }
 
-void DatafileImport::writeQueued() {
+void DatafileImport::writeQueued()
+{
     if (m_queue.empty())
         return;
     const int rows = static_cast<int>(m_queue.size());
@@ -115,7 +126,8 @@ void DatafileImport::writeQueued() {
     m_queue.clear();
 }
 
-void DatafileImport::commit() {
+void DatafileImport::commit()
+{
     writeQueued();
     m_insertBatch.reset();
     m_transaction->commit();

@@ -5,8 +5,8 @@
 // never made by opening it.
 #include "platform/db/Database.h"
 
-#include <QDateTime>
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <array>

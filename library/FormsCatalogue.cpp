@@ -16,11 +16,13 @@ using fields::optionalText;
 
 constexpr const char* parameterCodes[parameterCount] = {"X1", "Y1", "X2", "Y2", "X3", "Y3"};
 
-std::string parameterField(std::size_t index, const char* part) {
+std::string parameterField(std::size_t index, const char* part)
+{
     return std::string("Parameter") + parameterCodes[index] + '_' + part;
 }
 
-DataArea readDataArea(const platform::Statement& row) {
+DataArea readDataArea(const platform::Statement& row)
+{
     DataArea area;
     area.formId = row.integer("FormID");
     if (!row.isNull("DataNo"))
@@ -37,14 +39,16 @@ DataArea readDataArea(const platform::Statement& row) {
     return area;
 }
 
-std::vector<DataArea> readDataAreas(platform::Statement& statement) {
+std::vector<DataArea> readDataAreas(platform::Statement& statement)
+{
     std::vector<DataArea> areas;
     while (statement.step())
         areas.push_back(readDataArea(statement));
     return areas;
 }
 
-std::string insertDataAreaSql() {
+std::string insertDataAreaSql()
+{
     std::string columns = "[FormID], [DataNo], [DataName], [DataArea_WS], [DataArea_from], [DataArea_to]";
     std::string values = "?1, ?2, ?3, ?4, ?5, ?6";
     int index = 7;
@@ -57,7 +61,8 @@ std::string insertDataAreaSql() {
     return "INSERT INTO [DataArea] (" + columns + ") VALUES (" + values + ")";
 }
 
-std::optional<std::int64_t> firstId(platform::Database& db, const QString& fileName) {
+std::optional<std::int64_t> firstId(platform::Database& db, const QString& fileName)
+{
     auto query = db.prepare("SELECT [ID] FROM [Form] WHERE [FileName] = ?1 ORDER BY [ID] LIMIT 1");
     bindText(query, 1, fileName);
     if (!query.step())
@@ -67,14 +72,18 @@ std::optional<std::int64_t> firstId(platform::Database& db, const QString& fileN
 
 } // namespace
 
-const char* parameterCode(std::size_t index) {
+const char* parameterCode(std::size_t index)
+{
     return parameterCodes[index];
 }
 
 FormsCatalogue::FormsCatalogue(const QString& strDataLocation)
-    : m_file(toPath(LibraryPaths(strDataLocation).formsCatalogue())) {}
+    : m_file(toPath(LibraryPaths(strDataLocation).formsCatalogue()))
+{
+}
 
-std::int64_t FormsCatalogue::countRegistrations(const QString& fileName) const {
+std::int64_t FormsCatalogue::countRegistrations(const QString& fileName) const
+{
     platform::Database db(m_file);
     auto query = db.prepare("SELECT COUNT(*) FROM [Form] WHERE [FileName] = ?1");
     bindText(query, 1, fileName);
@@ -82,12 +91,14 @@ std::int64_t FormsCatalogue::countRegistrations(const QString& fileName) const {
     return query.integer(0);
 }
 
-std::optional<std::int64_t> FormsCatalogue::firstRegistrationId(const QString& fileName) const {
+std::optional<std::int64_t> FormsCatalogue::firstRegistrationId(const QString& fileName) const
+{
     platform::Database db(m_file);
     return firstId(db, fileName);
 }
 
-std::optional<std::int64_t> FormsCatalogue::newestRegistrationId(const QString& fileName) const {
+std::optional<std::int64_t> FormsCatalogue::newestRegistrationId(const QString& fileName) const
+{
     platform::Database db(m_file);
     auto query = db.prepare("SELECT [ID] FROM [Form] WHERE [FileName] = ?1 ORDER BY [Date] DESC, [ID] DESC LIMIT 1");
     bindText(query, 1, fileName);
@@ -96,7 +107,8 @@ std::optional<std::int64_t> FormsCatalogue::newestRegistrationId(const QString& 
     return query.integer(0);
 }
 
-std::int64_t FormsCatalogue::addRegistration(const QString& fileName, const QDateTime& when) const {
+std::int64_t FormsCatalogue::addRegistration(const QString& fileName, const QDateTime& when) const
+{
     platform::Database db(m_file);
     auto insert = db.prepare("INSERT INTO [Form] ([FileName], [Date], [Time]) VALUES (?1, ?2, ?3)");
     bindText(insert, 1, fileName);
@@ -106,7 +118,8 @@ std::int64_t FormsCatalogue::addRegistration(const QString& fileName, const QDat
     return db.lastInsertId();
 }
 
-std::optional<std::int64_t> FormsCatalogue::deleteFirstRegistration(const QString& fileName) const {
+std::optional<std::int64_t> FormsCatalogue::deleteFirstRegistration(const QString& fileName) const
+{
     platform::Database db(m_file);
     platform::Transaction transaction(db);
     const std::optional<std::int64_t> id = firstId(db, fileName);
@@ -119,7 +132,8 @@ std::optional<std::int64_t> FormsCatalogue::deleteFirstRegistration(const QStrin
     return id;
 }
 
-void FormsCatalogue::removeRegistration(std::int64_t formId) const {
+void FormsCatalogue::removeRegistration(std::int64_t formId) const
+{
     platform::Database db(m_file);
     platform::Transaction transaction(db);
     auto removeForm = db.prepare("DELETE FROM [Form] WHERE [ID] = ?1");
@@ -131,7 +145,8 @@ void FormsCatalogue::removeRegistration(std::int64_t formId) const {
     transaction.commit();
 }
 
-void FormsCatalogue::addDataAreas(const std::vector<DataArea>& areas) const {
+void FormsCatalogue::addDataAreas(const std::vector<DataArea>& areas) const
+{
     platform::Database db(m_file);
     platform::Transaction transaction(db);
     auto insert = db.prepare(insertDataAreaSql());
@@ -156,21 +171,24 @@ void FormsCatalogue::addDataAreas(const std::vector<DataArea>& areas) const {
     transaction.commit();
 }
 
-void FormsCatalogue::removeDataAreas(std::int64_t formId) const {
+void FormsCatalogue::removeDataAreas(std::int64_t formId) const
+{
     platform::Database db(m_file);
     auto remove = db.prepare("DELETE FROM [DataArea] WHERE [FormID] = ?1");
     remove.bind(1, formId);
     remove.run();
 }
 
-std::vector<DataArea> FormsCatalogue::dataAreas(std::int64_t formId) const {
+std::vector<DataArea> FormsCatalogue::dataAreas(std::int64_t formId) const
+{
     platform::Database db(m_file);
     auto query = db.prepare("SELECT * FROM [DataArea] WHERE [FormID] = ?1 ORDER BY [DataNo] ASC, rowid ASC");
     query.bind(1, formId);
     return readDataAreas(query);
 }
 
-std::vector<FormRegistration> FormsCatalogue::forms() const {
+std::vector<FormRegistration> FormsCatalogue::forms() const
+{
     platform::Database db(m_file);
     auto query = db.prepare("SELECT [ID], [FileName], [Date], [Time] FROM [Form] ORDER BY [FileName], [ID]");
     std::vector<FormRegistration> rows;
@@ -180,14 +198,16 @@ std::vector<FormRegistration> FormsCatalogue::forms() const {
     return rows;
 }
 
-std::vector<DataArea> FormsCatalogue::dataNames(std::int64_t formId) const {
+std::vector<DataArea> FormsCatalogue::dataNames(std::int64_t formId) const
+{
     platform::Database db(m_file);
     auto query = db.prepare("SELECT * FROM [DataArea] WHERE [FormID] = ?1 ORDER BY [DataName], [DataNo], rowid");
     query.bind(1, formId);
     return readDataAreas(query);
 }
 
-std::vector<DataArea> FormsCatalogue::dataNamesOfFile(const QString& fileName) const {
+std::vector<DataArea> FormsCatalogue::dataNamesOfFile(const QString& fileName) const
+{
     platform::Database db(m_file);
     auto query = db.prepare(
         "SELECT [DataArea].* FROM [DataArea] INNER JOIN [Form] ON [DataArea].[FormID] = [Form].[ID] "

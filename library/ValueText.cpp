@@ -26,7 +26,8 @@ constexpr long long secondsPerDay = 86400;
 constexpr long long lastDateSerial = 2958465;
 constexpr DateTimeValue lastInstant{9999, 12, 31, 23, 59, 59};
 
-QString twoDigits(int n) {
+QString twoDigits(int n)
+{
     return QString::number(n).rightJustified(2, QLatin1Char('0'));
 }
 
@@ -34,11 +35,13 @@ QString twoDigits(int n) {
 
 // ---- DateTimeValue
 
-QDateTime DateTimeValue::toQDateTime() const {
+QDateTime DateTimeValue::toQDateTime() const
+{
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-DateTimeValue DateTimeValue::fromQDateTime(const QDateTime& at) {
+DateTimeValue DateTimeValue::fromQDateTime(const QDateTime& at)
+{
     const QDate date = at.date();
     const QTime time = at.time();
     return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
@@ -46,7 +49,8 @@ DateTimeValue DateTimeValue::fromQDateTime(const QDateTime& at) {
 
 // ---- Numbers
 
-QString numberText(double number) {
+QString numberText(double number)
+{
     if (number == 0 || !std::isfinite(number))
         return QStringLiteral("0");
 
@@ -106,7 +110,8 @@ QString numberText(double number) {
     return QString::fromLatin1(text);
 }
 
-std::optional<double> parseNumber(QStringView text) {
+std::optional<double> parseNumber(QStringView text)
+{
     static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
@@ -122,20 +127,24 @@ std::optional<double> parseNumber(QStringView text) {
 
 // ---- Dates and times
 
-QString dateText(const DateTimeValue& at) {
+QString dateText(const DateTimeValue& at)
+{
     return QString::number(at.year).rightJustified(4, QLatin1Char('0')) + QLatin1Char('/') + twoDigits(at.month) +
            QLatin1Char('/') + twoDigits(at.day);
 }
 
-QString timeText(const DateTimeValue& at) {
+QString timeText(const DateTimeValue& at)
+{
     return twoDigits(at.hour) + QLatin1Char(':') + twoDigits(at.minute) + QLatin1Char(':') + twoDigits(at.second);
 }
 
-QString dateTimeText(const DateTimeValue& at) {
+QString dateTimeText(const DateTimeValue& at)
+{
     return dateText(at) + QLatin1Char(' ') + timeText(at);
 }
 
-QString generalDateText(const DateTimeValue& at) {
+QString generalDateText(const DateTimeValue& at)
+{
     if (at.isDayZero())
         return timeText(at);
     if (at.isMidnight())
@@ -143,24 +152,29 @@ QString generalDateText(const DateTimeValue& at) {
     return dateTimeText(at);
 }
 
-QString dateText(const QDateTime& at) {
+QString dateText(const QDateTime& at)
+{
     return dateText(DateTimeValue::fromQDateTime(at));
 }
-QString dateTimeText(const QDateTime& at) {
+QString dateTimeText(const QDateTime& at)
+{
     return dateTimeText(DateTimeValue::fromQDateTime(at));
 }
-QString timeText(const QDateTime& at) {
+QString timeText(const QDateTime& at)
+{
     return timeText(DateTimeValue::fromQDateTime(at));
 }
 
-QString stampPrefix(const QDateTime& at) {
+QString stampPrefix(const QDateTime& at)
+{
     const DateTimeValue value = DateTimeValue::fromQDateTime(at);
     QString text = dateText(value) + QLatin1Char('_') + timeText(value);
     text.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
     return QLatin1Char('(') + text + QLatin1Char(')');
 }
 
-std::optional<DateTimeValue> fromDateSerial(double serial) {
+std::optional<DateTimeValue> fromDateSerial(double serial)
+{
     if (!std::isfinite(serial) || serial < firstDateSerial || serial >= endDateSerial)
         return std::nullopt;
     long long days = static_cast<long long>(std::trunc(serial));
@@ -179,7 +193,8 @@ std::optional<DateTimeValue> fromDateSerial(double serial) {
     return DateTimeValue{date.year(), date.month(), date.day(), s / 3600, s / 60 % 60, s % 60};
 }
 
-std::optional<DateTimeValue> parseDateTime(QStringView text) {
+std::optional<DateTimeValue> parseDateTime(QStringView text)
+{
     if (const auto number = parseNumber(text))
         return fromDateSerial(*number);
 
@@ -213,7 +228,8 @@ std::optional<DateTimeValue> parseDateTime(QStringView text) {
 
 // ---- Cells
 
-bool isDateFormat(std::string_view formatCode) {
+bool isDateFormat(std::string_view formatCode)
+{
     for (std::size_t i = 0; i < formatCode.size(); ++i) {
         const char c = formatCode[i];
         switch (c) {
@@ -259,7 +275,8 @@ namespace {
 
 // The date that a number in a date format shows, in the workbook's own date system; nothing when the
 // number lies outside the dates the format can show (automation then gives the plain number).
-std::optional<DateTimeValue> shownDate(double serial, bool date1904) {
+std::optional<DateTimeValue> shownDate(double serial, bool date1904)
+{
     const double end = date1904 ? endExcelSerial1900 - days1904 : endExcelSerial1900;
     if (!std::isfinite(serial) || serial < 0 || serial >= end)
         return std::nullopt;
@@ -277,7 +294,8 @@ struct RawValue {
     std::optional<DateTimeValue> date;
 };
 
-RawValue rawValue(const platform::Cell& cell, bool date1904) {
+RawValue rawValue(const platform::Cell& cell, bool date1904)
+{
     switch (cell.kind) {
     case platform::CellKind::Empty:
         return {};
@@ -296,13 +314,15 @@ RawValue rawValue(const platform::Cell& cell, bool date1904) {
     return {};
 }
 
-bool contains(const std::string& format, std::string_view part) {
+bool contains(const std::string& format, std::string_view part)
+{
     return format.find(part) != std::string::npos;
 }
 
 enum class Form { Label, Data };
 
-QString normalise(const platform::Cell& cell, bool date1904, Form form) {
+QString normalise(const platform::Cell& cell, bool date1904, Form form)
+{
     const RawValue raw = rawValue(cell, date1904);
     if (raw.text.isEmpty())
         return raw.text;
@@ -340,15 +360,18 @@ QString normalise(const platform::Cell& cell, bool date1904, Form form) {
 
 } // namespace
 
-QString cellValueText(const platform::Cell& cell, bool date1904) {
+QString cellValueText(const platform::Cell& cell, bool date1904)
+{
     return rawValue(cell, date1904).text;
 }
 
-QString normaliseDataValue(const platform::Cell& cell, bool date1904) {
+QString normaliseDataValue(const platform::Cell& cell, bool date1904)
+{
     return normalise(cell, date1904, Form::Data);
 }
 
-QString normaliseLabelValue(const platform::Cell& cell, bool date1904) {
+QString normaliseLabelValue(const platform::Cell& cell, bool date1904)
+{
     return normalise(cell, date1904, Form::Label);
 }
 

@@ -159,13 +159,22 @@ Statement Database::prepare(std::string_view sql)
     return statement;
 }
 
-std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db.get()); }
+std::int64_t Database::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db.get());
+}
 
-int Database::changes() const { return sqlite3_changes(m_db.get()); }
+int Database::changes() const
+{
+    return sqlite3_changes(m_db.get());
+}
 
 // ---- Statement
 
-void Statement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void Statement::Finalizer::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
 
 Statement::Statement(sqlite3* db, sqlite3_stmt* statement, std::string sql)
     : m_db(db), m_statement(statement), m_sql(std::move(sql))
@@ -176,7 +185,10 @@ Statement::Statement(Statement&&) noexcept = default;
 Statement& Statement::operator=(Statement&&) noexcept = default;
 Statement::~Statement() = default;
 
-void Statement::fail(int code) const { throw lastError(m_db, code, m_sql); }
+void Statement::fail(int code) const
+{
+    throw lastError(m_db, code, m_sql);
+}
 
 void Statement::checkBind(int code)
 {
@@ -266,7 +278,10 @@ void Statement::reset()
     sqlite3_reset(m_statement.get());
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_statement.get()); }
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_statement.get());
+}
 
 std::string Statement::columnName(int index) const
 {
@@ -313,11 +328,20 @@ std::int64_t Statement::integer(int column) const
     return sqlite3_column_int64(m_statement.get(), checkedColumn(column));
 }
 
-bool Statement::isNull(std::string_view field) const { return isNull(columnIndex(field)); }
+bool Statement::isNull(std::string_view field) const
+{
+    return isNull(columnIndex(field));
+}
 
-std::string Statement::text(std::string_view field) const { return text(columnIndex(field)); }
+std::string Statement::text(std::string_view field) const
+{
+    return text(columnIndex(field));
+}
 
-std::int64_t Statement::integer(std::string_view field) const { return integer(columnIndex(field)); }
+std::int64_t Statement::integer(std::string_view field) const
+{
+    return integer(columnIndex(field));
+}
 
 double Statement::real(std::string_view field) const
 {

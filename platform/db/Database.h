@@ -50,16 +50,18 @@ public:
     Database& operator=(Database&&) noexcept;
     ~Database();
 
-    void exec(std::string_view sql);           // one or more statements without parameters
-    Statement prepare(std::string_view sql);   // exactly one statement
+    void exec(std::string_view sql);         // one or more statements without parameters
+    Statement prepare(std::string_view sql); // exactly one statement
     std::int64_t lastInsertId() const;
-    int changes() const;                       // rows changed by the last statement
+    int changes() const; // rows changed by the last statement
     void setBusyTimeout(std::chrono::milliseconds timeout);
     const std::filesystem::path& path() const { return m_path; }
 
 private:
     Database() = default;
-    struct Closer { void operator()(sqlite3* db) const; };
+    struct Closer {
+        void operator()(sqlite3* db) const;
+    };
     std::unique_ptr<sqlite3, Closer> m_db;
     std::filesystem::path m_path;
     friend class Statement;
@@ -91,13 +93,13 @@ public:
     bool step();
     // Runs a statement that returns no rows; returns the number of rows changed.
     int run();
-    void reset();                    // ready to run again, bindings kept
+    void reset(); // ready to run again, bindings kept
 
     int columnCount() const;
     std::string columnName(int index) const;
     bool isNull(std::string_view field) const;
-    std::string text(std::string_view field) const;          // NULL reads as ""
-    std::int64_t integer(std::string_view field) const;      // NULL reads as 0
+    std::string text(std::string_view field) const;     // NULL reads as ""
+    std::int64_t integer(std::string_view field) const; // NULL reads as 0
     double real(std::string_view field) const;
     std::optional<std::string> optionalText(std::string_view field) const;
     std::string text(int column) const;
@@ -112,7 +114,9 @@ private:
     int checkedColumn(int column) const;
     void checkBind(int code);
     [[noreturn]] void fail(int code) const;
-    struct Finalizer { void operator()(sqlite3_stmt* statement) const; };
+    struct Finalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
     sqlite3* m_db = nullptr;
     std::unique_ptr<sqlite3_stmt, Finalizer> m_statement;
     std::string m_sql;

@@ -42,7 +42,10 @@ std::optional<IniLines> load(const QString& file)
     return content;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // "[name]" gives the name; a line that opens no section gives nothing.
 std::optional<QString> sectionName(const QString& line)
@@ -98,7 +101,10 @@ Place find(const IniLines& content, const QString& section, const QString& key)
     return place;
 }
 
-bool hasLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
 
 } // namespace
 

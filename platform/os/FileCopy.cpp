@@ -41,7 +41,10 @@ private:
     throw CopyError("Cannot copy " + source.string() + " to " + target.string() + ": " + reason);
 }
 
-std::string systemError() { return std::strerror(errno); }
+std::string systemError()
+{
+    return std::strerror(errno);
+}
 
 // Makes a new file beside `target` under a name no one else uses, ".<name>.<random>.part".
 Descriptor makePartFile(const fs::path& target, fs::path& part)

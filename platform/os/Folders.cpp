@@ -19,9 +19,15 @@ namespace {
 
 constexpr mode_t privateMode = 0700;
 
-QString environment(const char* name) { return qEnvironmentVariable(name); }
+QString environment(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
 
-std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string local(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 // Makes `folder` and its parents; a folder made here is the user's alone.
 void makeFolder(const QString& folder, const char* what)
@@ -93,7 +99,10 @@ QString Folders::temporary() const
     return folder;
 }
 
-QString Folders::desktop() const { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
+QString Folders::desktop() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
 
 bool isPrivateFolder(const QString& folder)
 {

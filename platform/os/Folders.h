@@ -18,9 +18,9 @@ public:
     explicit Folders(QString program, QString executableFolder = {});
 
     QString resources() const;
-    QString settings() const;      // made when missing
-    QString temporary() const;     // made when missing; throws std::runtime_error when unsafe
-    QString desktop() const;       // the user's desktop folder (XDG), may not exist
+    QString settings() const;  // made when missing
+    QString temporary() const; // made when missing; throws std::runtime_error when unsafe
+    QString desktop() const;   // the user's desktop folder (XDG), may not exist
 
     const QString& program() const { return m_program; }
 

@@ -23,9 +23,9 @@ enum class CellKind { Empty, Number, Text, Boolean, Error };
 // One cell as the spreadsheet program shows it to automation: a formula gives its cached result.
 struct Cell {
     CellKind kind = CellKind::Empty;
-    double number = 0;         // Number; Boolean as 1 or 0
-    std::string text;          // Text (rich runs joined); Error as its code, e.g. "#DIV/0!"
-    std::string formatCode;    // the number format code, "General" when none is set
+    double number = 0;      // Number; Boolean as 1 or 0
+    std::string text;       // Text (rich runs joined); Error as its code, e.g. "#DIV/0!"
+    std::string formatCode; // the number format code, "General" when none is set
     bool hasFormula = false;
 
     bool isEmpty() const { return kind == CellKind::Empty; }

@@ -7,7 +7,8 @@
 #include <stdexcept>
 
 namespace library {
-void PrintTo(const CellAddress& address, std::ostream* out) {
+void PrintTo(const CellAddress& address, std::ostream* out)
+{
     *out << "(column " << address.column << ", row " << address.row << ")";
 }
 } // namespace library
@@ -50,19 +51,22 @@ const ParseCase parseCases[] = {
 
 } // namespace
 
-TEST(CellAddress, ParsesOneOrTwoLettersAndARowUpTo32767AndNothingElse) {
+TEST(CellAddress, ParsesOneOrTwoLettersAndARowUpTo32767AndNothingElse)
+{
     for (const ParseCase& c : parseCases)
         EXPECT_EQ(library::parseCellAddress(QString::fromLatin1(c.reference)), c.expected) << c.reference;
 }
 
-TEST(CellAddress, ReportParserTakesTheDashAsColumnAndRowZero) {
+TEST(CellAddress, ReportParserTakesTheDashAsColumnAndRowZero)
+{
     EXPECT_EQ(library::parseReportCellAddress(u"-"), (CellAddress{0, 0}));
     EXPECT_EQ(library::parseReportCellAddress(u"b7"), (CellAddress{66, 7}));
     EXPECT_EQ(library::parseReportCellAddress(u"--"), std::nullopt);
     EXPECT_EQ(library::parseReportCellAddress(u"A32768"), std::nullopt);
 }
 
-TEST(CellAddress, ColumnLettersAreRebuiltFromTheColumnCode) {
+TEST(CellAddress, ColumnLettersAreRebuiltFromTheColumnCode)
+{
     const struct {
         int code;
         const char* letters;
@@ -74,7 +78,8 @@ TEST(CellAddress, ColumnLettersAreRebuiltFromTheColumnCode) {
     EXPECT_EQ(library::cellAddressText(91, 10), "AA10");
 }
 
-TEST(CellAddress, ColumnCodesOutsideAToZZAreRefused) {
+TEST(CellAddress, ColumnCodesOutsideAToZZAreRefused)
+{
     EXPECT_THROW(library::columnLetters(0), std::out_of_range);
     EXPECT_THROW(library::columnLetters(64), std::out_of_range);
     EXPECT_THROW(library::columnLetters(767), std::out_of_range);

@@ -2,7 +2,8 @@
 
 #include "LibraryTestSupport.h"
 
-TEST(DataLocationFile, IsWrittenAsOneLineEndingWithCrLf) {
+TEST(DataLocationFile, IsWrittenAsOneLineEndingWithCrLf)
+{
     QTemporaryDir dir;
     const library::DataLocationFile file(dir.path());
     EXPECT_FALSE(file.exists());
@@ -15,7 +16,8 @@ TEST(DataLocationFile, IsWrittenAsOneLineEndingWithCrLf) {
     EXPECT_EQ(fileBytes(file.path()), QByteArray("/srv/other/Tabularix_Data\r\n"));
 }
 
-TEST(DataLocationFile, IsReadBackAsItsFirstField) {
+TEST(DataLocationFile, IsReadBackAsItsFirstField)
+{
     const struct {
         const char* name;
         QByteArray content;
@@ -37,7 +39,8 @@ TEST(DataLocationFile, IsReadBackAsItsFirstField) {
     }
 }
 
-TEST(DataLocationFile, FailuresNameTheFile) {
+TEST(DataLocationFile, FailuresNameTheFile)
+{
     QTemporaryDir dir;
     const library::DataLocationFile file(dir.path() + "/missing-folder");
     try {

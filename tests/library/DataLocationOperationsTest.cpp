@@ -29,7 +29,8 @@ const QString replaceQuestion =
 
 class DataLocationOperationsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_dir.isValid());
         root = m_dir.path();
         settings = root + "/settings";
@@ -48,7 +49,8 @@ protected:
 
 } // namespace
 
-TEST_F(DataLocationOperationsTest, BrowseFolderShowsTheChooserTitledChooseFolder) {
+TEST_F(DataLocationOperationsTest, BrowseFolderShowsTheChooserTitledChooseFolder)
+{
     dialogs.answerFolder("/srv/data");
     EXPECT_EQ(operations().browseFolder(), "/srv/data");
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -56,7 +58,8 @@ TEST_F(DataLocationOperationsTest, BrowseFolderShowsTheChooserTitledChooseFolder
     EXPECT_EQ(dialogs.shown()[0].title, "Choose folder");
 }
 
-TEST_F(DataLocationOperationsTest, FirstSetUpMakesTheLibraryWithABlankCatalogue) {
+TEST_F(DataLocationOperationsTest, FirstSetUpMakesTheLibraryWithABlankCatalogue)
+{
     QDir().mkpath(root + "/chosen");
     dialogs.answerFolder(root + "/chosen/");
     QString location;
@@ -71,7 +74,8 @@ TEST_F(DataLocationOperationsTest, FirstSetUpMakesTheLibraryWithABlankCatalogue)
     EXPECT_EQ(dialogs.shown().size(), 1u) << "only the chooser";
 }
 
-TEST_F(DataLocationOperationsTest, FirstSetUpOnAnExistingLibraryAdoptsItsCatalogueUnchanged) {
+TEST_F(DataLocationOperationsTest, FirstSetUpOnAnExistingLibraryAdoptsItsCatalogueUnchanged)
+{
     const QString library = root + "/Tabularix_Data";
     writeFile(library + "/forms.mdb", "registered forms");
     dialogs.answerFolder(library);
@@ -90,7 +94,8 @@ namespace {
 // An old library and a new one, both with a catalogue, for the replace question.
 class ReplaceLibraryTest : public DataLocationOperationsTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DataLocationOperationsTest::SetUp();
         oldLibrary = root + "/old/Tabularix_Data";
         newLibrary = root + "/new/Tabularix_Data";
@@ -109,7 +114,8 @@ protected:
 
 } // namespace
 
-TEST_F(ReplaceLibraryTest, YesMergesTheOldLibraryIntoTheNewAndKeepsTheOld) {
+TEST_F(ReplaceLibraryTest, YesMergesTheOldLibraryIntoTheNewAndKeepsTheOld)
+{
     dialogs.answerFolder(root + "/new");
     dialogs.answer(Answer::Yes);
     QString location = oldLibrary;
@@ -131,7 +137,8 @@ TEST_F(ReplaceLibraryTest, YesMergesTheOldLibraryIntoTheNewAndKeepsTheOld) {
     EXPECT_EQ(fileBytes(oldLibrary + "/Database/Sales.xlsx.mdb"), QByteArray("old Sales imports"));
 }
 
-TEST_F(ReplaceLibraryTest, NoAdoptsTheNewLibraryAsItIs) {
+TEST_F(ReplaceLibraryTest, NoAdoptsTheNewLibraryAsItIs)
+{
     dialogs.answerFolder(newLibrary);
     dialogs.answer(Answer::No);
     QString location = oldLibrary;
@@ -145,7 +152,8 @@ TEST_F(ReplaceLibraryTest, NoAdoptsTheNewLibraryAsItIs) {
     EXPECT_FALSE(QFileInfo::exists(newLibrary + "/report.mdb"));
 }
 
-TEST_F(ReplaceLibraryTest, TheSameFolderAFolderWithoutCatalogueOrACancelChangeNothing) {
+TEST_F(ReplaceLibraryTest, TheSameFolderAFolderWithoutCatalogueOrACancelChangeNothing)
+{
     QDir().mkpath(root + "/empty");
     const struct {
         const char* name;
@@ -172,7 +180,8 @@ TEST_F(ReplaceLibraryTest, TheSameFolderAFolderWithoutCatalogueOrACancelChangeNo
     EXPECT_FALSE(QFileInfo::exists(root + "/empty/Tabularix_Data"));
 }
 
-TEST_F(ReplaceLibraryTest, ALibraryInsideTheOldOneIsNotCopiedIntoItself) {
+TEST_F(ReplaceLibraryTest, ALibraryInsideTheOldOneIsNotCopiedIntoItself)
+{
     const QString inner = oldLibrary + "/inner";
     writeFile(inner + "/forms.mdb", "inner catalogue");
     dialogs.answerFolder(inner);
@@ -191,7 +200,8 @@ TEST_F(ReplaceLibraryTest, ALibraryInsideTheOldOneIsNotCopiedIntoItself) {
     EXPECT_FALSE(QFileInfo::exists(inner + "/Database"));
 }
 
-TEST_F(DataLocationOperationsTest, MenuShowsAFailedWriteOfTheLocationFileAndSkipsTheRest) {
+TEST_F(DataLocationOperationsTest, MenuShowsAFailedWriteOfTheLocationFileAndSkipsTheRest)
+{
     const QString missingSettings = root + "/no-such-folder";
     QDir().mkpath(root + "/chosen");
     dialogs.answerFolder(root + "/chosen");
@@ -210,7 +220,8 @@ TEST_F(DataLocationOperationsTest, MenuShowsAFailedWriteOfTheLocationFileAndSkip
     EXPECT_FALSE(QFileInfo::exists(root + "/chosen/Tabularix_Data"));
 }
 
-TEST_F(DataLocationOperationsTest, MenuShowsAFailedCopyOfTheBlankCatalogue) {
+TEST_F(DataLocationOperationsTest, MenuShowsAFailedCopyOfTheBlankCatalogue)
+{
     QDir().mkpath(root + "/chosen");
     dialogs.answerFolder(root + "/chosen");
     dialogs.answer(Answer::Ok);
@@ -225,7 +236,8 @@ TEST_F(DataLocationOperationsTest, MenuShowsAFailedCopyOfTheBlankCatalogue) {
     EXPECT_FALSE(QFileInfo::exists(location + "/forms.mdb"));
 }
 
-TEST_F(DataLocationOperationsTest, LocateDataLibraryPointsAtAnyFolderAndMakesNothing) {
+TEST_F(DataLocationOperationsTest, LocateDataLibraryPointsAtAnyFolderAndMakesNothing)
+{
     QDir().mkpath(root + "/somewhere");
     dialogs.answerFolder(root + "/somewhere");
     QString location = "/previous/Tabularix_Data";
@@ -237,7 +249,8 @@ TEST_F(DataLocationOperationsTest, LocateDataLibraryPointsAtAnyFolderAndMakesNot
     EXPECT_FALSE(QFileInfo::exists(location));
 }
 
-TEST_F(DataLocationOperationsTest, StartUpReadsAnExistingLocationFileWithoutAsking) {
+TEST_F(DataLocationOperationsTest, StartUpReadsAnExistingLocationFileWithoutAsking)
+{
     writeFile(settings + "/DataLocation.txt", "/srv/Tabularix_Data\r\n");
     QString location;
 
@@ -247,7 +260,8 @@ TEST_F(DataLocationOperationsTest, StartUpReadsAnExistingLocationFileWithoutAski
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(DataLocationOperationsTest, StartUpWithoutLocationFileAsksUntilAFolderIsChosen) {
+TEST_F(DataLocationOperationsTest, StartUpWithoutLocationFileAsksUntilAFolderIsChosen)
+{
     QDir().mkpath(root + "/chosen");
     dialogs.answer(Answer::Ok);
     dialogs.answerFolder("");
@@ -271,7 +285,8 @@ TEST_F(DataLocationOperationsTest, StartUpWithoutLocationFileAsksUntilAFolderIsC
     EXPECT_EQ(locationFile(), (location + "\r\n").toUtf8());
 }
 
-TEST_F(DataLocationOperationsTest, StartUpSkipsTheRestOfAFailedSetUpWithoutAMessage) {
+TEST_F(DataLocationOperationsTest, StartUpSkipsTheRestOfAFailedSetUpWithoutAMessage)
+{
     QDir().mkpath(root + "/chosen");
     dialogs.answer(Answer::Ok);
     dialogs.answerFolder(root + "/chosen");
@@ -286,7 +301,8 @@ TEST_F(DataLocationOperationsTest, StartUpSkipsTheRestOfAFailedSetUpWithoutAMess
     EXPECT_FALSE(QFileInfo::exists(root + "/chosen/Tabularix_Data"));
 }
 
-TEST_F(DataLocationOperationsTest, CatalogueCheckAsksNothingWhenTheLibraryHoldsForms) {
+TEST_F(DataLocationOperationsTest, CatalogueCheckAsksNothingWhenTheLibraryHoldsForms)
+{
     writeFile(root + "/Tabularix_Data/forms.mdb", "catalogue");
     QString location = root + "/Tabularix_Data";
 
@@ -296,7 +312,8 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckAsksNothingWhenTheLibraryHoldsF
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(DataLocationOperationsTest, CatalogueCheckYesMakesANewLibraryWhereChosen) {
+TEST_F(DataLocationOperationsTest, CatalogueCheckYesMakesANewLibraryWhereChosen)
+{
     QDir().mkpath(root + "/fresh");
     dialogs.answer(Answer::Yes);
     dialogs.answerFolder(root + "/fresh");
@@ -314,7 +331,8 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckYesMakesANewLibraryWhereChosen)
     EXPECT_EQ(locationFile(), (location + "\r\n").toUtf8());
 }
 
-TEST_F(DataLocationOperationsTest, CatalogueCheckNoLocatesALibraryWithoutMakingOne) {
+TEST_F(DataLocationOperationsTest, CatalogueCheckNoLocatesALibraryWithoutMakingOne)
+{
     QDir().mkpath(root + "/elsewhere");
     dialogs.answer(Answer::No);
     dialogs.answerFolder(root + "/elsewhere");
@@ -327,7 +345,8 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckNoLocatesALibraryWithoutMakingO
     EXPECT_EQ(locationFile(), (location + "\r\n").toUtf8());
 }
 
-TEST_F(DataLocationOperationsTest, CatalogueCheckFollowedByACancelledChooserLeavesNoLocation) {
+TEST_F(DataLocationOperationsTest, CatalogueCheckFollowedByACancelledChooserLeavesNoLocation)
+{
     for (const Answer answer : {Answer::Yes, Answer::No}) {
         writeFile(settings + "/DataLocation.txt", "/gone/Tabularix_Data\r\n");
         ScriptedDialogsForTest script;
@@ -344,7 +363,8 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckFollowedByACancelledChooserLeav
     }
 }
 
-TEST_F(DataLocationOperationsTest, CatalogueCheckAsksWhenNoLocationIsKnown) {
+TEST_F(DataLocationOperationsTest, CatalogueCheckAsksWhenNoLocationIsKnown)
+{
     dialogs.answer(Answer::No);
     dialogs.answerFolder("");
     QString location;

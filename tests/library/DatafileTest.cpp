@@ -16,7 +16,8 @@ const QDateTime importTime(QDate(2008, 1, 15), QTime(9, 5, 7));
 
 class DatafileTest : public LibraryFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         LibraryFixture::SetUp();
         Datafile(location, "Sales.xlsx").createFromTemplate(resourceFolder());
     }
@@ -24,14 +25,16 @@ protected:
     Datafile sales() const { return Datafile(location, "Sales.xlsx"); }
 
     // Counts the rows of a table that satisfy `where`, read straight from the file.
-    std::int64_t count(const std::string& table, const std::string& where = "1") const {
+    std::int64_t count(const std::string& table, const std::string& where = "1") const
+    {
         platform::Database db(sales().file(), platform::Database::Mode::ReadOnly);
         auto query = db.prepare("SELECT COUNT(*) FROM [" + table + "] WHERE " + where);
         query.step();
         return query.integer(0);
     }
 
-    static DataCellRecord cell(const QString& data) {
+    static DataCellRecord cell(const QString& data)
+    {
         DataCellRecord record;
         record.formId = 3;
         record.dataNo = 1;
@@ -41,7 +44,8 @@ protected:
     }
 
     // Imports one workbook's cells and returns the new RegID.
-    std::int64_t importCells(const QDateTime& at, const std::vector<QString>& values) const {
+    std::int64_t importCells(const QDateTime& at, const std::vector<QString>& values) const
+    {
         library::DatafileImport import = sales().beginImport(at);
         for (const QString& value : values)
             import.addCell(cell(value));
@@ -52,27 +56,31 @@ protected:
 
 } // namespace
 
-TEST_F(DatafileTest, IsNamedAfterTheWorkbookWithItsExtension) {
+TEST_F(DatafileTest, IsNamedAfterTheWorkbookWithItsExtension)
+{
     EXPECT_EQ(QString::fromStdString(sales().file().string()), location + "/Database/Sales.xlsx.mdb");
     EXPECT_TRUE(sales().exists());
     EXPECT_FALSE(Datafile(location, "Sales").exists());
 }
 
-TEST_F(DatafileTest, CreatedFromTheTemplateItHoldsNoRecords) {
+TEST_F(DatafileTest, CreatedFromTheTemplateItHoldsNoRecords)
+{
     EXPECT_EQ(fileBytes(location + "/Database/Sales.xlsx.mdb"), fileBytes(blankTemplate("data.mdb")));
     EXPECT_EQ(count("ControlTable"), 0);
     EXPECT_EQ(count("Data"), 0);
     EXPECT_TRUE(sales().imports().empty());
 }
 
-TEST_F(DatafileTest, AnImportWithoutCellsLeavesOneImportRecord) {
+TEST_F(DatafileTest, AnImportWithoutCellsLeavesOneImportRecord)
+{
     const std::int64_t regId = importCells(importTime, {});
 
     EXPECT_EQ(sales().imports(), (std::vector<ImportRecord>{{regId, "2008/01/15 09:05:07"}}));
     EXPECT_EQ(count("Data"), 0);
 }
 
-TEST_F(DatafileTest, CellRecordsCarryTheirImportAndKeepTheirTexts) {
+TEST_F(DatafileTest, CellRecordsCarryTheirImportAndKeepTheirTexts)
+{
     library::DatafileImport import = sales().beginImport(importTime);
     DataCellRecord labelled = cell("007");
     labelled.parameters[0] = QString("2008/01/15"); // X1
@@ -105,7 +113,8 @@ TEST_F(DatafileTest, CellRecordsCarryTheirImportAndKeepTheirTexts) {
     EXPECT_EQ(count("Data", "[RegID] = " + std::to_string(import.regId())), 3) << "RegID is stored as a number";
 }
 
-TEST_F(DatafileTest, AnImportThatIsNotCommittedLeavesNothing) {
+TEST_F(DatafileTest, AnImportThatIsNotCommittedLeavesNothing)
+{
     {
         library::DatafileImport import = sales().beginImport(importTime);
         import.addCell(cell("1"));
@@ -115,7 +124,8 @@ TEST_F(DatafileTest, AnImportThatIsNotCommittedLeavesNothing) {
     EXPECT_EQ(count("Data"), 0);
 }
 
-TEST_F(DatafileTest, ImportsAreListedOldestFirst) {
+TEST_F(DatafileTest, ImportsAreListedOldestFirst)
+{
     const std::int64_t later = importCells(importTime.addSecs(1), {"1"});
     const std::int64_t earlier = importCells(importTime, {"2"});
     const std::int64_t nextDay = importCells(importTime.addDays(1).addSecs(-3600), {"3"});
@@ -125,7 +135,8 @@ TEST_F(DatafileTest, ImportsAreListedOldestFirst) {
                   {earlier, "2008/01/15 09:05:07"}, {later, "2008/01/15 09:05:08"}, {nextDay, "2008/01/16 08:05:07"}}));
 }
 
-TEST_F(DatafileTest, ImportRecordsWithoutATimeAreNotListed) {
+TEST_F(DatafileTest, ImportRecordsWithoutATimeAreNotListed)
+{
     const std::int64_t regId = importCells(importTime, {"1"});
     {
         platform::Database db(sales().file());
@@ -134,7 +145,8 @@ TEST_F(DatafileTest, ImportRecordsWithoutATimeAreNotListed) {
     EXPECT_EQ(sales().imports(), (std::vector<ImportRecord>{{regId, "2008/01/15 09:05:07"}}));
 }
 
-TEST_F(DatafileTest, DeletingAnImportRemovesExactlyItsRows) {
+TEST_F(DatafileTest, DeletingAnImportRemovesExactlyItsRows)
+{
     const std::int64_t first = importCells(importTime, {"1", "2"});
     const std::int64_t second = importCells(importTime.addSecs(60), {"3", "4", "5"});
 
@@ -146,7 +158,8 @@ TEST_F(DatafileTest, DeletingAnImportRemovesExactlyItsRows) {
     EXPECT_EQ(sales().deleteImport(first), 0);
 }
 
-TEST_F(DatafileTest, DeletingAnImportIsAllOrNothing) {
+TEST_F(DatafileTest, DeletingAnImportIsAllOrNothing)
+{
     const std::int64_t regId = importCells(importTime, {"1", "2"});
     {
         platform::Database db(sales().file());
@@ -157,7 +170,8 @@ TEST_F(DatafileTest, DeletingAnImportIsAllOrNothing) {
     EXPECT_EQ(count("Data"), 2);
 }
 
-TEST_F(DatafileTest, RegIdsAreNeverReused) {
+TEST_F(DatafileTest, RegIdsAreNeverReused)
+{
     importCells(importTime, {"1"});
     const std::int64_t last = importCells(importTime.addSecs(1), {"2"});
     sales().deleteImport(last);
@@ -167,7 +181,8 @@ TEST_F(DatafileTest, RegIdsAreNeverReused) {
     EXPECT_GT(next, last);
 }
 
-TEST_F(DatafileTest, AMissingDatafileFailsAndIsNotCreated) {
+TEST_F(DatafileTest, AMissingDatafileFailsAndIsNotCreated)
+{
     const Datafile stock(location, "Stock.xlsx");
 
     EXPECT_THROW(stock.beginImport(importTime), platform::DbError);
@@ -176,7 +191,8 @@ TEST_F(DatafileTest, AMissingDatafileFailsAndIsNotCreated) {
     EXPECT_FALSE(QFileInfo::exists(location + "/Database/Stock.xlsx.mdb"));
 }
 
-TEST(Datafile, RefusesToWorkWithoutADataLocation) {
+TEST(Datafile, RefusesToWorkWithoutADataLocation)
+{
     EXPECT_THROW(Datafile(QString(), "Sales.xlsx"), library::NoDataLocationError);
     EXPECT_THROW(Datafile("/srv/Tabularix_Data", "../Sales.xlsx"), library::EntryNameError);
 }

@@ -11,11 +11,13 @@ using library::Parameter;
 
 namespace {
 
-QDateTime at(int year, int month, int day, int hour = 10) {
+QDateTime at(int year, int month, int day, int hour = 10)
+{
     return QDateTime(QDate(year, month, day), QTime(hour, 0, 0));
 }
 
-DataArea area(std::int64_t formId, std::int64_t dataNo, const QString& name) {
+DataArea area(std::int64_t formId, std::int64_t dataNo, const QString& name)
+{
     DataArea a;
     a.formId = formId;
     a.dataNo = dataNo;
@@ -29,7 +31,8 @@ using FormsCatalogueTest = LibraryFixture;
 
 } // namespace
 
-TEST_F(FormsCatalogueTest, CountsRegistrationsByFileNameWithoutRegardToCase) {
+TEST_F(FormsCatalogueTest, CountsRegistrationsByFileNameWithoutRegardToCase)
+{
     const FormsCatalogue catalogue(location);
     catalogue.addRegistration("Sales.xlsx", at(2008, 1, 15));
     catalogue.addRegistration("SALES.XLSX", at(2008, 1, 16));
@@ -43,7 +46,8 @@ TEST_F(FormsCatalogueTest, CountsRegistrationsByFileNameWithoutRegardToCase) {
         EXPECT_EQ(catalogue.countRegistrations(c.name), c.expected) << c.name;
 }
 
-TEST_F(FormsCatalogueTest, NamesWithQuotesOrEqualToColumnNamesAreMatchedAsTexts) {
+TEST_F(FormsCatalogueTest, NamesWithQuotesOrEqualToColumnNamesAreMatchedAsTexts)
+{
     const FormsCatalogue catalogue(location);
     catalogue.addRegistration("Sales.xlsx", at(2008, 1, 15));
     catalogue.addRegistration("a \"quoted\" name.xlsx", at(2008, 1, 15));
@@ -56,7 +60,8 @@ TEST_F(FormsCatalogueTest, NamesWithQuotesOrEqualToColumnNamesAreMatchedAsTexts)
     EXPECT_TRUE(catalogue.firstRegistrationId("a \"quoted\" name.xlsx").has_value());
 }
 
-TEST_F(FormsCatalogueTest, NewestRegistrationIsTheLatestDateThenTheHighestId) {
+TEST_F(FormsCatalogueTest, NewestRegistrationIsTheLatestDateThenTheHighestId)
+{
     const FormsCatalogue catalogue(location);
     const std::int64_t later = catalogue.addRegistration("Sales.xlsx", at(2008, 2, 1));
     catalogue.addRegistration("sales.xlsx", at(2008, 1, 31, 23));
@@ -68,7 +73,8 @@ TEST_F(FormsCatalogueTest, NewestRegistrationIsTheLatestDateThenTheHighestId) {
     EXPECT_EQ(catalogue.newestRegistrationId("Other.xlsx"), std::nullopt);
 }
 
-TEST_F(FormsCatalogueTest, RegistrationStoresTheFileNameDateAndTimeAsTexts) {
+TEST_F(FormsCatalogueTest, RegistrationStoresTheFileNameDateAndTimeAsTexts)
+{
     const FormsCatalogue catalogue(location);
     const std::int64_t id = catalogue.addRegistration("Sales.xlsx", QDateTime(QDate(2008, 1, 5), QTime(9, 5, 7)));
 
@@ -77,7 +83,8 @@ TEST_F(FormsCatalogueTest, RegistrationStoresTheFileNameDateAndTimeAsTexts) {
     EXPECT_EQ(forms[0], (library::FormRegistration{id, "Sales.xlsx", "2008/01/05", "09:05:07"}));
 }
 
-TEST_F(FormsCatalogueTest, IdsAreNeverReusedAfterTheHighestRowIsDeleted) {
+TEST_F(FormsCatalogueTest, IdsAreNeverReusedAfterTheHighestRowIsDeleted)
+{
     const FormsCatalogue catalogue(location);
     catalogue.addRegistration("Sales.xlsx", at(2008, 1, 15));
     const std::int64_t second = catalogue.addRegistration("Stock.xlsx", at(2008, 1, 15));
@@ -91,7 +98,8 @@ TEST_F(FormsCatalogueTest, IdsAreNeverReusedAfterTheHighestRowIsDeleted) {
     EXPECT_EQ(catalogue.dataAreas(second).size(), 1u);
 }
 
-TEST_F(FormsCatalogueTest, IdsAbove32767AreCarriedWhole) {
+TEST_F(FormsCatalogueTest, IdsAbove32767AreCarriedWhole)
+{
     {
         platform::Database db(library::toPath(location + "/forms.mdb"));
         db.exec("INSERT INTO [Form] ([ID], [FileName]) VALUES (4000000000, 'Old.xlsx')");
@@ -104,7 +112,8 @@ TEST_F(FormsCatalogueTest, IdsAbove32767AreCarriedWhole) {
     EXPECT_EQ(catalogue.dataAreas(id)[0].formId, 4000000001);
 }
 
-TEST_F(FormsCatalogueTest, DeleteFirstRegistrationRemovesOneRowOnly) {
+TEST_F(FormsCatalogueTest, DeleteFirstRegistrationRemovesOneRowOnly)
+{
     const FormsCatalogue catalogue(location);
     const std::int64_t first = catalogue.addRegistration("Sales.xlsx", at(2008, 1, 15));
     const std::int64_t second = catalogue.addRegistration("SALES.xlsx", at(2008, 1, 16));
@@ -116,7 +125,8 @@ TEST_F(FormsCatalogueTest, DeleteFirstRegistrationRemovesOneRowOnly) {
     EXPECT_EQ(catalogue.deleteFirstRegistration("Other.xlsx"), std::nullopt);
 }
 
-TEST_F(FormsCatalogueTest, DataAreasComeInDataNoOrderWithNullAndTextKeptApart) {
+TEST_F(FormsCatalogueTest, DataAreasComeInDataNoOrderWithNullAndTextKeptApart)
+{
     const FormsCatalogue catalogue(location);
     const std::int64_t id = catalogue.addRegistration("Sales.xlsx", at(2008, 1, 15));
     DataArea full = area(id, 2, "Amount");
@@ -138,7 +148,8 @@ TEST_F(FormsCatalogueTest, DataAreasComeInDataNoOrderWithNullAndTextKeptApart) {
     EXPECT_EQ(areas[1], full);
 }
 
-TEST_F(FormsCatalogueTest, NullDefinitionFieldsReadBackAsAbsent) {
+TEST_F(FormsCatalogueTest, NullDefinitionFieldsReadBackAsAbsent)
+{
     const FormsCatalogue catalogue(location);
     DataArea bare;
     bare.formId = 7;
@@ -151,7 +162,8 @@ TEST_F(FormsCatalogueTest, NullDefinitionFieldsReadBackAsAbsent) {
     EXPECT_FALSE(areas[0].dataName.has_value());
 }
 
-TEST_F(FormsCatalogueTest, RemoveRegistrationDeletesTheFormAndOnlyItsAreas) {
+TEST_F(FormsCatalogueTest, RemoveRegistrationDeletesTheFormAndOnlyItsAreas)
+{
     const FormsCatalogue catalogue(location);
     const std::int64_t sales = catalogue.addRegistration("Sales.xlsx", at(2008, 1, 15));
     const std::int64_t stock = catalogue.addRegistration("Stock.xlsx", at(2008, 1, 15));
@@ -165,7 +177,8 @@ TEST_F(FormsCatalogueTest, RemoveRegistrationDeletesTheFormAndOnlyItsAreas) {
     EXPECT_EQ(catalogue.countRegistrations("Stock.xlsx"), 1);
 }
 
-TEST_F(FormsCatalogueTest, RemoveDataAreasKeepsTheRegistration) {
+TEST_F(FormsCatalogueTest, RemoveDataAreasKeepsTheRegistration)
+{
     const FormsCatalogue catalogue(location);
     const std::int64_t id = catalogue.addRegistration("Sales.xlsx", at(2008, 1, 15));
     catalogue.addDataAreas({area(id, 1, "Amount")});
@@ -176,7 +189,8 @@ TEST_F(FormsCatalogueTest, RemoveDataAreasKeepsTheRegistration) {
     EXPECT_EQ(catalogue.firstRegistrationId("Sales.xlsx"), id);
 }
 
-TEST_F(FormsCatalogueTest, AddingDataAreasIsAllOrNothing) {
+TEST_F(FormsCatalogueTest, AddingDataAreasIsAllOrNothing)
+{
     const FormsCatalogue catalogue(location);
     {
         // A trigger stands in for any failure half-way through the rows.
@@ -188,7 +202,8 @@ TEST_F(FormsCatalogueTest, AddingDataAreasIsAllOrNothing) {
     EXPECT_TRUE(catalogue.dataAreas(1).empty());
 }
 
-TEST_F(FormsCatalogueTest, FormsAreListedInFileNameOrderWithoutRegardToCase) {
+TEST_F(FormsCatalogueTest, FormsAreListedInFileNameOrderWithoutRegardToCase)
+{
     const FormsCatalogue catalogue(location);
     catalogue.addRegistration("beta.xlsx", at(2008, 1, 15));
     catalogue.addRegistration("Alpha.xlsx", at(2008, 1, 15));
@@ -203,7 +218,8 @@ TEST_F(FormsCatalogueTest, FormsAreListedInFileNameOrderWithoutRegardToCase) {
                                                           QString("Gamma.xlsx")}));
 }
 
-TEST_F(FormsCatalogueTest, DataNamesAreListedByNameByIdOrByFileName) {
+TEST_F(FormsCatalogueTest, DataNamesAreListedByNameByIdOrByFileName)
+{
     const FormsCatalogue catalogue(location);
     const std::int64_t old = catalogue.addRegistration("Sales.xlsx", at(2008, 1, 15));
     const std::int64_t current = catalogue.addRegistration("Sales.xlsx", at(2008, 1, 16));
@@ -220,7 +236,8 @@ TEST_F(FormsCatalogueTest, DataNamesAreListedByNameByIdOrByFileName) {
     EXPECT_EQ(byFile, (std::vector<QString>{"amount", "Old", "Price"}));
 }
 
-TEST_F(FormsCatalogueTest, AMissingCatalogueFailsAndIsNotCreated) {
+TEST_F(FormsCatalogueTest, AMissingCatalogueFailsAndIsNotCreated)
+{
     QFile::remove(location + "/forms.mdb");
     const FormsCatalogue catalogue(location);
 
@@ -229,6 +246,7 @@ TEST_F(FormsCatalogueTest, AMissingCatalogueFailsAndIsNotCreated) {
     EXPECT_FALSE(QFileInfo::exists(location + "/forms.mdb"));
 }
 
-TEST(FormsCatalogue, RefusesToWorkWithoutADataLocation) {
+TEST(FormsCatalogue, RefusesToWorkWithoutADataLocation)
+{
     EXPECT_THROW(FormsCatalogue{QString()}, library::NoDataLocationError);
 }

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(PathAdjustment, RemovesOneTrailingSeparatorAndAppendsTheLibraryNameUnlessThePathHoldsIt) {
+TEST(PathAdjustment, RemovesOneTrailingSeparatorAndAppendsTheLibraryNameUnlessThePathHoldsIt)
+{
     const struct {
         const char* name;
         const char* chosen;
@@ -23,7 +24,8 @@ TEST(PathAdjustment, RemovesOneTrailingSeparatorAndAppendsTheLibraryNameUnlessTh
         EXPECT_EQ(library::adjustChosenPath(QString::fromLatin1(c.chosen)), QString::fromLatin1(c.expected)) << c.name;
 }
 
-TEST(LibraryPaths, EntriesHaveOneSpellingAndADatafileKeepsTheWorkbookExtension) {
+TEST(LibraryPaths, EntriesHaveOneSpellingAndADatafileKeepsTheWorkbookExtension)
+{
     const library::LibraryPaths paths("/srv/Tabularix_Data");
     EXPECT_EQ(paths.formsCatalogue(), "/srv/Tabularix_Data/forms.mdb");
     EXPECT_EQ(paths.excelData(), "/srv/Tabularix_Data/ExcelData");
@@ -39,13 +41,15 @@ TEST(LibraryPaths, EntriesHaveOneSpellingAndADatafileKeepsTheWorkbookExtension) 
     EXPECT_EQ(paths.reportFolder("Month.xlsx"), "/srv/Tabularix_Data/Reports/Month.xlsx");
 }
 
-TEST(LibraryPaths, ArchiveCopyIsNamedWithTheStampOfTheImport) {
+TEST(LibraryPaths, ArchiveCopyIsNamedWithTheStampOfTheImport)
+{
     const library::LibraryPaths paths("/srv/Tabularix_Data");
     EXPECT_EQ(paths.archiveCopy("Sales.xlsx", QDateTime(QDate(2005, 2, 1), QTime(9, 5, 7))),
               "/srv/Tabularix_Data/ExcelData/Sales.xlsx/(2005-02-01_09-05-07)Sales.xlsx");
 }
 
-TEST(LibraryPaths, NoPathIsBuiltWithoutADataLocation) {
+TEST(LibraryPaths, NoPathIsBuiltWithoutADataLocation)
+{
     EXPECT_THROW(library::LibraryPaths(""), library::NoDataLocationError);
     try {
         library::LibraryPaths paths{QString()};
@@ -54,7 +58,8 @@ TEST(LibraryPaths, NoPathIsBuiltWithoutADataLocation) {
     }
 }
 
-TEST(LibraryPaths, FileNamesThatWouldLeaveTheirFolderAreRefused) {
+TEST(LibraryPaths, FileNamesThatWouldLeaveTheirFolderAreRefused)
+{
     const library::LibraryPaths paths("/srv/Tabularix_Data");
     for (const char* name : {"", ".", "..", "../forms.mdb", "a/b.xlsx"}) {
         EXPECT_THROW(paths.datafile(QString::fromLatin1(name)), library::EntryNameError) << name;

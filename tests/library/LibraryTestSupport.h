@@ -10,18 +10,21 @@
 
 #include <gtest/gtest.h>
 
-inline QString resourceFolder() {
+inline QString resourceFolder()
+{
     return QStringLiteral(TABULARIX_RESOURCE_DIR);
 }
 
-inline QString blankTemplate(const char* name) {
+inline QString blankTemplate(const char* name)
+{
     return resourceFolder() + '/' + QLatin1String(name);
 }
 
 // A library folder holding a copy of the blank forms.mdb and an empty Database folder.
 class LibraryFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_dir.isValid());
         location = m_dir.path() + "/Tabularix_Data";
         ASSERT_TRUE(QDir().mkpath(location + "/Database"));

@@ -10,13 +10,15 @@ namespace {
 
 const std::filesystem::path fixtures = std::filesystem::path(TABULARIX_SOURCE_DIR) / "tests/library/fixtures";
 
-QString normalisedAt(platform::Workbook& workbook, std::int32_t row) {
+QString normalisedAt(platform::Workbook& workbook, std::int32_t row)
+{
     return library::normaliseDataValue(workbook.sheet("Data").cell(row, 1), workbook.date1904());
 }
 
 } // namespace
 
-TEST(NormalisationOfSavedWorkbooks, GivesTheSameTextsInBothDateSystems) {
+TEST(NormalisationOfSavedWorkbooks, GivesTheSameTextsInBothDateSystems)
+{
     const char* expected[] = {"2008/01/15", "2008/01/15", "2008/01/15", "12:30:00", "5", "1.5", nullptr, "2008/01/15"};
     for (const char* name : {"normalisation_1900.xlsx", "normalisation_1904.xlsx"}) {
         auto workbook = platform::Workbook::open(fixtures / name);
@@ -31,7 +33,8 @@ TEST(NormalisationOfSavedWorkbooks, GivesTheSameTextsInBothDateSystems) {
     }
 }
 
-TEST(NormalisationOfSavedWorkbooks, ReadsExcelsBuiltInDateFormatAsTheDatesExcelShows) {
+TEST(NormalisationOfSavedWorkbooks, ReadsExcelsBuiltInDateFormatAsTheDatesExcelShows)
+{
     auto workbook =
         platform::Workbook::open(std::filesystem::path(TABULARIX_SHARED_DIR) / "fixtures/excel-made/date_1904_01.xlsx");
     const auto& sheet = workbook->sheet(workbook->sheetNames().at(0));

@@ -10,14 +10,16 @@ using platform::Cell;
 using platform::CellKind;
 
 namespace library {
-void PrintTo(const DateTimeValue& at, std::ostream* out) {
+void PrintTo(const DateTimeValue& at, std::ostream* out)
+{
     *out << dateTimeText(at).toStdString();
 }
 } // namespace library
 
 namespace {
 
-Cell number(double value, std::string format = "General") {
+Cell number(double value, std::string format = "General")
+{
     Cell cell;
     cell.kind = CellKind::Number;
     cell.number = value;
@@ -25,7 +27,8 @@ Cell number(double value, std::string format = "General") {
     return cell;
 }
 
-Cell text(std::string value, std::string format = "General") {
+Cell text(std::string value, std::string format = "General")
+{
     Cell cell;
     cell.kind = CellKind::Text;
     cell.text = std::move(value);
@@ -33,7 +36,8 @@ Cell text(std::string value, std::string format = "General") {
     return cell;
 }
 
-Cell logical(bool value, std::string format = "General") {
+Cell logical(bool value, std::string format = "General")
+{
     Cell cell;
     cell.kind = CellKind::Boolean;
     cell.number = value ? 1 : 0;
@@ -41,7 +45,8 @@ Cell logical(bool value, std::string format = "General") {
     return cell;
 }
 
-Cell error(std::string code) {
+Cell error(std::string code)
+{
     Cell cell;
     cell.kind = CellKind::Error;
     cell.text = std::move(code);
@@ -49,7 +54,8 @@ Cell error(std::string code) {
     return cell;
 }
 
-Cell empty(std::string format) {
+Cell empty(std::string format)
+{
     Cell cell;
     cell.formatCode = std::move(format);
     return cell;
@@ -60,7 +66,8 @@ const double jan15At1230 = 39462.0 + 12.5 / 24.0;
 
 } // namespace
 
-TEST(NumberText, HasAtMost15SignificantDigitsAndNoExponentFrom1eMinus5To1e15) {
+TEST(NumberText, HasAtMost15SignificantDigitsAndNoExponentFrom1eMinus5To1e15)
+{
     const struct {
         double value;
         const char* expected;
@@ -91,7 +98,8 @@ TEST(NumberText, HasAtMost15SignificantDigitsAndNoExponentFrom1eMinus5To1e15) {
         EXPECT_EQ(library::numberText(c.value), QString::fromLatin1(c.expected)) << c.expected;
 }
 
-TEST(ParseNumber, ReadsPlainNumberTextsStrictly) {
+TEST(ParseNumber, ReadsPlainNumberTextsStrictly)
+{
     const struct {
         const char* text;
         std::optional<double> expected;
@@ -120,7 +128,8 @@ TEST(ParseNumber, ReadsPlainNumberTextsStrictly) {
         EXPECT_EQ(library::parseNumber(QString::fromLatin1(c.text)), c.expected) << '"' << c.text << '"';
 }
 
-TEST(ParseDateTime, ReadsTheFixedFormsAndNumberTextsAsSerials) {
+TEST(ParseDateTime, ReadsTheFixedFormsAndNumberTextsAsSerials)
+{
     const struct {
         const char* text;
         std::optional<DateTimeValue> expected;
@@ -149,26 +158,30 @@ TEST(ParseDateTime, ReadsTheFixedFormsAndNumberTextsAsSerials) {
         EXPECT_EQ(library::parseDateTime(QString::fromLatin1(c.text)), c.expected) << '"' << c.text << '"';
 }
 
-TEST(DateTexts, GeneralFormDropsTheTimeAtMidnightAndTheDateOnDayZero) {
+TEST(DateTexts, GeneralFormDropsTheTimeAtMidnightAndTheDateOnDayZero)
+{
     EXPECT_EQ(library::generalDateText({2008, 1, 15, 12, 30, 5}), "2008/01/15 12:30:05");
     EXPECT_EQ(library::generalDateText({2008, 1, 15, 0, 0, 0}), "2008/01/15");
     EXPECT_EQ(library::generalDateText({1899, 12, 30, 7, 5, 0}), "07:05:00");
     EXPECT_EQ(library::generalDateText({1899, 12, 30, 0, 0, 0}), "00:00:00");
 }
 
-TEST(DateTexts, FixedFormsUseSlashesColonsAndTheTwentyFourHourClock) {
+TEST(DateTexts, FixedFormsUseSlashesColonsAndTheTwentyFourHourClock)
+{
     const QDateTime at(QDate(2005, 2, 1), QTime(21, 5, 7));
     EXPECT_EQ(library::dateText(at), "2005/02/01");
     EXPECT_EQ(library::timeText(at), "21:05:07");
     EXPECT_EQ(library::dateTimeText(at), "2005/02/01 21:05:07");
 }
 
-TEST(StampPrefix, IsTheDateAndTimeInParenthesesWithDashesAndAnUnderscore) {
+TEST(StampPrefix, IsTheDateAndTimeInParenthesesWithDashesAndAnUnderscore)
+{
     EXPECT_EQ(library::stampPrefix(QDateTime(QDate(2005, 2, 1), QTime(9, 5, 7))), "(2005-02-01_09-05-07)");
     EXPECT_EQ(library::stampPrefix(QDateTime(QDate(2005, 12, 31), QTime(23, 59, 59))), "(2005-12-31_23-59-59)");
 }
 
-TEST(IsDateFormat, FindsDateAndTimeCodesOutsideQuotesEscapesAndBrackets) {
+TEST(IsDateFormat, FindsDateAndTimeCodesOutsideQuotesEscapesAndBrackets)
+{
     const struct {
         const char* format;
         bool expected;
@@ -194,7 +207,8 @@ TEST(IsDateFormat, FindsDateAndTimeCodesOutsideQuotesEscapesAndBrackets) {
         EXPECT_EQ(library::isDateFormat(c.format), c.expected) << c.format;
 }
 
-TEST(CellValueText, IsTheTextOfTheValueAutomationGives) {
+TEST(CellValueText, IsTheTextOfTheValueAutomationGives)
+{
     EXPECT_EQ(library::cellValueText(empty("General"), false), "");
     EXPECT_EQ(library::cellValueText(number(1.5, "0.00"), false), "1.5");
     EXPECT_EQ(library::cellValueText(number(jan15At1230, "yyyy/m/d h:mm"), false), "2008/01/15 12:30:00");
@@ -241,30 +255,35 @@ const NormaliseCase normaliseCases[] = {
 
 } // namespace
 
-TEST(CellValueNormalisation, DataFormStoresDatesAsTheirDateAndTimesAsTheirTime) {
+TEST(CellValueNormalisation, DataFormStoresDatesAsTheirDateAndTimesAsTheirTime)
+{
     for (const NormaliseCase& c : normaliseCases)
         EXPECT_EQ(library::normaliseDataValue(c.cell, c.date1904), QString::fromLatin1(c.expected)) << c.name;
 }
 
-TEST(CellValueNormalisation, LabelFormGivesTheSameTextsForEveryKindButLogicalValues) {
+TEST(CellValueNormalisation, LabelFormGivesTheSameTextsForEveryKindButLogicalValues)
+{
     for (const NormaliseCase& c : normaliseCases)
         EXPECT_EQ(library::normaliseLabelValue(c.cell, c.date1904), QString::fromLatin1(c.expected)) << c.name;
 }
 
-TEST(CellValueNormalisation, FormatSearchIsCaseSensitive) {
+TEST(CellValueNormalisation, FormatSearchIsCaseSensitive)
+{
     // "H" and "MM" are no match for "h" and "mm", "D" none for "d": the number passes unchanged.
     EXPECT_EQ(library::normaliseDataValue(number(39462.5, "YYYY/MM/DD HH:MM"), false), "2008/01/15 12:00:00");
     EXPECT_EQ(library::normaliseDataValue(text("abc", "YYYY/MM/DD"), false), "abc");
 }
 
-TEST(CellValueNormalisation, ValueThatIsNoDateFailsUnderADateOrTimeFormat) {
+TEST(CellValueNormalisation, ValueThatIsNoDateFailsUnderADateOrTimeFormat)
+{
     EXPECT_THROW(library::normaliseDataValue(text("abc", "yyyy/m/d"), false), library::NormalisationError);
     EXPECT_THROW(library::normaliseDataValue(text("abc", "h:mm"), false), library::NormalisationError);
     EXPECT_THROW(library::normaliseDataValue(logical(true, "yyyy/m/d"), false), library::NormalisationError);
     EXPECT_THROW(library::normaliseLabelValue(text("abc", "yyyy/m/d"), false), library::NormalisationError);
 }
 
-TEST(CellValueNormalisation, TheLastFractionOfASecondOf9999StaysOnItsLastDay) {
+TEST(CellValueNormalisation, TheLastFractionOfASecondOf9999StaysOnItsLastDay)
+{
     // Rounded to the second it would reach a year 10000 that no date text holds.
     for (const bool date1904 : {false, true}) {
         const double lastInstant = (date1904 ? 2958466.0 - 1462.0 : 2958466.0) - 1e-7;
@@ -278,7 +297,8 @@ TEST(CellValueNormalisation, TheLastFractionOfASecondOf9999StaysOnItsLastDay) {
     EXPECT_EQ(library::parseDateTime(u"2958465.9999999"), (DateTimeValue{9999, 12, 31, 23, 59, 59}));
 }
 
-TEST(CellValueNormalisation, LabelFormReadsALogicalValueAsTheNumberForIt) {
+TEST(CellValueNormalisation, LabelFormReadsALogicalValueAsTheNumberForIt)
+{
     EXPECT_EQ(library::normaliseLabelValue(logical(true, "yyyy/m/d"), false), "1899/12/29");
     EXPECT_EQ(library::normaliseLabelValue(logical(false, "yyyy/m/d"), false), "1899/12/30");
 }

@@ -102,8 +102,8 @@ TEST_F(DatabaseTest, TheBlankTemplatesHoldTheirTables)
     };
     for (const Case& c : cases) {
         Database db(fs::path(TABULARIX_RESOURCE_DIR) / c.file, Database::Mode::ReadOnly);
-        auto statement = db.prepare(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name");
+        auto statement =
+            db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name");
         std::vector<std::string> tables;
         while (statement.step())
             tables.push_back(statement.text("name"));

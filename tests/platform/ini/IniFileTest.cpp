@@ -13,7 +13,10 @@
 using platform::readIni;
 using platform::writeIni;
 
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    *out << '"' << bytes.toStdString() << '"';
+}
 
 namespace {
 
@@ -120,8 +123,8 @@ TEST_F(IniFileTest, AWriteChangesOneKeyAndKeepsEveryOtherLine)
          "[cpct]\r\nDate=1\r\n[backup]\r\nFreq=\r\nDate=15\r\n"},
         {"a missing section goes at the end of the file", "[Hide]\r\nHideRet=\r\n", "ras", "RAS", "True",
          "[Hide]\r\nHideRet=\r\n[ras]\r\nRAS=True\r\n"},
-        {"lines of a line-feed file are kept and end with CR LF", "; settings\n[Hide]\nHideRet=No", "Hide",
-         "HideRet", "", "; settings\r\n[Hide]\r\nHideRet=\r\n"},
+        {"lines of a line-feed file are kept and end with CR LF", "; settings\n[Hide]\nHideRet=No", "Hide", "HideRet",
+         "", "; settings\r\n[Hide]\r\nHideRet=\r\n"},
         {"a line that is not UTF-8 stays byte for byte", "[backup]\r\nLocation=C:\\Daten\\M\xFC\r\nDay=\r\n", "backup",
          "Day", "Mon", "[backup]\r\nLocation=C:\\Daten\\M\xFC\r\nDay=Mon\r\n"},
     };

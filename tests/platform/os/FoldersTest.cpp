@@ -82,7 +82,7 @@ TEST_F(FoldersTest, ResourcesComeFromTheOverrideTheExecutablesFolderOrShare)
 {
     struct Case {
         const char* name;
-        const char* overrideFolder; // nullptr: not set
+        const char* overrideFolder;   // nullptr: not set
         const char* besideExecutable; // a file made in the executable's folder, or nullptr
         const char* expected;         // relative to the test's folder
     };
