@@ -147,10 +147,15 @@ TEST_F(Form2Test, ShowsTheFormsAndTheImportsOfTheChosenFormByTime)
     EXPECT_EQ(items("Combo2"), QStringList({"2024/03/05 11:00:07"}));
 }
 
-TEST_F(Form2Test, AFormWithoutImportsGivesAnEmptyList)
+TEST_F(Form2Test, AFormWithoutImportsEmptiesTheListOfTheFormChosenBefore)
 {
+    addImport(EncoderWorld::sales, at(9, 0));
     open();
+    chooseForm(1);
+    ASSERT_EQ(items("Combo2"), QStringList{"2024/03/05 09:00:07"});
+
     chooseForm(0);
+
     EXPECT_EQ(items("Combo2"), QStringList());
 }
 

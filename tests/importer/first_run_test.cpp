@@ -111,11 +111,20 @@ TEST_F(FirstRunTest, StartsTheSpreadsheetProgramOnTheInstallerAndWaitsUntilItEnd
 
 TEST_F(FirstRunTest, LetsWindowEventsRunWhileTheSpreadsheetProgramIsOpen)
 {
-    int ticks = 0;
-    QTimer::singleShot(0, [&ticks] { ++ticks; });
+    // Counts only the events that run after the stand-in started and before it ended, so that a
+    // blocking wait followed by one pass of the event loop does not pass.
+    int ticksWhileOpen = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(path("arguments")) && !QFileInfo::exists(path("ended")))
+            ++ticksWhileOpen;
+    });
+    timer.start();
     m_dialogs.answer(platform::Answer::Ok);
     m_firstRun.run();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_GT(ticksWhileOpen, 0);
+    EXPECT_TRUE(QFileInfo::exists(path("ended")));
 }
 
 TEST_F(FirstRunTest, TransientCatalogueExistsDuringTheInstallationUntilStartUpRemovesIt)

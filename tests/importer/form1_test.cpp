@@ -243,6 +243,25 @@ TEST_F(Form1Test, EndEndsTheProgram)
     EXPECT_EQ(endStatuses, QList<int>{0});
 }
 
+TEST_F(Form1Test, DataLocationMovesTheRunningProgramToTheChosenLibrary)
+{
+    world.writeDataLocation();
+    make();
+    form->Form_Load();
+    const QString other = world.root() + "/other/Tabularix_Data";
+    testing::makeBlankLibrary(other);
+    test.dialogs.answerFolder(world.root() + "/other");
+    test.dialogs.answer(platform::Answer::No); // keep the chosen library's own catalogue
+
+    child<QAction>("MDataLoc")->trigger();
+
+    EXPECT_EQ(shownTexts().value(0), "[Choose folder]");
+    EXPECT_TRUE(test.dialogs.allAnswered());
+    EXPECT_EQ(module.strDataLocation, other);
+    EXPECT_EQ(library::DataLocationFile(world.settings()).read(), other);
+    EXPECT_TRUE(QFileInfo::exists(world.location + "/forms.mdb")); // the old library stays
+}
+
 TEST_F(Form1Test, AboutShowsTheAboutBoxWithoutBlockingAndOkClosesIt)
 {
     make();

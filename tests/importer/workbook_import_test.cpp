@@ -194,6 +194,10 @@ const LandingCase landingCases[] = {
     {"anXBlockOfTwoRowsGivesLabelsFromItsFirstRowOnly",
      area("Grid", "C5", "C7", {{Parameter::X1, "C3", "E4"}}),
      {"1|2024|-|-|-|-|-", "3|2024|-|-|-|-|-"}},
+    {"theOuterParametersLeaveColumnsLeftAndRowsAboveTheirBlocksUnlabelled",
+     area("Grid", "C5", "E7", {{Parameter::X2, "D3", "E3"}, {Parameter::Y3, "H6", "H7"}}),
+     {"1|-|-|-|-|-|-", "3|-|-|-|-|-|y3r7", "4|-|-|2008/01/15|-|-|-", "5|-|-|2008/01/15|-|-|y3r6", "7|-|-|x2e|-|-|-",
+      "8|-|-|x2e|-|-|y3r6", "9|-|-|x2e|-|-|y3r7"}},
     {"aYBlockOfTwoColumnsGivesLabelsFromItsFirstColumnOnly",
      area("Grid", "C5", "C7", {{Parameter::Y1, "A5", "B7"}}),
      {"1|-|y2r5|-|-|-|-", "3|-|y2r7|-|-|-|-"}},
@@ -299,15 +303,25 @@ DataArea withoutDataName()
     return definition;
 }
 
+DataArea withoutDataNo()
+{
+    DataArea definition = area("Grid", "C5", "E7");
+    definition.dataNo.reset();
+    return definition;
+}
+
 const FailureCase failureCases[] = {
     {"aDataColumnRightOfTheXBlock", {area("Grid", "C5", "E7", {{Parameter::X1, "C4", "D4"}})}},
     {"aDataRowBelowTheYBlock", {area("Grid", "C5", "E7", {{Parameter::Y1, "B5", "B6"}})}},
+    {"aDataColumnRightOfTheX3Block", {area("Grid", "C5", "E7", {{Parameter::X3, "C2", "D2"}})}},
+    {"aDataRowBelowTheY2Block", {area("Grid", "C5", "E7", {{Parameter::Y2, "A5", "A6"}})}},
     {"anXBlockWhoseLastRowIsAboveItsFirst", {area("Grid", "C5", "E7", {{Parameter::X1, "C4", "E3"}})}},
     {"aYBlockWhoseLastColumnIsLeftOfItsFirst", {area("Grid", "C5", "E7", {{Parameter::Y1, "B5", "A7"}})}},
     {"aMissingWorksheet", {area("Nowhere", "C5", "E7")}},
     {"aMissingWorksheetOfAnAreaWithoutCells", {area("Nowhere", nullptr, nullptr)}},
     {"aNullWorksheet", {area(nullptr, "C5", "E7")}},
     {"aNullDataName", {withoutDataName()}},
+    {"aNullDataNo", {withoutDataNo()}},
     {"aRowAbove32767", {area("Grid", "A32768", nullptr)}},
     {"aReferenceOfThreeLetters", {area("Grid", "AAA1", nullptr)}},
     {"aLabelReferenceWithoutRow", {area("Grid", "C5", "E7", {{Parameter::Y2, "A", "A7"}})}},

@@ -53,6 +53,7 @@ TEST(LibraryPaths, NoPathIsBuiltWithoutADataLocation)
     EXPECT_THROW(library::LibraryPaths(""), library::NoDataLocationError);
     try {
         library::LibraryPaths paths{QString()};
+        FAIL() << "a null location built paths";
     } catch (const library::NoDataLocationError& error) {
         EXPECT_EQ(QString::fromUtf8(error.what()), library::noDataLocationMessage());
     }

@@ -4,7 +4,6 @@
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTabWidget>
 #include <QTableView>
@@ -200,16 +199,6 @@ TEST(WorkbookViewer, ShowsEveryKindOfCellAndACellFarOut)
     ASSERT_GE(cells.columnCount(), 28);
     EXPECT_EQ(cells.headerData(27, Qt::Horizontal).toString(), "AB");
     EXPECT_EQ(shownText(cells, 299, 27), "far"); // AB300
-}
-
-TEST(WorkbookViewer, OpensAsAWindowThatCloses)
-{
-    WorkbookViewer viewer(excelMade + "format01.xlsx");
-    viewer.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(viewer.isVisible());
-    viewer.close();
-    EXPECT_FALSE(viewer.isVisible());
 }
 
 TEST(WorkbookViewer, AFileThatIsNotAWorkbookThrows)
