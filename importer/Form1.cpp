@@ -8,6 +8,7 @@
 #include "importer/WorkbookImport.h"
 #include "importer/frmAbout.h"
 #include "library/DataLocationOperations.h"
+#include "platform/ui/DroppedFiles.h"
 #include "library/LibraryPaths.h"
 #include "platform/ui/HorizontalLine.h"
 
@@ -41,18 +42,6 @@ namespace {
 constexpr int handOffPollInterval = 1000;    // ms
 constexpr int handOffWindowInterval = 10000; // ms
 const char helpFile[] = "Tabularix-Encoder.html";
-
-QStringList droppedFiles(const QMimeData* data)
-{
-    QStringList files;
-    if (data == nullptr)
-        return files;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    }
-    return files;
-}
 
 void warn(const std::string& message)
 {
@@ -480,19 +469,19 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    if (!platform::droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Form1::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    if (!platform::droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    const QStringList files = droppedFiles(event->mimeData());
+    const QStringList files = platform::droppedFiles(event->mimeData());
     if (files.isEmpty())
         return;
     event->acceptProposedAction();
@@ -510,14 +499,14 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (droppedFiles(drag->mimeData()).isEmpty())
+        if (platform::droppedFiles(drag->mimeData()).isEmpty())
             return false; // a drag of text stays the line edit's own
         drag->acceptProposedAction();
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList files = droppedFiles(drop->mimeData());
+        const QStringList files = platform::droppedFiles(drop->mimeData());
         if (files.isEmpty())
             return false;
         drop->acceptProposedAction();

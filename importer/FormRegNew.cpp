@@ -2,6 +2,7 @@
 
 #include "importer/DataFormRegistration.h"
 #include "importer/FormRegNewD.h"
+#include "platform/ui/DroppedFiles.h"
 #include "platform/ui/WorkbookViewer.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -25,12 +25,7 @@ namespace {
 // The first local file of a drop; "" when the drop carries none. Further files are ignored.
 QString firstDroppedFile(const QMimeData* data)
 {
-    if (!data)
-        return {};
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    return {};
+    return platform::droppedFiles(data).value(0);
 }
 
 } // namespace
