@@ -8,8 +8,8 @@
 #include "importer/WorkbookImport.h"
 #include "importer/frmAbout.h"
 #include "library/DataLocationOperations.h"
-#include "platform/ui/DroppedFiles.h"
 #include "library/LibraryPaths.h"
+#include "platform/ui/DroppedFiles.h"
 #include "platform/ui/HorizontalLine.h"
 
 #include <QApplication>
