@@ -10,16 +10,15 @@
 #include "library/DataLocationOperations.h"
 #include "library/LibraryPaths.h"
 #include "platform/ui/DroppedFiles.h"
+#include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <iostream>
@@ -276,14 +274,7 @@ void Form1::MDelete_Click()
 
 void Form1::MHelp2_Click()
 {
-    const QString help = m_services.folders.resources() + u'/' + QLatin1String(helpFile);
-    QString problem;
-    if (!QFileInfo(help).isFile())
-        problem = "The help file \"" + help + "\" is not found.";
-    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        problem = "The help file \"" + help + "\" could not be opened in the web browser.";
-    if (!problem.isEmpty())
-        m_services.dialogs.message(problem, platform::Icon::Exclamation, platform::Buttons::Ok);
+    platform::openHelpPage(m_services.dialogs, m_services.folders.resources(), QLatin1String(helpFile));
 }
 
 void Form1::MAbout_Click()
