@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
@@ -312,6 +313,28 @@ TEST_F(MainWindowTest, TheSchedulerTimersRunFromTheWindowsCreation)
     runEvents();
     EXPECT_TRUE(timer1->isActive());
     EXPECT_FALSE(timer2->isActive());
+}
+
+TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking)
+{
+    start();
+    module.schedules = {schedule("A.xlsx", "Everyday", "", "08:30", 1, "")};
+    form->scheduledJobs().CreateScheduledReport = []() -> std::optional<QString> {
+        throw std::runtime_error("the template is missing");
+    };
+    auto* timer1 = child<QTimer>("Timer1");
+    auto* timer2 = child<QTimer>("Timer2");
+    timer1->start(0);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(timer1->isActive());
+    EXPECT_TRUE(timer2->isActive());
+    EXPECT_TRUE(form->scheduler().blnJobRan());
+    auto* box = form->findChild<QMessageBox*>("UnattendedMessage");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->text(), "The scheduled report \"A.xlsx\" was not made: the template is missing");
+    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(MainWindowTest, EndAndClosingEndTheProgramWithStatusZero)
