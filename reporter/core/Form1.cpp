@@ -4,6 +4,7 @@
 #include "library/LibraryPaths.h"
 #include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
+#include "reporter/automation/Form5.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/DataLocationChoice.h"
 #include "reporter/core/RegisteredReports.h"
@@ -60,6 +61,10 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
       m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_scheduler(module, services.clock, m_jobs)
 {
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
+    // The schedule list window offers the mail server window and the report registration when they
+    // are provided.
+    m_scheduleHooks.showMailServerSettings = [this] { open(Opener::EmailAccount); };
+    m_scheduleHooks.registerNewReport = [this] { open(Opener::RegisterNew); };
     setObjectName("Form1");
     setWindowTitle("Tabularix - Reporter");
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -76,6 +81,15 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
     Timer2->setInterval(timerInterval);
     connect(Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
     Timer1->start();
+
+    setOpener(Opener::ScheduleList, [this] {
+        auto* list = new Form5(m_module, m_services, m_scheduleHooks, this);
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        list->setWindowModality(Qt::ApplicationModal);
+        connect(list, &QDialog::finished, this, &Form1::FillMainGrid);
+        list->show();
+        list->Form_Load();
+    });
 }
 
 Form1::~Form1() = default;

@@ -3,6 +3,7 @@
 // catalogue at start-up, loads the settings, the schedule list and the registered reports, shows the
 // scheduled reports in a grid, carries the scheduler's two timers, opens the program's other windows
 // from its buttons and menus, and hides behind a notification-area icon.
+#include "reporter/automation/ScheduleDialog.h"
 #include "reporter/automation/Scheduler.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/Services.h"
@@ -128,6 +129,7 @@ private:
     int m_exitStatus = 0;
     bool m_trayAvailable;
     ScheduledJobs m_jobs;
+    ScheduleWindowHooks m_scheduleHooks;
     Scheduler m_scheduler;
     std::map<Opener, std::function<void()>> m_openers;
     std::map<Opener, std::vector<QAction*>> m_openerActions;

@@ -232,11 +232,13 @@ TEST_F(MainWindowTest, ItemsWaitDisabledForTheirWindowsAndThenOpenThem)
         {Form1::Opener::DeleteReport, "MDeleteReport", nullptr},
     };
     for (const auto& c : cases) {
+        // The schedule list window is the main window's own.
+        const bool own = c.opener == Form1::Opener::ScheduleList;
         if (c.item != nullptr) {
-            EXPECT_FALSE(child<QAction>(c.item)->isEnabled()) << c.item;
+            EXPECT_EQ(child<QAction>(c.item)->isEnabled(), own) << c.item;
         }
         if (c.button != nullptr) {
-            EXPECT_FALSE(child<QPushButton>(c.button)->isEnabled()) << c.button;
+            EXPECT_EQ(child<QPushButton>(c.button)->isEnabled(), own) << c.button;
         }
     }
     form->show();
