@@ -320,7 +320,8 @@ TEST_F(MainWindowTest, TheSchedulerTimersRunFromTheWindowsCreation)
 TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking)
 {
     start();
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "08:30", 1, "")};
+    module.schedules = {
+        schedule("A.xlsx", "Everyday", "", "08:30", world.registerReport(world.library(), "A.xlsx"), "")};
     form->scheduledJobs().CreateScheduledReport = []() -> std::optional<QString> {
         throw std::runtime_error("the template is missing");
     };
