@@ -175,6 +175,18 @@ public:
         insert.run();
     }
 
+    // Runs a new report of the fixture's form with `entries` alone and opens what it saved.
+    std::unique_ptr<platform::Workbook> runEntries(const std::vector<DataEntry>& entries)
+    {
+        const std::int64_t id = registerReport(QStringLiteral("Report%1.xlsx").arg(++m_reports));
+        for (const DataEntry& e : entries)
+            addEntry(id, e);
+        messages.shown.clear();
+        const RunResult result = runScheduled();
+        EXPECT_TRUE(result.saved) << result.failure.toStdString();
+        return result.saved ? saved() : nullptr;
+    }
+
     RunResult runScheduled() { return CreateScheduledReport(module, clock, messages); }
 
     // The saved report of the last run, opened again from its file.
@@ -193,6 +205,7 @@ public:
         return c.text;
     }
 
+    int m_reports = 0;
     QTemporaryDir m_dir;
     QString location;
     Module1 module;
