@@ -62,7 +62,32 @@ TEST(CellAddress, ReportParserTakesTheDashAsColumnAndRowZero)
     EXPECT_EQ(library::parseReportCellAddress(u"-"), (CellAddress{0, 0}));
     EXPECT_EQ(library::parseReportCellAddress(u"b7"), (CellAddress{66, 7}));
     EXPECT_EQ(library::parseReportCellAddress(u"--"), std::nullopt);
-    EXPECT_EQ(library::parseReportCellAddress(u"A32768"), std::nullopt);
+}
+
+TEST(CellAddress, ReportParserCoversTheWholeSheet)
+{
+    const ParseCase cases[] = {
+        {"B7", CellAddress{66, 7}},
+        {"Z1", CellAddress{90, 1}},
+        {"AA1", CellAddress{91, 1}},
+        {"AB12", CellAddress{92, 12}},
+        {"IV30000", CellAddress{320, 30000}},
+        {"A32768", CellAddress{65, 32768}},
+        {"xfd1048576", CellAddress{16384 + 64, 1048576}},
+        {"AAA1", CellAddress{703 + 64, 1}},
+        {"XFE1", std::nullopt},
+        {"A1048577", std::nullopt},
+        {"A0", std::nullopt},
+        {"", std::nullopt},
+        {"A", std::nullopt},
+        {"7", std::nullopt},
+        {"ABCD1", std::nullopt},
+        {"A1:B2", std::nullopt},
+        {"$A$1", std::nullopt},
+        {"Sheet1!A1", std::nullopt},
+    };
+    for (const ParseCase& c : cases)
+        EXPECT_EQ(library::parseReportCellAddress(QString::fromLatin1(c.reference)), c.expected) << c.reference;
 }
 
 TEST(CellAddress, ColumnLettersAreRebuiltFromTheColumnCode)
