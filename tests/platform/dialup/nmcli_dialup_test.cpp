@@ -121,8 +121,9 @@ TEST_F(NmcliDialupTest, ConnectPassesThePasswordOnlyInAPrivateFileThatIsGoneAfte
                                      "600 gsm.password:" + password}));
     for (const QStringList& call : calls) {
         for (qsizetype i = 0; i < call.size(); ++i) {
-            if (i == 0 || call[i - 1] != "passwd-file")
+            if (i == 0 || call[i - 1] != "passwd-file") {
                 EXPECT_FALSE(call[i].contains("s3cret")) << call.join(' ').toStdString();
+            }
         }
     }
     EXPECT_TRUE(secretFilesLeft().isEmpty());
