@@ -36,7 +36,7 @@ TEST(NormalisationOfSavedWorkbooks, GivesTheSameTextsInBothDateSystems)
 TEST(NormalisationOfSavedWorkbooks, ReadsExcelsBuiltInDateFormatAsTheDatesExcelShows)
 {
     auto workbook =
-        platform::Workbook::open(std::filesystem::path(TABULARIX_SHARED_DIR) / "fixtures/excel-made/date_1904_01.xlsx");
+        platform::Workbook::open(std::filesystem::path(TABULARIX_EXCEL_MADE_DIR) / "date_1904_01.xlsx");
     const auto& sheet = workbook->sheet(workbook->sheetNames().at(0));
     const char* expected[] = {"1900/01/01", "1902/09/26", "1913/09/08", "1927/05/18", "2173/10/14", "4637/11/26"};
     for (std::int32_t row = 1; row <= 6; ++row)
