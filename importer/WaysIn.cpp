@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <stdexcept>
 #include <utility>
 
@@ -197,9 +196,11 @@ ImportResult ImportSequence::runSequence(const QString& path)
             makeArchiveCopy(path, m_module.strDataLocation, result.strImportFileName, result.dtImportTime);
     } catch (const library::NoDataLocationError&) {
         report(library::noDataLocationMessage());
+        result.outcome = ImportOutcome::Stopped;
         return result;
     } catch (const std::exception& error) {
         report("The workbook " + quoted(path) + " could not be imported. " + QString::fromStdString(error.what()));
+        result.outcome = ImportOutcome::Stopped;
         return result;
     }
 
@@ -215,8 +216,6 @@ ImportResult ImportSequence::runSequence(const QString& path)
 
 void ImportSequence::report(const QString& message)
 {
-    if (m_reportToStandardError)
-        std::cerr << "Tabularix_Encoder: " << message.toStdString() << '\n';
     m_services.dialogs.message(message, platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 

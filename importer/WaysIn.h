@@ -19,7 +19,8 @@ enum class ImportOutcome {
     Failed,     // the import ran and was rolled back; it said why
     Declined,   // the user did not want the workbook's data form registered
     Unfinished, // the registration was left without Finish
-    Refused,    // nothing was archived or imported; a message said why
+    Refused,    // the workbook itself was refused before anything was looked up; a message said why
+    Stopped,    // the catalogue lookup or the archive copy failed; nothing was imported; a message said why
 };
 
 // One import as it travels through the sequence: what it imports and when, carried with it rather
@@ -75,8 +76,6 @@ public:
     // Shows importRunningMessage and returns true while an import runs; a way in calls it before it
     // changes anything of its own.
     bool refuseWhileRunning();
-    // The command line also writes its refusals to standard error.
-    void setReportToStandardError(bool report) { m_reportToStandardError = report; }
 
 private:
     ImportResult runSequence(const QString& path);
@@ -87,7 +86,6 @@ private:
     RegisterWorkbook m_registerWorkbook;
     ImportWorkbook m_importWorkbook;
     bool m_running = false;
-    bool m_reportToStandardError = false;
 };
 
 } // namespace encoder

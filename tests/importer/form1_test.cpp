@@ -517,34 +517,67 @@ TEST_F(Form1CommandLineTest, GoesOnAfterADeclinedWorkbookAndEndsWithANonZeroStat
     test.dialogs.answer(platform::Answer::No);
     make({world.userWorkbook("Sales.xlsx", "Unknown.xlsx"), world.userWorkbook("Sales.xlsx")});
 
+    ::testing::internal::CaptureStderr();
     form->Form_Load();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(shownTexts(), QStringList{registerQuestion});
+    // A log of the run shows the question that the program waited on.
+    EXPECT_NE(standardError.find(registerQuestion.toStdString()), std::string::npos) << standardError;
     EXPECT_EQ(world.imports(EncoderWorld::sales).size(), 1u);
     EXPECT_EQ(endStatuses, QList<int>{1});
 }
 
-TEST_F(Form1CommandLineTest, AWorkbookThatCannotBeTakenStopsTheListAndTheProgramStays)
+TEST_F(Form1CommandLineTest, RefusedWorkbooksAreReportedAndSkippedAndTheProgramEndsWithANonZeroStatus)
 {
-    QDir().mkpath(world.root() + "/user");
-    const QString missing = world.root() + "/user/Missing.xlsx";
-    test.dialogs.answer(platform::Answer::Ok);
-    make({world.userWorkbook("Costs.xlsm"), missing, world.userWorkbook("Sales.xlsx")});
+    const QString user = world.root() + "/user";
+    QDir().mkpath(user + "/folder.xlsx");
+    QFile::link(user + "/loop.xlsx", user + "/loop.xlsx");
+    const QString legacy = world.userWorkbook("Legacy.xls");
+    const QString missing = user + "/Missing.xlsx";
+    const QString broken = world.userWorkbook("Broken.xlsx");
+    const QString refused[] = {legacy, missing, user + "/folder.xlsx", user + "/loop.xlsx", broken};
+    for (std::size_t i = 0; i < std::size(refused); ++i)
+        test.dialogs.answer(platform::Answer::Ok);
+    make({world.userWorkbook("Costs.xlsm"), legacy, missing, user + "/folder.xlsx", user + "/loop.xlsx", broken,
+          world.userWorkbook("Sales.xlsx")});
 
     ::testing::internal::CaptureStderr();
     form->Form_Load();
     const std::string standardError = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(shownTexts(), QStringList{"The workbook \"" + missing + "\" does not exist."});
-    EXPECT_NE(standardError.find("The workbook \"" + missing.toStdString() + "\" does not exist."), std::string::npos)
-        << standardError;
+    ASSERT_EQ(test.dialogs.shown().size(), std::size(refused));
+    for (std::size_t i = 0; i < std::size(refused); ++i) {
+        const QString& message = test.dialogs.shown()[i].text;
+        EXPECT_EQ(message, workbookProblem(refused[i])) << refused[i].toStdString();
+        EXPECT_NE(standardError.find(message.toStdString()), std::string::npos) << standardError;
+    }
     EXPECT_EQ(world.imports(EncoderWorld::costs).size(), 1u);
-    EXPECT_TRUE(world.imports(EncoderWorld::sales).empty()); // after the failed item: not imported
-    EXPECT_TRUE(endStatuses.isEmpty());
-    EXPECT_FALSE(form->ended());
-    EXPECT_EQ(form->exitStatus(), 1);
-    EXPECT_TRUE(child<QListWidget>("List1")->isVisible());
-    EXPECT_EQ(module.strHandOffFolder, world.runtime() + "/TabularixFiles"); // start-up went on
+    EXPECT_EQ(world.imports(EncoderWorld::sales).size(), 1u); // after the refused items: imported
+    EXPECT_EQ(endStatuses, QList<int>{1});
+    EXPECT_EQ(module.strHandOffFolder, ""); // the program ended before it would poll
+}
+
+TEST_F(Form1CommandLineTest, AFailedArchiveCopyStopsTheListAndEndsTheProgramOnceItsMessageIsAcknowledged)
+{
+    // A file where the form's archive folder belongs: no copy can be made in it.
+    writeFile(world.paths().archiveFolder(EncoderWorld::sales), "in the way");
+    const QString sales = world.userWorkbook("Sales.xlsx");
+    test.dialogs.answer(platform::Answer::Ok);
+    make({world.userWorkbook("Costs.xlsm"), sales, world.userWorkbook("Costs.xlsm")});
+
+    ::testing::internal::CaptureStderr();
+    form->Form_Load();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(test.dialogs.shown().size(), 1u);
+    const QString message = test.dialogs.shown()[0].text;
+    EXPECT_TRUE(message.startsWith("The workbook \"" + sales + "\" could not be imported. ")) << message.toStdString();
+    EXPECT_NE(standardError.find(message.toStdString()), std::string::npos) << standardError;
+    EXPECT_EQ(world.imports(EncoderWorld::costs).size(), 1u); // the item after the failed one was not imported
+    EXPECT_TRUE(world.imports(EncoderWorld::sales).empty());
+    EXPECT_EQ(endStatuses, QList<int>{1});
+    EXPECT_TRUE(form->ended());
 }
 
 TEST_F(Form1CommandLineTest, AnUnfinishedRegistrationStopsTheListAndTheProgramStays)

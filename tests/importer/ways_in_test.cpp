@@ -272,13 +272,10 @@ TEST_F(ImportSequenceTest, RefusesAnotherImportWhileOneRunsAndKeepsTheFirstOnesN
 TEST_F(ImportSequenceTest, RefusesABadWorkbookByNameBeforeAskingAnything)
 {
     ImportSequence sequence = makeSequence();
-    sequence.setReportToStandardError(true);
     const QString legacy = world.userWorkbook("Legacy.xls");
     test.dialogs.answer(platform::Answer::Ok);
 
-    ::testing::internal::CaptureStderr();
     const ImportResult result = sequence.run(legacy);
-    const std::string standardError = ::testing::internal::GetCapturedStderr();
 
     const QString message = "\"" + legacy +
                             "\" is not an Excel workbook that Tabularix_Encoder can read. "
@@ -287,7 +284,6 @@ TEST_F(ImportSequenceTest, RefusesABadWorkbookByNameBeforeAskingAnything)
     ASSERT_EQ(test.dialogs.shown().size(), 1u);
     EXPECT_EQ(test.dialogs.shown()[0].text, message);
     EXPECT_EQ(test.dialogs.shown()[0].icon, platform::Icon::Exclamation);
-    EXPECT_NE(standardError.find(message.toStdString()), std::string::npos) << standardError;
     EXPECT_TRUE(imports.empty());
     EXPECT_TRUE(testing::filesIn(world.paths().excelData()).isEmpty());
     EXPECT_TRUE(QDir(world.paths().excelData()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -299,7 +295,7 @@ TEST_F(ImportSequenceTest, SaysSoWhenNoDataLibraryIsKnown)
     ImportSequence sequence = makeSequence();
     test.dialogs.answer(platform::Answer::Ok);
 
-    EXPECT_EQ(sequence.run(world.userWorkbook("Sales.xlsx")).outcome, ImportOutcome::Refused);
+    EXPECT_EQ(sequence.run(world.userWorkbook("Sales.xlsx")).outcome, ImportOutcome::Stopped);
 
     ASSERT_EQ(test.dialogs.shown().size(), 1u);
     EXPECT_EQ(test.dialogs.shown()[0].text, library::noDataLocationMessage());

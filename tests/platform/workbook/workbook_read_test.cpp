@@ -1,8 +1,8 @@
 // Whole workbooks made by openpyxl, LibreOffice and Excel, read through Workbook.
 #include "platform/workbook/Workbook.h"
 
-#include "CaseName.h"
-#include "WorkbookTestSupport.h"
+#include "case_name.h"
+#include "workbook_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

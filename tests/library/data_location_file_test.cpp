@@ -1,6 +1,6 @@
 #include "library/DataLocationFile.h"
 
-#include "LibraryTestSupport.h"
+#include "library_test_support.h"
 
 TEST(DataLocationFile, IsWrittenAsOneLineEndingWithCrLf)
 {

@@ -1,6 +1,6 @@
 #include "library/Datafile.h"
 
-#include "LibraryTestSupport.h"
+#include "library_test_support.h"
 #include "library/LibraryPaths.h"
 #include "platform/db/Database.h"
 

@@ -248,8 +248,10 @@ const NormaliseCase normaliseCases[] = {
     {"an empty cell passes no step", empty("yyyy/m/d h:mm"), false, ""},
     {"1904: a date counts in the workbook's system", number(38000.5, "yyyy/m/d h:mm"), true, "2008/01/15"},
     {"1904: serial 1 is 1904/01/02", number(1, "yyyy/m/d"), true, "1904/01/02"},
-    {"1904: a serial below 1 is on day 0 in either system", number(0.25, "yyyy/m/d"), true, "1899/12/30"},
-    {"1904: a time only stays a time", number(0.5, "h:mm"), true, "12:00:00"},
+    {"1900: serial 0 is the system's day 0", number(0, "yyyy/m/d"), false, "1899/12/30"},
+    {"1904: serial 0 is 1904/01/01", number(0, "yyyy/m/d"), true, "1904/01/01"},
+    {"1904: a serial below 1 counts from the workbook's epoch", number(0.25, "yyyy/m/d"), true, "1904/01/01"},
+    {"1904: a time only keeps the epoch's date", number(0.5, "h:mm"), true, "1904/01/01 12:00:00"},
     {"1904: a number text counts from 1899/12/30", text("39462", "yyyy/m/d"), true, "2008/01/15"},
 };
 

@@ -1,6 +1,6 @@
 #include "library/FormsCatalogue.h"
 
-#include "LibraryTestSupport.h"
+#include "library_test_support.h"
 #include "platform/db/Database.h"
 
 #include <QFileInfo>

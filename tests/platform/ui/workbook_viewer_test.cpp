@@ -19,7 +19,7 @@ using namespace platform;
 
 namespace {
 
-const QString excelMade = QStringLiteral(TABULARIX_SHARED_DIR "/fixtures/excel-made/");
+const QString excelMade = QStringLiteral(TABULARIX_EXCEL_MADE_DIR "/");
 const QString ownFixtures = QStringLiteral(TABULARIX_SOURCE_DIR "/tests/platform/ui/fixtures/");
 
 // A sheet that holds the cells it is given and counts how often one is read.

@@ -1,6 +1,6 @@
 #include "library/DataLocationOperations.h"
 
-#include "LibraryTestSupport.h"
+#include "library_test_support.h"
 #include "tests/support/ScriptedDialogsForTest.h"
 
 #include <QFileInfo>

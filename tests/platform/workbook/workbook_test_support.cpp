@@ -1,4 +1,4 @@
-#include "WorkbookTestSupport.h"
+#include "workbook_test_support.h"
 
 #include <zip.h>
 
@@ -64,7 +64,7 @@ std::filesystem::path fixture(const std::string& name)
 
 std::filesystem::path excelMade(const std::string& name)
 {
-    return std::filesystem::path(TABULARIX_SHARED_DIR) / "fixtures/excel-made" / name;
+    return std::filesystem::path(TABULARIX_EXCEL_MADE_DIR) / name;
 }
 
 std::filesystem::path inside(const QTemporaryDir& folder, const std::string& name)
