@@ -1,6 +1,6 @@
 #include "library/SequentialItems.h"
 
-#include "LibraryTestSupport.h"
+#include "library_test_support.h"
 
 namespace {
 
