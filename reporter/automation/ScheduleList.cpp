@@ -101,4 +101,40 @@ void ScheduleList::write(const std::vector<ScheduleEntry>& entries) const
         QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+ScheduleLimitError::ScheduleLimitError()
+    : std::runtime_error("The schedule list holds at most 500 reports. Please delete a schedule before you add "
+                         "a new one.")
+{
+}
+
+void addSchedule(Module1& module, const ScheduleList& list, const ScheduleEntry& entry)
+{
+    if (module.intSchCount() >= Module1::maxSchedules)
+        throw ScheduleLimitError();
+    auto changed = module.schedules;
+    changed.push_back(entry);
+    list.write(changed);
+    module.schedules = std::move(changed);
+}
+
+void replaceSchedule(Module1& module, const ScheduleList& list, int position, const ScheduleEntry& entry)
+{
+    if (position < 1 || position > module.intSchCount())
+        throw std::out_of_range("no schedule at that position");
+    auto changed = module.schedules;
+    changed[static_cast<std::size_t>(position - 1)] = entry;
+    list.write(changed);
+    module.schedules = std::move(changed);
+}
+
+void deleteSchedule(Module1& module, const ScheduleList& list, int position)
+{
+    if (position < 1 || position > module.intSchCount())
+        throw std::out_of_range("no schedule at that position");
+    auto changed = module.schedules;
+    changed.erase(changed.begin() + (position - 1));
+    list.write(changed);
+    module.schedules = std::move(changed);
+}
+
 } // namespace reporter

@@ -44,4 +44,16 @@ private:
     QString m_path;
 };
 
+// Changes of the schedule list. Each writes the file first and changes `module` only when the
+// write succeeded, so that file and list never part; a failed write throws ScheduleListError.
+// Positions count from 1, as the schedule windows show them.
+class ScheduleLimitError : public std::runtime_error {
+public:
+    ScheduleLimitError();
+};
+// Throws ScheduleLimitError when the list already holds Module1::maxSchedules.
+void addSchedule(Module1& module, const ScheduleList& list, const ScheduleEntry& entry);
+void replaceSchedule(Module1& module, const ScheduleList& list, int position, const ScheduleEntry& entry);
+void deleteSchedule(Module1& module, const ScheduleList& list, int position);
+
 } // namespace reporter

@@ -4,6 +4,7 @@
 #include "library/LibraryPaths.h"
 #include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
+#include "reporter/automation/Form5.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/DataLocationChoice.h"
 #include "reporter/core/RegisteredReports.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -56,8 +58,13 @@ template <typename Step> void runStep(const char* name, Step step)
 
 Form1::Form1(Module1& module, Services& services, QWidget* parent)
     : QMainWindow(parent), m_module(module), m_services(services), m_ini(services.folders.settings()),
-      m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable())
+      m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_scheduler(module, services.clock, m_jobs)
 {
+    m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
+    // The schedule list window offers the mail server window and the report registration when they
+    // are provided.
+    m_scheduleHooks.showMailServerSettings = [this] { open(Opener::EmailAccount); };
+    m_scheduleHooks.registerNewReport = [this] { open(Opener::RegisterNew); };
     setObjectName("Form1");
     setWindowTitle("Tabularix - Reporter");
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -74,6 +81,15 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
     Timer2->setInterval(timerInterval);
     connect(Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
     Timer1->start();
+
+    setOpener(Opener::ScheduleList, [this] {
+        auto* list = new Form5(m_module, m_services, m_scheduleHooks, this);
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        list->setWindowModality(Qt::ApplicationModal);
+        connect(list, &QDialog::finished, this, &Form1::FillMainGrid);
+        list->show();
+        list->Form_Load();
+    });
 }
 
 Form1::~Form1() = default;
@@ -238,6 +254,7 @@ void Form1::endProgram(int status)
 
 void Form1::Form_Load()
 {
+    m_scheduler.reset();
     runStep("writing the blank settings file", [this] {
         if (!m_ini.exists())
             m_ini.CreateIniTemplate();
@@ -441,12 +458,35 @@ void Form1::FillMainGrid()
 
 // ---- Timers
 
-void Form1::Timer1_Timer() {}
+// Timer1 stays off while the tick's jobs run (they let window events run, and a tick must never
+// start inside another); a tick that met a job's time pauses until Timer2 fires.
+void Form1::Timer1_Timer()
+{
+    Timer1->stop();
+    const bool met = m_scheduler.tick();
+    if (m_ended)
+        return;
+    if (met)
+        Timer2->start();
+    else
+        Timer1->start();
+}
 
 void Form1::Timer2_Timer()
 {
     Timer1->start();
     Timer2->stop();
+}
+
+void Form1::notifyUnattended(const QString& message)
+{
+    // Unattended work never waits for an answer: the box shows and the scheduler goes on.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tabularix_Reporter"), message, QMessageBox::Ok,
+                                m_module.blnInTray ? nullptr : this);
+    box->setObjectName("UnattendedMessage");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 // ---- Notification-area icon

@@ -3,6 +3,8 @@
 // catalogue at start-up, loads the settings, the schedule list and the registered reports, shows the
 // scheduled reports in a grid, carries the scheduler's two timers, opens the program's other windows
 // from its buttons and menus, and hides behind a notification-area icon.
+#include "reporter/automation/ScheduleDialog.h"
+#include "reporter/automation/Scheduler.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/Services.h"
 #include "reporter/core/iniEdit.h"
@@ -71,9 +73,12 @@ public:
     // Whether a notification area exists; a test sets it. Without one, hiding minimises the window.
     void setTrayAvailable(bool available) { m_trayAvailable = available; }
 
-    // The scheduler's timers; the scheduler fills their handlers.
+    // The scheduler's timers, and the jobs it starts, which the engine, the mail, the compaction and
+    // the backup provide. Its failures are shown without blocking and written to standard error.
     QTimer* timer1() const { return Timer1; }
     QTimer* timer2() const { return Timer2; }
+    ScheduledJobs& scheduledJobs() { return m_jobs; }
+    const Scheduler& scheduler() const { return m_scheduler; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,6 +115,7 @@ private:
     void hideToTray();
 
     void open(Opener which);
+    void notifyUnattended(const QString& message);
     void endProgram(int status);
     void buildControls();
     void buildMenus();
@@ -122,6 +128,9 @@ private:
     bool m_ended = false;
     int m_exitStatus = 0;
     bool m_trayAvailable;
+    ScheduledJobs m_jobs;
+    ScheduleWindowHooks m_scheduleHooks;
+    Scheduler m_scheduler;
     std::map<Opener, std::function<void()>> m_openers;
     std::map<Opener, std::vector<QAction*>> m_openerActions;
     std::map<Opener, QPushButton*> m_openerButtons;
