@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 namespace reporter {
@@ -146,8 +147,9 @@ ReportTemplate ReportRegistration::makeTemplate(const QString& fileName, const Q
 std::optional<QStringList> ReportRegistration::sheetNames(const QString& path, const QString& refusal)
 {
     try {
+        const std::unique_ptr<platform::Workbook> workbook = platform::Workbook::open(library::toPath(path));
         QStringList names;
-        for (const std::string& name : platform::Workbook::open(library::toPath(path))->sheetNames())
+        for (const std::string& name : workbook->sheetNames())
             names << QString::fromStdString(name);
         return names;
     } catch (const std::exception& error) {
