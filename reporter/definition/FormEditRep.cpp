@@ -83,8 +83,10 @@ void FormEditRep::Command1_Click()
 
     auto* wizard = new FormRepDetail(m_module, m_dialogs, *form, FormRepDetail::Mode::Edit, this);
     wizard->setAttribute(Qt::WA_DeleteOnClose);
-    if (!wizard->loaded())
-        return; // said; the wizard closes by itself
+    if (!wizard->loaded()) {
+        wizard->deleteLater(); // said: no wizard opens on a report that cannot be read
+        return;
+    }
     OpenTemplateInExcel(form->templatePath);
     wizard->setWindowModality(Qt::WindowModal);
     m_wizard = wizard;
