@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 namespace reporter {
@@ -100,7 +100,7 @@ ReportRegistration::Registered ReportRegistration::registerWorkbook(const QStrin
         if (!sameFile(path, copy))
             platform::copyFile(library::toPath(path), library::toPath(copy));
         catalogue.addForm(fileName, m_now(), stored.has_value());
-        registered.form = {fileName, copy, *sheets};
+        registered.form = makeTemplate(fileName, copy, *sheets);
     } catch (const std::exception& error) {
         fail(QStringLiteral("The report form \"%1\" could not be registered: %2").arg(path, what(error)));
         return registered;
@@ -132,21 +132,26 @@ std::optional<ReportTemplate> ReportRegistration::openRegistered(const QString& 
             sheetNames(copy, QStringLiteral("The report form \"%1\" cannot be opened: %2"));
         if (!sheets)
             return std::nullopt;
-        return ReportTemplate{*stored, copy, *sheets};
+        return makeTemplate(*stored, copy, *sheets);
     } catch (const std::exception& error) {
         fail(QStringLiteral("The report \"%1\" cannot be opened: %2").arg(fileName, what(error)));
         return std::nullopt;
     }
 }
 
+ReportTemplate ReportRegistration::makeTemplate(const QString& fileName, const QString& copy, const QStringList& sheets)
+{
+    return {fileName, copy, sheets.mid(0, maxSheetNames), sheets};
+}
+
 std::optional<QStringList> ReportRegistration::sheetNames(const QString& path, const QString& refusal)
 {
     try {
-        const std::vector<std::string> names = platform::Workbook::open(library::toPath(path))->sheetNames();
-        QStringList offered;
-        for (std::size_t i = 0; i < std::min<std::size_t>(names.size(), maxSheetNames); ++i)
-            offered << QString::fromStdString(names[i]);
-        return offered;
+        const std::unique_ptr<platform::Workbook> workbook = platform::Workbook::open(library::toPath(path));
+        QStringList names;
+        for (const std::string& name : workbook->sheetNames())
+            names << QString::fromStdString(name);
+        return names;
     } catch (const std::exception& error) {
         fail(refusal.arg(path, what(error)));
         return std::nullopt;

@@ -19,9 +19,10 @@ namespace reporter {
 // A report form being defined or edited: what the registration or the edit choice hands to the
 // wizard (strRegReportFile or strEditReportFile, arrSheetName and intSheetCount).
 struct ReportTemplate {
-    QString strReportFile;    // the catalogue's FileName
-    QString templatePath;     // Report_Forms/<file name>
-    QStringList arrSheetName; // the first 16 sheet names, in tab order
+    QString strReportFile;     // the catalogue's FileName
+    QString templatePath;      // Report_Forms/<file name>
+    QStringList arrSheetName;  // the first 16 sheet names, in tab order: the wizard's lists
+    QStringList allSheetNames; // every sheet name, for the check of a typed worksheet
 };
 
 class ReportRegistration {
@@ -58,6 +59,7 @@ public:
 
 private:
     std::optional<QStringList> sheetNames(const QString& path, const QString& refusal);
+    static ReportTemplate makeTemplate(const QString& fileName, const QString& copy, const QStringList& sheets);
     void fail(const QString& message) const;
 
     Module1& m_module;

@@ -105,11 +105,8 @@ TEST(ReportPageRows, EmptyAndUnchosenFieldsFollowTheirRules)
         {"an empty data form is written empty", [](ReportPage& p) { p.DataFrom.clear(); }, DataFrom, ""},
         {"an empty data name is written empty", [](ReportPage& p) { p.DataName.clear(); }, DataName, ""},
         {"no role chosen writes no role", [](ReportPage& p) { p.x.read = false; }, ParaX_ReadRefer, std::nullopt},
-        {"the None role",
-         [](ReportPage& p) {
-             p.y = {false, false, true, 0, {}, {}, {}, {}};
-         },
-         ParaY_ReadRefer, "None"},
+        {"the None role", [](ReportPage& p) { p.y = {false, false, true, 0, {}, {}, {}, {}}; }, ParaY_ReadRefer,
+         "None"},
         {"sort code 1 is None", [](ReportPage& p) { p.x.sort = 1; }, ParaX_Sort, "None"},
         {"no sort chosen writes no sort", [](ReportPage& p) { p.y.sort = 0; }, ParaY_Sort, std::nullopt},
         {"an empty axis name", [](ReportPage& p) { p.x.name.clear(); }, ParaX_Name, std::nullopt},
