@@ -37,9 +37,12 @@ struct CellValue {
     enum class Kind { Empty, Number, Text } kind = Kind::Empty;
     double number = 0;
     std::string text;
+    bool literal = false; // a Text stays text even where it would be typed as a number
     static CellValue empty() { return {}; }
     static CellValue ofNumber(double n) { return {Kind::Number, n, {}}; }
     static CellValue ofText(std::string t) { return {Kind::Text, 0, std::move(t)}; }
+    // A text kept as text, as a cell formatted as text keeps "007" or "1.50".
+    static CellValue ofLiteralText(std::string t) { return {Kind::Text, 0, std::move(t), true}; }
 };
 
 // Row and column numbers are 1-based: A1 is (row 1, column 1). Columns run to 16384 (XFD),
@@ -74,7 +77,7 @@ public:
 
     // Sets one cell; a later cell() read gives what was written. Text that would be typed as a
     // number (trimmed: optional sign, digits, one optional decimal point, optional exponent) is
-    // written as that number. An empty value clears the cell's value and keeps its style.
+    // written as that number, unless the value is literal. An empty value clears the cell's value and keeps its style.
     virtual void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column,
                           const CellValue& value) = 0;
     // Writes the workbook to `target` (a temporary name beside it, then a rename), with the

@@ -195,7 +195,7 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     if (value.kind == CellValue::Kind::Text) {
         if (value.text.empty())
             stored = CellValue::empty(); // assigning "" empties a cell
-        else if (const auto number = typedNumber(value.text))
+        else if (const auto number = value.literal ? std::nullopt : typedNumber(value.text))
             stored = CellValue::ofNumber(*number);
     }
     if (stored.kind == CellValue::Kind::Number)

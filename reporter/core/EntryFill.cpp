@@ -3,6 +3,8 @@
 #include "library/CellAddress.h"
 #include "library/ValueText.h"
 #include "platform/workbook/CellReference.h"
+#include "platform/workbook/SheetEditor.h"
+#include "platform/workbook/TypedNumber.h"
 #include "reporter/core/ConditionString.h"
 #include "reporter/core/PeriodConditions.h"
 
@@ -241,6 +243,15 @@ std::optional<int> axisParameterIndex(const QString& name)
     if (best < 0)
         return std::nullopt;
     return parameterIndex(column);
+}
+
+// A label as it is written into its cell: a number where the number reads back as the same text,
+// otherwise text ("007" and "1.50" stay as stored), so that the table fill finds it again.
+platform::CellValue labelValue(std::string label)
+{
+    if (const auto number = platform::typedNumber(label); number && platform::numberText(*number) != label)
+        return platform::CellValue::ofLiteralText(std::move(label));
+    return platform::CellValue::ofText(std::move(label));
 }
 
 } // namespace
@@ -784,7 +795,7 @@ void EntryFill::FillAxisLabels(Side side)
     std::size_t next = 0;
     for (std::int32_t c = cells.c1; c <= cells.c2 && !cells.isEmpty() && next < labels.size(); ++c) {
         for (std::int32_t r = cells.r1; r <= cells.r2 && next < labels.size(); ++r)
-            write(c, r, platform::CellValue::ofText(std::move(labels[next++])));
+            write(c, r, labelValue(std::move(labels[next++])));
     }
 }
 
