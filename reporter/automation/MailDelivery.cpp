@@ -275,7 +275,8 @@ bool MailDelivery::SendReportMail()
     if (strMailTitle.isEmpty())
         strMailTitle = QStringLiteral("Report from Tabularix");
     if (strMailBody.isEmpty())
-        strMailBody = QStringLiteral("This report is generated on ") + library::dateTimeText(m_parts.clock.now());
+        strMailBody = QStringLiteral("This report is generated on ") +
+                      library::generalDateText(library::DateTimeValue::fromQDateTime(m_parts.clock.now()));
     QString recipients = QString(strMailTo).replace(u',', u'\t');
     if (!strMailCC.isEmpty())
         recipients += QStringLiteral("\tcc\t") + QString(strMailCC).replace(u',', u'\t');

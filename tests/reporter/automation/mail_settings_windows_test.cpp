@@ -1,6 +1,7 @@
 #include "reporter/automation/Form10.h"
 #include "reporter/automation/Form4.h"
 #include "reporter/automation/Form9.h"
+#include "reporter/automation/Notices.h"
 #include "reporter/automation/PWDEncrypt.h"
 
 #include "tests/support/FileContents.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -282,6 +284,22 @@ TEST(Form10, ShowsTheEntryAMaskAndTheStatus)
     EXPECT_EQ(form.findChild<QLabel*>("Label4")->text(), "Dialing");
     form.close();
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST(NonBlockingNotices, ShowAMessageThatWaitsForNoOne)
+{
+    QWidget owner;
+    NonBlockingNotices notices(&owner);
+    notices.notify("Mail delivery error The server said no.", Icon::None);
+    const QList<QMessageBox*> boxes = owner.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->text(), "Mail delivery error The server said no.");
+    EXPECT_EQ(boxes[0]->icon(), QMessageBox::NoIcon);
+    EXPECT_TRUE(boxes[0]->isVisible());
+    EXPECT_FALSE(boxes[0]->isModal());
+    boxes[0]->button(QMessageBox::Ok)->click();
+    runEvents();
+    EXPECT_TRUE(owner.findChildren<QMessageBox*>().isEmpty()); // gone once acknowledged
 }
 
 } // namespace
