@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -189,6 +190,11 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
                    .arg(QFileInfo(savedReport).fileName()));
         return false;
     }
+    // An empty path would send a mail without the report.
+    if (!QFileInfo(savedReport).isFile()) {
+        report(QStringLiteral("The report %1 cannot be found; nothing was mailed.").arg(savedReport));
+        return false;
+    }
     const bool plainName = QFileInfo(mailFile).fileName() == mailFile && mailFile != u"." && mailFile != u"..";
     const QString problem = plainName
                                 ? checkedOptions(mailFile, m_parts.settingsFolder + u'/' + mailFile)
@@ -223,6 +229,8 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
         try {
             ArchiverTurn turn(module.blnArcBusy);
             zipFile = m_parts.zip(savedReport);
+            if (!QFileInfo(zipFile).isFile())
+                throw std::runtime_error("the archiver made no zip");
         } catch (const std::exception& error) {
             report(QStringLiteral("The report %1 could not be compressed: %2")
                        .arg(savedReport, QString::fromUtf8(error.what())));

@@ -56,7 +56,7 @@ public:
     // The outcome of the last dial attempt: "", "Connected", "ERROR" or "ERROR : " and an error text.
     QString strDialStatus;
     int intDialCount = 0;
-    // The last mail, as it was sent.
+    // The mail of the last delivery, as read from its option file and completed by the defaults.
     QString strMailTitle, strMailTo, strMailCC, strMailBody, strMailAttach;
 
 private:

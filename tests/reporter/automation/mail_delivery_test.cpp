@@ -307,6 +307,19 @@ TEST_F(MailDeliveryTest, AZipThatFailsIsReportedAndNothingIsSent)
     EXPECT_FALSE(m_module.blnArcBusy);
 }
 
+TEST_F(MailDeliveryTest, AZipperThatMakesNoZipIsAFailureNotAMailWithoutTheReport)
+{
+    writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
+    MailDelivery mail({m_module, m_folder.filePath("settings"), m_noDialling, m_status, m_notices,
+                       [this](const QString&) { return m_folder.filePath("Reports/never-made.zip"); }, m_clock});
+
+    EXPECT_FALSE(mail.MailReport("M240105-093000", m_report));
+
+    EXPECT_TRUE(m_server.mails().isEmpty());
+    ASSERT_EQ(m_notices.notices.size(), 1u);
+    EXPECT_TRUE(m_notices.notices[0].text.contains("could not be compressed"));
+}
+
 TEST_F(MailDeliveryTest, WhatCannotBeMailedIsReportedBeforeAnythingIsDialledOrSent)
 {
     struct Case {
@@ -315,6 +328,7 @@ TEST_F(MailDeliveryTest, WhatCannotBeMailedIsReportedBeforeAnythingIsDialledOrSe
         QString mailFile;
         QByteArray content;
         QString inText;
+        bool reportSaved = true;
     };
     const QString good = m_server.address();
     const Case cases[] = {
@@ -326,6 +340,7 @@ TEST_F(MailDeliveryTest, WhatCannotBeMailedIsReportedBeforeAnythingIsDialledOrSe
         {"a bad CC address", good, "M1", "T\r\na@example.org\r\nc@x.org\tBcc: spy@x.org\r\n\r\n", "M1"},
         {"no address at all", good, "M1", "T\r\n , \r\n\r\n\r\n", "M1"},
         {"a name that leaves the folder", good, "../M1", "T\r\na@example.org\r\n\r\n\r\n", "../M1"},
+        {"no report to attach", good, "M1", "T\r\na@example.org\r\n\r\n\r\n", "nothing was mailed", false},
     };
     m_module.blnUseRas = true;
     for (const Case& c : cases) {
@@ -335,7 +350,7 @@ TEST_F(MailDeliveryTest, WhatCannotBeMailedIsReportedBeforeAnythingIsDialledOrSe
             writeFile(m_folder.filePath("settings/M1"), c.content);
         writeFile(m_folder.filePath("M1"), "T\r\na@example.org\r\n\r\n\r\n");
         MailDelivery mail = delivery(m_noDialling);
-        EXPECT_FALSE(mail.MailReport(c.mailFile, m_report)) << c.name;
+        EXPECT_FALSE(mail.MailReport(c.mailFile, c.reportSaved ? m_report : QString())) << c.name;
         ASSERT_EQ(m_notices.notices.size(), 1u) << c.name;
         EXPECT_TRUE(m_notices.notices[0].text.startsWith("Mail delivery error ")) << c.name;
         EXPECT_TRUE(m_notices.notices[0].text.contains(c.inText))
