@@ -1,5 +1,6 @@
 #include "platform/dialup/NmcliDialup.h"
 #include "platform/dialup/NoDialup.h"
+#include "platform/dialup/SystemDialup.h"
 
 #include "tests/support/FakeNmcli.h"
 #include "tests/support/QtPrinters.h"
@@ -210,6 +211,17 @@ TEST(NoDialup, HasNoEntriesAndRefusesToDial)
     EXPECT_EQ(none.Connect("Office line", "user1", "pw", Dialup::Synchronous), -1);
     none.Disconnect();
     EXPECT_EQ(none.connectedEntry(), "");
+}
+
+TEST_F(NmcliDialupTest, TheSystemsDialupIsNmclisWhenItIsThereAndNoneOtherwise)
+{
+    m_nmcli.script({"0|Office line:gsm|"});
+    EXPECT_EQ(makeSystemDialup(FakeNmcli::program(), m_secrets.path())->GetEntries(), QStringList{"Office line"});
+
+    const auto none = makeSystemDialup(m_secrets.filePath("no-such-nmcli"), m_secrets.path());
+    EXPECT_TRUE(none->GetEntries().isEmpty());
+    EXPECT_EQ(none->Connect("Office line", "user1", password, Dialup::Synchronous), -1);
+    EXPECT_TRUE(makeSystemDialup("tabularix-no-such-program", m_secrets.path())->GetEntries().isEmpty());
 }
 
 } // namespace
