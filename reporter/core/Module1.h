@@ -47,6 +47,9 @@ struct Module1 {
     bool blnUseRas = false;
 
     bool blnInTray = false;
+
+    // An archiver call (backup or mail attachment) is running; held through ArcBusyGuard.
+    bool blnArcBusy = false;
 };
 
 } // namespace reporter
