@@ -85,11 +85,6 @@ bool isInside(const QString& folder, const QString& container)
 
 } // namespace
 
-QString libraryParentFolder(const QString& strDataLocation)
-{
-    return ClsArchive::AddBackslash(QFileInfo(library::removeTrailingSeparator(strDataLocation)).path());
-}
-
 QString makeBackup(const QString& strDataLocation, const QString& destination, const platform::Clock& clock,
                    const ArchiveTools& tools, bool& blnArcBusy)
 {

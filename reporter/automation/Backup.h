@@ -21,11 +21,10 @@ public:
 // The name of a backup archive after its stamp prefix.
 inline constexpr char backupArchiveName[] = "Tabularix_Data.Zip";
 
-// The library's parent folder: the location's parent directory (the library may lie in a folder
-// whose name only holds "Tabularix_Data", where cutting 14 characters would miss).
-QString libraryParentFolder(const QString& strDataLocation);
-
 // Backs the library at `strDataLocation` up into `destination` (with or without a trailing "/"),
+// whatever the library folder's own name: the archive is made from a mirror of it named
+// "Tabularix_Data", so its entries always begin with "Tabularix_Data/" and nothing is written
+// beside the library.
 // holding `blnArcBusy` while the archiver runs. Returns the archive's path. Throws BackupError when
 // the library or the destination is missing, when the destination lies inside the library, and when
 // any step fails; the destination then holds no new file and nothing of the library has changed.

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace reporter {
@@ -66,6 +67,7 @@ void Maintenance::exclusive(std::function<void()> job)
             next();
         } catch (...) {
             // Each job reports its own failures; one that escapes must not stop the jobs after it.
+            std::fputs("Tabularix_Reporter: a maintenance job failed unexpectedly\n", stderr);
         }
     }
     m_running = false;

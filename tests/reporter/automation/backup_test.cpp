@@ -158,22 +158,8 @@ TEST_F(BackupTest, ASecondBackupInTheSameSecondKeepsTheFirstAndSaysWhereItWent)
     EXPECT_FALSE(platform::verifyZip(path("Backup/Tabularix_Data.zip")).isEmpty());
 }
 
-TEST_F(BackupTest, TheParentIsTheLocationsOwnParentFolder)
+TEST_F(BackupTest, ALibraryFolderOfAnotherNameStillGoesInAsTabularixData)
 {
-    struct Case {
-        QString location;
-        QString parent;
-    };
-    const Case cases[] = {
-        {"/srv/Shared/Tabularix_Data", "/srv/Shared/"},
-        {"/srv/Shared/Tabularix_Data/", "/srv/Shared/"},
-        {"/srv/Tabularix_Data/sub", "/srv/Tabularix_Data/"},
-        {"/Tabularix_Data", "/"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(libraryParentFolder(c.location), c.parent) << c.location.toStdString();
-
-    // A library folder of another name still goes in as "Tabularix_Data".
     QDir().rename(m_library, path("Shared/Tabularix_Data_2024"));
     m_library = path("Shared/Tabularix_Data_2024");
     const QString archive = backup(path("Backup"));

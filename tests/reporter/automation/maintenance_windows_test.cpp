@@ -2,6 +2,7 @@
 // writes, the progress window, manual jobs that report after they end, scheduled jobs that never
 // wait for anyone, and one job at a time.
 #include "reporter/automation/Form14.h"
+#include "reporter/automation/Form2.h"
 #include "reporter/automation/Form3.h"
 #include "reporter/automation/Maintenance.h"
 
@@ -16,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -205,6 +207,25 @@ TEST_F(ScheduleWindowsTest, Form14DeleteKeepsTheLocation)
     EXPECT_EQ(ini("backup", "Time"), "");
     EXPECT_EQ(ini("backup", "Location"), "/srv/backups");
     runEvents();
+}
+
+TEST(Form2, ShowsThePhaseItsWorkListAndTheDatabaseBeingCompacted)
+{
+    Form2 window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Tabularix - Compact database");
+    EXPECT_EQ(window.findChild<QLabel*>("Label1")->text(), "Compacting");
+    EXPECT_EQ(window.findChild<QLabel*>("Label2")->text(), "Progress");
+    CompactionProgress& progress = window;
+    progress.phase("Compacting data files", {"a.xlsx.mdb", "b.xlsx.mdb", "c.xlsx.mdb"});
+    progress.at(2);
+    EXPECT_EQ(window.findChild<QLabel*>("Label1")->text(), "Compacting data files");
+    EXPECT_EQ(window.findChild<QListWidget*>("File1")->count(), 3);
+    EXPECT_EQ(window.findChild<QProgressBar*>("ProgressBar1")->maximum(), 3);
+    EXPECT_EQ(window.findChild<QProgressBar*>("ProgressBar1")->value(), 2);
+    progress.phase("Compacting system files", {});
+    EXPECT_EQ(window.findChild<QListWidget*>("File1")->count(), 0);
+    EXPECT_EQ(window.findChild<QProgressBar*>("ProgressBar1")->value(), 0);
 }
 
 class MaintenanceTest : public ::testing::Test {
