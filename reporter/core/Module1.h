@@ -64,8 +64,10 @@ struct Module1 {
     QString strRasEntry, strRasUserName, strRasPassWord;
     bool blnUseRas = false;
 
-    bool blnInTray = false;  // the main window is hidden behind its notification-area icon
-    bool blnArcBusy = false; // a zip call is in progress
+    bool blnInTray = false; // the main window is hidden behind its notification-area icon
+
+    // An archiver call (backup or mail attachment) is running; held through ArcBusyGuard.
+    bool blnArcBusy = false;
 };
 
 } // namespace reporter

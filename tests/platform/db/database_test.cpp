@@ -320,3 +320,51 @@ TEST_F(DatabaseTest, FileNamesAreFoundWithoutRegardToCase)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DatabaseTest, ABackupCopiesWhatIsCommittedWhileAnotherConnectionWrites)
+{
+    const fs::path path = simpleDatabase();
+    Database writer(path);
+    writer.exec("INSERT INTO t (name) VALUES ('kept')");
+    Transaction writing(writer);
+    writer.exec("INSERT INTO t (name) VALUES ('uncommitted'); DELETE FROM t WHERE name = 'kept'");
+
+    Database(path, Database::Mode::ReadOnly).backupInto(file("copy.mdb"));
+    Database copy(file("copy.mdb"), Database::Mode::ReadOnly);
+    auto rows = copy.prepare("SELECT name FROM t");
+    ASSERT_TRUE(rows.step());
+    EXPECT_EQ(rows.text("name"), "kept");
+    EXPECT_FALSE(rows.step());
+    auto check = copy.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text(0), "ok");
+}
+
+TEST_F(DatabaseTest, ABackupNeverOverwritesAFileAndLeavesNothingWhenItFails)
+{
+    const fs::path path = simpleDatabase();
+    Database db(path);
+    {
+        std::ofstream existing(file("taken.mdb"));
+        existing << "someone's file";
+    }
+    EXPECT_THROW(db.backupInto(file("taken.mdb")), DbError);
+    EXPECT_EQ(fs::file_size(file("taken.mdb")), 14u);
+
+    Database reader(path, Database::Mode::ReadOnly);
+    reader.setBusyTimeout(std::chrono::milliseconds(100));
+    Database holder(path);
+    holder.exec("BEGIN EXCLUSIVE");
+    try {
+        reader.backupInto(file("copy.mdb"));
+        ADD_FAILURE() << "copied past an exclusive lock";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isBusy()) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(file("copy.mdb")));
+    holder.exec("ROLLBACK");
+}
+
+} // namespace
