@@ -101,6 +101,23 @@ TEST(MakeArchiveCopy, GivesASecondImportInTheSameSecondTheNextFreeSecond)
     EXPECT_EQ(fileBytes(secondCopy), fileBytes(second));
 }
 
+TEST(MakeArchiveCopy, RemovesWhatAKilledImportLeftInTheFolderAndLeavesOnlyTheCopy)
+{
+    EncoderWorld world;
+    const QString folder = world.paths().archiveFolder("Sales.xlsx");
+    QDir().mkpath(folder);
+    const QString earlier = folder + "/(2002-09-05_14-03-26)Sales.xlsx";
+    writeFile(earlier, "an earlier import's copy");
+    writeFile(folder + "/.Sales.xlsx.00c0ffee00c0ffee.part", "half a workbook");
+    QDateTime instant(QDate(2002, 9, 5), QTime(14, 3, 27));
+
+    makeArchiveCopy(world.userWorkbook("Sales.xlsx"), world.location, "Sales.xlsx", instant);
+
+    EXPECT_EQ(testing::filesIn(folder),
+              QStringList({"(2002-09-05_14-03-26)Sales.xlsx", "(2002-09-05_14-03-27)Sales.xlsx"}));
+    EXPECT_EQ(fileBytes(earlier), "an earlier import's copy");
+}
+
 TEST(MakeArchiveCopy, FailsWithoutLeavingAnEmptyCopyWhenTheLibraryHasNoExcelData)
 {
     EncoderWorld world;
