@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <iostream>
@@ -283,13 +281,17 @@ void Form1::MDelete_Click()
 void Form1::MHelp2_Click()
 {
     const QString help = m_services.folders.resources() + u'/' + QLatin1String(helpFile);
-    QString problem;
-    if (!QFileInfo(help).isFile())
-        problem = "The help file \"" + help + "\" is not found.";
-    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        problem = "The help file \"" + help + "\" could not be opened in the web browser.";
-    if (!problem.isEmpty())
-        m_services.dialogs.message(problem, platform::Icon::Exclamation, platform::Buttons::Ok);
+    if (!QFileInfo(help).isFile()) {
+        m_services.dialogs.message("The help file \"" + help + "\" is not found.", platform::Icon::Exclamation,
+                                   platform::Buttons::Ok);
+        return;
+    }
+    m_services.opener.open(help, this, [this, help] {
+        m_services.dialogs.message("The help file \"" + help +
+                                       "\" could not be opened: no web browser could be started. "
+                                       "Please open it with a web browser of your choice.",
+                                   platform::Icon::Exclamation, platform::Buttons::Ok);
+    });
 }
 
 void Form1::MAbout_Click()

@@ -26,6 +26,12 @@ QString quoted(const QString& path)
     return u'"' + path + u'"';
 }
 
+QString notAWorkbook(const QString& path)
+{
+    return quoted(path) + " is not an Excel workbook that Tabularix_Encoder can read: please save it as an Excel " +
+           "workbook (.xlsx or .xlsm) and try again.";
+}
+
 // The file name as the catalogue holds it. Linux file names are case-sensitive where the catalogue's
 // comparison is not, so a dropped SALES.xlsx must reach the datafile and archive folder of Sales.xlsx.
 QString registeredSpelling(const QString& strDataLocation, const QString& fileName)
@@ -67,8 +73,7 @@ QString workbookProblem(const QString& path)
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
         return quoted(path) + " does not name a workbook file.";
     if (!hasWorkbookExtension(fileName))
-        return quoted(path) + " is not an Excel workbook that Tabularix_Encoder can read. " +
-               "Please save it as an Excel workbook (.xlsx or .xlsm) and try again.";
+        return notAWorkbook(path);
     const QFileInfo file(path);
     if (!file.exists())
         return "The workbook " + quoted(path) + " does not exist.";
@@ -78,6 +83,8 @@ QString workbookProblem(const QString& path)
         return "The workbook " + quoted(path) + " cannot be read: permission denied.";
     try {
         platform::Workbook::open(library::toPath(path));
+    } catch (const platform::NotAWorkbookError&) {
+        return notAWorkbook(path);
     } catch (const std::exception& error) {
         return "The workbook " + quoted(path) + " cannot be read. " + QString::fromStdString(error.what());
     }
