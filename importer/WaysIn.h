@@ -46,10 +46,11 @@ QString workbookProblem(const QString& path);
 int CheckRegisterForm(const QString& strDataLocation, const QString& strNewFile);
 
 // The archive copy of `source` for the data form `fileName`: ExcelData/<file name>/(stamp)<file name>
-// with the stamp made from `importTime`. The name is claimed before the copy, and when another
+// with the stamp made from `importTime`. The finished copy claims its name in one step; when another
 // import has it already the instant moves on by a second until a free name is found, so two imports
 // in one second never share a copy; the instant that named the copy comes back in `importTime`.
-// Throws std::runtime_error naming the files when the copy cannot be made.
+// Temporaries that killed imports left in the folder are removed first. Throws std::runtime_error
+// naming the files when the copy cannot be made.
 QString makeArchiveCopy(const QString& source, const QString& strDataLocation, const QString& fileName,
                         QDateTime& importTime);
 

@@ -6,7 +6,6 @@
 
 #include "library/DataLocationFile.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -40,15 +38,6 @@ const QString libraryNotFound = QStringLiteral(
     "delete data. Click Yes to make new data folder, or click No to locate new data location.");
 const QString registerQuestion =
     QStringLiteral("The data format have not registered to Tabularix_Encoder yet. Do you want to register it now?");
-
-// Takes the URLs that the window hands to the desktop, in place of the browser.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // Sends a drop of `files` to `target` and lets the queued import run.
 void drop(QWidget* target, const QStringList& files)
@@ -313,18 +302,43 @@ TEST_F(Form1Test, RegisterNewDataFormOpensTheRegistrationWindowWithoutBlocking)
     registration->close();
 }
 
-TEST_F(Form1Test, HelpOpensTheHelpPageOfTheResourcesFolder)
+TEST_F(Form1Test, HelpOpensTheHelpPageOfTheResourcesFolderWithTheDesktopsOpener)
 {
-    UrlRecorder browser;
-    QDesktopServices::setUrlHandler("file", &browser, "open");
+    // A stand-in opener that writes down what it was given.
+    const QString opened = world.root() + "/opened.txt";
+    const QString opener = world.root() + "/opener";
+    writeFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.toUtf8() + "'\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test.services.opener = platform::DesktopOpener(opener);
     make();
 
     child<QAction>("MHelp2")->trigger();
 
-    QDesktopServices::unsetUrlHandler("file");
-    EXPECT_EQ(browser.urls, QList<QUrl>{QUrl::fromLocalFile(TABULARIX_RESOURCE_DIR "/Tabularix-Encoder.html")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileBytes(opened).isEmpty(); }));
+    EXPECT_EQ(fileBytes(opened), TABULARIX_RESOURCE_DIR "/Tabularix-Encoder.html");
     EXPECT_TRUE(QFileInfo(TABULARIX_RESOURCE_DIR "/Tabularix-Encoder.html").isFile());
+    QTest::qWait(0);
     EXPECT_TRUE(test.dialogs.shown().empty());
+}
+
+TEST_F(Form1Test, HelpSaysSoWhenNoBrowserCanBeStarted)
+{
+    const QString help = TABULARIX_RESOURCE_DIR "/Tabularix-Encoder.html";
+    const QString message = "The help file \"" + help +
+                            "\" could not be opened: no web browser could be started. "
+                            "Please open it with a web browser of your choice.";
+    // An opener that finds no browser ends with a failure status; one that is not installed cannot start.
+    for (const QString& opener : {QString("/bin/false"), world.root() + "/no-such-opener"}) {
+        test.services.opener = platform::DesktopOpener(opener);
+        make();
+        test.dialogs.answer(platform::Answer::Ok);
+        const std::size_t before = test.dialogs.shown().size();
+
+        child<QAction>("MHelp2")->trigger();
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return test.dialogs.shown().size() > before; })) << opener.toStdString();
+        EXPECT_EQ(test.dialogs.shown().back().text, message);
+    }
 }
 
 TEST_F(Form1Test, HelpSaysSoWhenTheHelpPageIsMissing)
@@ -600,5 +614,3 @@ TEST_F(Form1CommandLineTest, AnUnfinishedRegistrationStopsTheListAndTheProgramSt
 
 } // namespace
 } // namespace encoder
-
-#include "form1_test.moc"

@@ -269,7 +269,9 @@ TEST_F(HandOffPollTest, AnUnreadableWorkbookStaysWithoutReplyAndTheProgramRunsOn
     const std::string standardError = ::testing::internal::GetCapturedStderr();
 
     ASSERT_EQ(test.dialogs.shown().size(), 1u);
-    EXPECT_TRUE(test.dialogs.shown()[0].text.startsWith("The workbook \"" + workbook + "\" cannot be read."));
+    EXPECT_EQ(test.dialogs.shown()[0].text, "\"" + workbook +
+                                                "\" is not an Excel workbook that Tabularix_Encoder can read: please "
+                                                "save it as an Excel workbook (.xlsx or .xlsm) and try again.");
     EXPECT_NE(standardError.find(test.dialogs.shown()[0].text.toStdString()), std::string::npos) << standardError;
     EXPECT_TRUE(QFileInfo::exists(workbook));
     EXPECT_FALSE(QFileInfo::exists(world.handOff() + "/done"));

@@ -160,3 +160,64 @@ TEST_F(FileCopyTest, AFolderCopyIsRefusedWhenTheSourceIsMissingOrHoldsTheTarget)
 }
 
 } // namespace
+
+// ---- Staged copies
+
+TEST_F(FileCopyTest, AStagedCopyIsHiddenUntilPublishedAndNeverReplacesAFile)
+{
+    write(path("a/Sales.xlsx"), "new bytes");
+    write(path("b/taken.xlsx"), "earlier copy");
+    {
+        platform::StagedCopy copy(path("a/Sales.xlsx"), path("b"), "Sales.xlsx");
+        const std::set<std::string> staged = treeOf(path("b"));
+        ASSERT_EQ(staged.size(), 2u);
+        EXPECT_TRUE(staged.begin()->starts_with(".Sales.xlsx.")) << *staged.begin();
+
+        EXPECT_FALSE(copy.publishAs(path("b/taken.xlsx")));
+        EXPECT_EQ(read(path("b/taken.xlsx")), "earlier copy");
+        EXPECT_TRUE(copy.publishAs(path("b/free.xlsx")));
+        EXPECT_THROW(copy.publishAs(path("b/other.xlsx")), CopyError);
+    }
+    EXPECT_EQ(read(path("b/free.xlsx")), "new bytes");
+    EXPECT_EQ(treeOf(path("b")), (std::set<std::string>{"free.xlsx", "taken.xlsx"}));
+}
+
+TEST_F(FileCopyTest, AStagedCopyNeverPublishedLeavesNothing)
+{
+    write(path("a/Sales.xlsx"), "bytes");
+    fs::create_directories(path("b"));
+    {
+        const platform::StagedCopy copy(path("a/Sales.xlsx"), path("b"), "Sales.xlsx");
+    }
+    EXPECT_TRUE(treeOf(path("b")).empty());
+    EXPECT_THROW(platform::StagedCopy(path("a/Missing.xlsx"), path("b"), "Missing.xlsx"), CopyError);
+    EXPECT_THROW(platform::StagedCopy(path("a/Sales.xlsx"), path("no/such/folder"), "Sales.xlsx"), CopyError);
+    EXPECT_TRUE(treeOf(path("b")).empty());
+}
+
+TEST_F(FileCopyTest, OnlyTheTemporariesOfKilledCopiesAreRemoved)
+{
+    write(path("a/Sales.xlsx"), "bytes");
+    const char* const kept[] = {
+        "(2024-03-05_14-03-27)Sales.xlsx",   // a finished copy
+        "Sales.xlsx.0123456789abcdef.part",  // not hidden: not a temporary of ours
+        ".Sales.xlsx.part",                  // no random part
+        ".Sales.xlsx.0123456789ABCDEF.part", // not our spelling of the random part
+    };
+    for (const char* name : kept)
+        write(path(std::string("b/") + name), "keep");
+    write(path("b/.Sales.xlsx.0123456789abcdef.part"), "left by a killed copy");
+    write(path("b/.(2024-03-05_14-03-27)Sales.xlsx.fedcba9876543210.part"), "left by a killed copy");
+    const platform::StagedCopy living(path("a/Sales.xlsx"), path("b"), "Sales.xlsx");
+    const std::set<std::string> before = treeOf(path("b"));
+
+    platform::removeAbandonedCopies(path("b"));
+
+    std::set<std::string> expected(std::begin(kept), std::end(kept));
+    for (const std::string& name : before) {
+        if (name.find("abcdef.part") == std::string::npos && name.find("543210.part") == std::string::npos)
+            expected.insert(name); // the living copy's temporary among them
+    }
+    EXPECT_EQ(expected.size(), std::size(kept) + 1);
+    EXPECT_EQ(treeOf(path("b")), expected);
+}
