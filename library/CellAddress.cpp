@@ -10,6 +10,8 @@ namespace {
 constexpr std::int32_t firstColumnCode = 'A';
 constexpr std::int32_t lastColumnCode = ('Z' - 64) * 26 + 'Z'; // ZZ
 constexpr std::int32_t lastRow = 32767;
+constexpr std::int64_t lastSheetColumn = 16384; // XFD
+constexpr std::int64_t lastSheetRow = 1048576;
 
 bool isLetter(QChar c)
 {
@@ -58,7 +60,26 @@ std::optional<CellAddress> parseReportCellAddress(QStringView reference)
 {
     if (reference == QLatin1String("-"))
         return CellAddress{0, 0};
-    return parseCellAddress(reference);
+
+    // A report form is a whole sheet: one to three letters up to XFD and rows up to 1048576.
+    const QString upper = reference.toString().trimmed().toUpper();
+    qsizetype letters = 0;
+    while (letters < upper.size() && isLetter(upper[letters]))
+        ++letters;
+    if (letters < 1 || letters > 3 || letters == upper.size() || upper.size() - letters > 7)
+        return std::nullopt;
+    std::int64_t column = 0;
+    for (qsizetype i = 0; i < letters; ++i)
+        column = column * 26 + (upper[i].unicode() - 'A' + 1);
+    std::int64_t row = 0;
+    for (const QChar c : QStringView(upper).mid(letters)) {
+        if (!isDigit(c))
+            return std::nullopt;
+        row = row * 10 + (c.unicode() - '0');
+    }
+    if (column > lastSheetColumn || row < 1 || row > lastSheetRow)
+        return std::nullopt;
+    return CellAddress{static_cast<std::int32_t>(column + 64), static_cast<std::int32_t>(row)};
 }
 
 QString columnLetters(std::int32_t columnCode)

@@ -22,8 +22,9 @@ struct CellAddress {
 // "A32768", "") gives nothing.
 std::optional<CellAddress> parseCellAddress(QStringView reference);
 
-// The report engine's parser: as parseCellAddress, and "-" (the mark of a single target cell)
-// gives column 0 and row 0.
+// The report engine's parser: one to three letters and a row over the whole sheet (A1 to XFD1048576,
+// the column code still the column number plus 64), blanks around it allowed; "-" (the mark of a
+// single target cell) gives column 0 and row 0. Anything else gives nothing.
 std::optional<CellAddress> parseReportCellAddress(QStringView reference);
 
 // The letters of a column code: 65 gives "A", 90 "Z", 91 "AA", 766 "ZZ". Throws std::out_of_range

@@ -18,6 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file is no Office Open XML workbook at all (not a zip package, a legacy .xls, a binary .xlsb,
+// a package without a workbook): it must be saved as .xlsx.
+class NotAWorkbookError : public WorkbookError {
+public:
+    using WorkbookError::WorkbookError;
+};
+
 enum class CellKind { Empty, Number, Text, Boolean, Error };
 
 // One cell as the spreadsheet program shows it to automation: a formula gives its cached result.
@@ -37,9 +44,12 @@ struct CellValue {
     enum class Kind { Empty, Number, Text } kind = Kind::Empty;
     double number = 0;
     std::string text;
+    bool literal = false; // a Text stays text even where it would be typed as a number
     static CellValue empty() { return {}; }
     static CellValue ofNumber(double n) { return {Kind::Number, n, {}}; }
     static CellValue ofText(std::string t) { return {Kind::Text, 0, std::move(t)}; }
+    // A text kept as text, as a cell formatted as text keeps "007" or "1.50".
+    static CellValue ofLiteralText(std::string t) { return {Kind::Text, 0, std::move(t), true}; }
 };
 
 // Row and column numbers are 1-based: A1 is (row 1, column 1). Columns run to 16384 (XFD),
@@ -74,7 +84,7 @@ public:
 
     // Sets one cell; a later cell() read gives what was written. Text that would be typed as a
     // number (trimmed: optional sign, digits, one optional decimal point, optional exponent) is
-    // written as that number. An empty value clears the cell's value and keeps its style.
+    // written as that number, unless the value is literal. An empty value clears the cell's value and keeps its style.
     virtual void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column,
                           const CellValue& value) = 0;
     // Writes the workbook to `target` (a temporary name beside it, then a rename), with the

@@ -41,6 +41,10 @@ struct Module1 {
     QString strReportFolder;
     QString strReportFile;
     std::int64_t intReportID = 0;
+    // The workbook that the last run saved; "" when the last run saved nothing (see ReportRun).
+    QString strSavedReport;
+    // A report run is in progress: a second one is refused until it ends (see ReportRun).
+    bool blnReportRunning = false;
 
     std::vector<RegisteredReport> reports; // arrReportFile / arrReportID, in list order
     std::vector<ScheduleEntry> schedules;  // arrSch*, in file order; intSchCount is its size
@@ -60,8 +64,10 @@ struct Module1 {
     QString strRasEntry, strRasUserName, strRasPassWord;
     bool blnUseRas = false;
 
-    bool blnInTray = false;  // the main window is hidden behind its notification-area icon
-    bool blnArcBusy = false; // a zip call is in progress
+    bool blnInTray = false; // the main window is hidden behind its notification-area icon
+
+    // An archiver call (backup or mail attachment) is running; held through ArcBusyGuard.
+    bool blnArcBusy = false;
 };
 
 } // namespace reporter

@@ -1,7 +1,7 @@
 // Writing cells of a template and saving it under a new name.
 #include "platform/workbook/Workbook.h"
 
-#include "WorkbookTestSupport.h"
+#include "workbook_test_support.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -77,6 +77,22 @@ TEST_F(WorkbookWrite, AnEmptyTextEmptiesTheCellAndKeepsItsStyle)
     const Cell cell = workbook->sheet("Report").cell(3, 2);
     EXPECT_EQ(cell.kind, CellKind::Empty);
     EXPECT_EQ(cell.formatCode, "0.00");
+}
+
+TEST_F(WorkbookWrite, ALiteralTextStaysTextThroughTheSave)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    workbook->setValue("Report", 3, 2, CellValue::ofLiteralText("007"));
+    workbook->setValue("Report", 4, 2, CellValue::ofLiteralText("1.50"));
+    EXPECT_EQ(workbook->sheet("Report").cell(3, 2).text, "007");
+    const auto target = path("literal.xlsx");
+    workbook->saveAs(target);
+    const auto saved = Workbook::open(target);
+    for (const auto& [row, text] : {std::pair{3, "007"}, std::pair{4, "1.50"}}) {
+        const Cell cell = saved->sheet("Report").cell(row, 2);
+        EXPECT_EQ(cell.kind, CellKind::Text) << text;
+        EXPECT_EQ(cell.text, text);
+    }
 }
 
 TEST_F(WorkbookWrite, SavedValuesReadBackFromTheNewFile)

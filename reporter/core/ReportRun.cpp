@@ -1,0 +1,172 @@
+#include "reporter/core/ReportRun.h"
+
+#include "library/LibraryPaths.h"
+#include "library/ValueText.h"
+#include "reporter/core/EntryFill.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace reporter {
+
+namespace {
+
+// Claims `path` for this run: made empty and exclusively, so that a second run in the same second
+// never writes over it. False when the name is taken.
+bool claim(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        throw RunFailure(QStringLiteral("The report cannot be saved as %1: %2")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    ::close(fd);
+    return true;
+}
+
+// How long save() looks for a free name before it gives up.
+constexpr int claimAttempts = 3600;
+
+} // namespace
+
+QString MakeTimeStamp(const platform::Clock& clock)
+{
+    return library::stampPrefix(clock.now());
+}
+
+ReportRun::ReportRun(Module1& module, const platform::Clock& clock, RunMessages& messages)
+    : m_module(module), m_clock(clock), m_messages(messages)
+{
+    if (m_module.blnReportRunning)
+        throw RunFailure(QStringLiteral("Another report is being made. Please try again when it has been saved."));
+    m_module.blnReportRunning = true;
+    m_module.strSavedReport.clear();
+}
+
+ReportRun::~ReportRun()
+{
+    m_workbook.reset();
+    m_report.reset();
+    m_module.blnReportRunning = false;
+}
+
+void ReportRun::open()
+{
+    if (m_module.strReportFormPath.isEmpty())
+        throw RunFailure(QStringLiteral("No report is chosen."));
+    try {
+        library::checkEntryName(m_module.strReportFile);
+    } catch (const library::EntryNameError& error) {
+        throw RunFailure(QString::fromUtf8(error.what()));
+    }
+    const library::LibraryPaths paths(m_module.strDataLocation);
+
+    // The output folder may well exist already.
+    QDir().mkpath(m_module.strReportFolder);
+
+    try {
+        m_report.emplace(library::toPath(paths.reportCatalogue()), platform::Database::Mode::ReadOnly);
+        platform::Statement form = m_report->prepare("SELECT [ID] FROM [Form] WHERE [ID]=?");
+        form.bind(1, m_module.intReportID);
+        if (!form.step())
+            throw RunFailure(QStringLiteral("The report %1 (ID %2) is not registered.")
+                                 .arg(m_module.strReportFile)
+                                 .arg(m_module.intReportID));
+        m_entries = loadDataEntries(*m_report, m_module.intReportID);
+    } catch (const platform::DbError& error) {
+        throw RunFailure(QStringLiteral("The report catalogue %1 cannot be read: %2")
+                             .arg(paths.reportCatalogue(), QString::fromUtf8(error.what())));
+    }
+
+    try {
+        m_workbook = platform::Workbook::open(library::toPath(m_module.strReportFormPath));
+    } catch (const platform::WorkbookError& error) {
+        throw RunFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+void ReportRun::fillEntries()
+{
+    for (const DataEntry& entry : m_entries)
+        FillDataArea(entry);
+}
+
+void ReportRun::FillDataArea(const DataEntry& entry)
+{
+    if (!m_workbook)
+        throw RunFailure(QStringLiteral("The report form is not open."));
+    try {
+        const platform::Sheet* sheet = m_workbook->findSheet(entry.strWorkSheet.toStdString());
+        if (!sheet)
+            throw EntryFault(QStringLiteral("The report form has no worksheet \"%1\".").arg(entry.strWorkSheet));
+        const QString datafile = library::LibraryPaths(m_module.strDataLocation).datafile(entry.strDataFrom);
+        platform::Database data(library::toPath(datafile), platform::Database::Mode::ReadOnly);
+        createScratchTables(data);
+        EntryFill fill(data, *m_workbook, sheet->name(), entry, m_messages, m_clock.now().date());
+        fill.FillDataArea();
+    } catch (const EntryFault& fault) {
+        m_messages.show(QStringLiteral("Data entry %1 (worksheet \"%2\") of %3 was not filled: %4")
+                            .arg(entry.intDataNo)
+                            .arg(entry.strWorkSheet, m_module.strReportFile, fault.message()));
+    } catch (const std::runtime_error& error) {
+        // A datafile that is missing or locked, a data form name that is no plain file name, a
+        // cell outside the sheet: the entry is skipped, the run goes on.
+        m_messages.show(QStringLiteral("Data entry %1 (worksheet \"%2\") of %3 was not filled: %4")
+                            .arg(entry.intDataNo)
+                            .arg(entry.strWorkSheet, m_module.strReportFile, QString::fromUtf8(error.what())));
+    }
+}
+
+QString ReportRun::save()
+{
+    if (!m_workbook)
+        throw RunFailure(QStringLiteral("The report form is not open."));
+    QString path;
+    const QDateTime now = m_clock.now();
+    for (int second = 0;; ++second) {
+        if (second == claimAttempts)
+            throw RunFailure(
+                QStringLiteral("The report cannot be saved in %1: every name is taken.").arg(m_module.strReportFolder));
+        path = m_module.strReportFolder + QLatin1Char('/') + library::stampPrefix(now.addSecs(second)) +
+               m_module.strReportFile;
+        if (claim(path))
+            break;
+    }
+    try {
+        m_workbook->saveAs(library::toPath(path));
+    } catch (const std::exception& error) {
+        QFile::remove(path);
+        throw RunFailure(
+            QStringLiteral("The report cannot be saved as %1: %2").arg(path, QString::fromUtf8(error.what())));
+    }
+    m_module.strSavedReport = path;
+    return path;
+}
+
+RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, RunMessages& messages)
+{
+    RunResult result;
+    try {
+        ReportRun run(module, clock, messages);
+        run.open();
+        run.fillEntries();
+        result.savedReport = run.save();
+        result.saved = true;
+    } catch (const RunFailure& failure) {
+        result.failure = failure.message();
+    } catch (const std::exception& error) {
+        result.failure = QString::fromUtf8(error.what());
+    }
+    if (!result.saved)
+        messages.show(QStringLiteral("The report %1 was not made: %2").arg(module.strReportFile, result.failure));
+    return result;
+}
+
+} // namespace reporter

@@ -1,0 +1,87 @@
+#pragma once
+// One report run: fills the current report's form from the datafiles and saves it under its stamp.
+// The run owns its report connection, its datafile connections and its workbook and releases them
+// on every path; only one run is in progress at a time (Module1::blnReportRunning).
+//
+// A scheduled run is CreateScheduledReport. A manual run drives the same object in steps, so that
+// its period window can change the entries' periods between open() and fillEntries():
+//     ReportRun run(module, clock, messages);   // throws RunFailure when another run is in progress
+//     run.open();                               // the entries and the report form
+//     ... change run.entries()[k].strDateQuery_Period ...
+//     run.fillEntries();
+//     const QString saved = run.save();         // also sets module.strSavedReport
+#include "platform/db/Database.h"
+#include "platform/os/Clock.h"
+#include "platform/workbook/Workbook.h"
+#include "reporter/core/DataEntry.h"
+#include "reporter/core/Module1.h"
+#include "reporter/core/RunMessages.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace reporter {
+
+// A fault that stops the whole run: nothing is saved. The message says what and why.
+class RunFailure : public std::runtime_error {
+public:
+    explicit RunFailure(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// What a run came to: the saved workbook's full path, or the cause of its failure.
+struct RunResult {
+    bool saved = false;
+    QString savedReport;
+    QString failure;
+};
+
+// The stamp prefix for the present moment: "(yyyy-mm-dd_hh-mm-ss)", as the import stamps its copies.
+QString MakeTimeStamp(const platform::Clock& clock);
+
+class ReportRun {
+public:
+    // Takes the run slot of `module` and clears strSavedReport; throws RunFailure when another run
+    // is in progress.
+    ReportRun(Module1& module, const platform::Clock& clock, RunMessages& messages);
+    ReportRun(const ReportRun&) = delete;
+    ReportRun& operator=(const ReportRun&) = delete;
+    ~ReportRun();
+
+    // Makes the output folder, reads the report's data entries and opens its report form. Throws
+    // RunFailure when the current report is not set, report.mdb cannot be read, the report ID has
+    // no [Form] row, or the report form cannot be opened as a workbook.
+    void open();
+
+    // The report's data entries in [DataNo] order; a manual run may change their periods.
+    std::vector<DataEntry>& entries() { return m_entries; }
+
+    // Fills every entry in order. A fault of one entry skips it with a message naming it.
+    void fillEntries();
+    // Fills one entry (FillDataArea): its datafile is opened read-only for the fill.
+    void FillDataArea(const DataEntry& entry);
+
+    // Saves the workbook as Reports/<report file>/<stamp><report file>, on a name no other report
+    // holds (the stamp moves on by a second while the name is taken); sets strSavedReport and
+    // returns the path. Throws RunFailure when the save fails; nothing is left behind then.
+    QString save();
+
+private:
+    Module1& m_module;
+    const platform::Clock& m_clock;
+    RunMessages& m_messages;
+    std::optional<platform::Database> m_report;
+    std::unique_ptr<platform::Workbook> m_workbook;
+    std::vector<DataEntry> m_entries;
+};
+
+// The unattended run that the scheduler calls after setting the current report: no window and no
+// modal box (its messages go to `messages`); afterwards strSavedReport names the saved workbook, or
+// is empty when the run failed.
+RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, RunMessages& messages);
+
+} // namespace reporter

@@ -1,0 +1,216 @@
+#pragma once
+// A data library in a temporary folder for the report engine's tests: report.mdb and datafiles
+// copied from the blank templates, the report form of fixtures/make_fixtures.py, rows written with
+// plain SQL, and a scheduled run under a fixed clock whose messages are recorded.
+#include "library/LibraryPaths.h"
+#include "library/ValueText.h"
+#include "platform/db/Database.h"
+#include "platform/os/Clock.h"
+#include "platform/workbook/CellReference.h"
+#include "platform/workbook/Workbook.h"
+#include "reporter/core/DataEntry.h"
+#include "reporter/core/Module1.h"
+#include "reporter/core/ReportRun.h"
+#include "reporter/core/RunMessages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace reporter::test {
+
+inline QString blankTemplate(const char* name)
+{
+    return QStringLiteral(TABULARIX_RESOURCE_DIR) + '/' + QLatin1String(name);
+}
+
+inline QString reportFormFixture()
+{
+    return QStringLiteral(TABULARIX_SOURCE_DIR) + "/tests/reporter/core/fixtures/ReportForm.xlsx";
+}
+
+// Keeps every message of a run, in order.
+class RecordingMessages : public RunMessages {
+public:
+    void show(const QString& text) override { shown.push_back(text); }
+    QStringList shown;
+};
+
+// One stored cell of an import: data name, value and parameters X1, X2, X3, Y1, Y2, Y3 (empty: Null).
+struct StoredCell {
+    std::string dataName;
+    std::string data;
+    std::array<std::string, 6> parameters{};
+};
+
+inline StoredCell cell(std::string dataName, std::string data, std::string x1 = {}, std::string y1 = {})
+{
+    return StoredCell{std::move(dataName), std::move(data), {std::move(x1), {}, {}, std::move(y1), {}, {}}};
+}
+
+class ReportLibrary : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        location = m_dir.path() + "/Tabularix_Data";
+        for (const char* folder : {"/Database", "/Report_Forms", "/Reports"})
+            ASSERT_TRUE(QDir().mkpath(location + folder));
+        copyWritable(blankTemplate("report.mdb"), location + "/report.mdb");
+        module.strDataLocation = location;
+    }
+
+    static void copyWritable(const QString& from, const QString& to)
+    {
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString() << " -> " << to.toStdString();
+        QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    platform::Database reportDb() { return platform::Database(library::toPath(location + "/report.mdb")); }
+
+    platform::Database datafile(const QString& form)
+    {
+        const QString path = location + "/Database/" + form + ".mdb";
+        if (!QFile::exists(path))
+            copyWritable(blankTemplate("data.mdb"), path);
+        return platform::Database(library::toPath(path));
+    }
+
+    // One import of `form` at `dateTime` ("yyyy/mm/dd HH:mm:ss"); returns its RegID.
+    std::int64_t addImport(const QString& form, const std::string& dateTime, const std::vector<StoredCell>& cells)
+    {
+        platform::Database db = datafile(form);
+        platform::Statement control = db.prepare("INSERT INTO [ControlTable] ([Date/Time]) VALUES (?)");
+        control.bind(1, dateTime);
+        control.run();
+        const std::int64_t regId = db.lastInsertId();
+        platform::Statement data = db.prepare(
+            "INSERT INTO [Data] ([FormID], [RegID], [DataName], [DataNo], [Data], [Parameter_X1], [Parameter_X2], "
+            "[Parameter_X3], [Parameter_Y1], [Parameter_Y2], [Parameter_Y3]) VALUES (1, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?)");
+        for (const StoredCell& c : cells) {
+            data.bind(1, regId).bind(2, c.dataName).bind(3, c.data);
+            for (int i = 0; i < 6; ++i) {
+                if (c.parameters[static_cast<std::size_t>(i)].empty())
+                    data.bindNull(4 + i);
+                else
+                    data.bind(4 + i, c.parameters[static_cast<std::size_t>(i)]);
+            }
+            data.run();
+            data.reset();
+        }
+        return regId;
+    }
+
+    // Registers the fixture's report form under `file` and makes it the current report.
+    std::int64_t registerReport(const QString& file = "Report.xlsx")
+    {
+        QFile::remove(location + "/Report_Forms/" + file);
+        copyWritable(reportFormFixture(), location + "/Report_Forms/" + file);
+        platform::Database db = reportDb();
+        platform::Statement form =
+            db.prepare("INSERT INTO [Form] ([FileName], [Date], [Time]) VALUES (?, '2005/06/01', '10:00:00')");
+        form.bind(1, file.toStdString());
+        form.run();
+        const std::int64_t id = db.lastInsertId();
+        module.strReportFormPath = location + "/Report_Forms/" + file;
+        module.strReportFolder = location + "/Reports/" + file;
+        module.strReportFile = file;
+        module.intReportID = id;
+        return id;
+    }
+
+    // A [DataArea] row; fields left empty are stored as Null.
+    void addEntry(std::int64_t reportId, const DataEntry& e)
+    {
+        const std::map<std::string, QString> fields = {
+            {"SingleArea", e.strSingleArea},
+            {"WorkSheet", e.strWorkSheet},
+            {"TargetArea_from", e.strTargetArea_from},
+            {"TargetArea_to", e.strTargetArea_to},
+            {"DataFrom", e.strDataFrom},
+            {"DataName", e.strDataName},
+            {"DataFunction", e.strDataFunction},
+            {"FillDirection", e.strFillDirection},
+            {"ParaX_Name", e.strParaX_Name},
+            {"ParaX_ReadRefer", e.strParaX_ReadRefer},
+            {"ParaX_Sort", e.strParaX_Sort},
+            {"ParaX_from", e.strParaX_from},
+            {"ParaX_to", e.strParaX_to},
+            {"ParaX_Period", e.strParaX_Period},
+            {"ParaY_Name", e.strParaY_Name},
+            {"ParaY_ReadRefer", e.strParaY_ReadRefer},
+            {"ParaY_Sort", e.strParaY_Sort},
+            {"ParaY_from", e.strParaY_from},
+            {"ParaY_to", e.strParaY_to},
+            {"ParaY_Period", e.strParaY_Period},
+            {"Query", e.strQuery},
+            {"ParameterQuery", e.strParameterQuery},
+            {"DateQuery_Data", e.strDateQuery_Data},
+            {"DateQuery_Period", e.strDateQuery_Period},
+        };
+        std::string names = "[FormID], [DataNo]", marks = "?, ?";
+        for (const auto& [name, value] : fields) {
+            names += ", [" + name + "]";
+            marks += ", ?";
+        }
+        platform::Database db = reportDb();
+        platform::Statement insert = db.prepare("INSERT INTO [DataArea] (" + names + ") VALUES (" + marks + ")");
+        insert.bind(1, reportId).bind(2, e.intDataNo);
+        int index = 3;
+        for (const auto& [name, value] : fields) {
+            if (value.isEmpty())
+                insert.bindNull(index++);
+            else
+                insert.bind(index++, value.toStdString());
+        }
+        insert.run();
+    }
+
+    // Runs a new report of the fixture's form with `entries` alone and opens what it saved.
+    std::unique_ptr<platform::Workbook> runEntries(const std::vector<DataEntry>& entries)
+    {
+        const std::int64_t id = registerReport(QStringLiteral("Report%1.xlsx").arg(++m_reports));
+        for (const DataEntry& e : entries)
+            addEntry(id, e);
+        messages.shown.clear();
+        const RunResult result = runScheduled();
+        EXPECT_TRUE(result.saved) << result.failure.toStdString();
+        return result.saved ? saved() : nullptr;
+    }
+
+    RunResult runScheduled() { return CreateScheduledReport(module, clock, messages); }
+
+    // The saved report of the last run, opened again from its file.
+    std::unique_ptr<platform::Workbook> saved()
+    {
+        return platform::Workbook::open(library::toPath(module.strSavedReport));
+    }
+
+    // The cell's value as text ("" for an empty cell, numbers in their shortest form).
+    static std::string value(platform::Workbook& workbook, const char* sheet, const char* reference)
+    {
+        const auto at = platform::parseCellReference(reference);
+        const platform::Cell c = workbook.sheet(sheet).cell(at->row, at->column);
+        if (c.kind == platform::CellKind::Number)
+            return library::numberText(c.number).toStdString();
+        return c.text;
+    }
+
+    int m_reports = 0;
+    QTemporaryDir m_dir;
+    QString location;
+    Module1 module;
+    platform::FixedClock clock{QDateTime(QDate(2005, 6, 15), QTime(14, 3, 7))};
+    RecordingMessages messages;
+};
+
+} // namespace reporter::test

@@ -1,0 +1,297 @@
+// The frame of a report run: dispatch, stamp and saved path, run-level and entry-level faults,
+// one run at a time, and the saved workbook as a real spreadsheet program reads it.
+#include "reporter/core/EntryFill.h"
+#include "tests/reporter/core/ReportTestSupport.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <fstream>
+
+namespace reporter::test {
+namespace {
+
+TEST(AreaFillDispatch, AxisModesChooseTheFill)
+{
+    const struct {
+        const char* x;
+        const char* y;
+        AreaFill expected;
+    } cases[] = {
+        {"Read", "Read", AreaFill::TableXY},
+        {"Read", "Refer", AreaFill::TableXY},
+        {"Refer", "Read", AreaFill::TableXY},
+        {"Refer", "Refer", AreaFill::TableXY},
+        {"Read", "None", AreaFill::TableX},
+        {"Refer", "", AreaFill::TableX},
+        {"Refer", "odd", AreaFill::TableX},
+        {"None", "Read", AreaFill::TableY},
+        {"", "Refer", AreaFill::TableY},
+        {"odd", "Refer", AreaFill::TableY},
+        {"None", "None", AreaFill::Plain},
+        {"None", "", AreaFill::Plain},
+        {"", "", AreaFill::Plain},
+        {"read", "None", AreaFill::None},
+        {"None", "REFER", AreaFill::None},
+        {"odd", "odd", AreaFill::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(areaFillFor(c.x, c.y), c.expected) << "X " << c.x << ", Y " << c.y;
+}
+
+TEST(MakeTimeStamp, IsTheStampPrefixOfTheMoment)
+{
+    const platform::FixedClock clock(QDateTime(QDate(2005, 2, 1), QTime(9, 5, 7)));
+    EXPECT_EQ(MakeTimeStamp(clock), "(2005-02-01_09-05-07)");
+}
+
+DataEntry plainEntry(std::int64_t dataNo, const char* target, const char* dataName = "Qty")
+{
+    DataEntry e;
+    e.intDataNo = dataNo;
+    e.strSingleArea = "S";
+    e.strWorkSheet = "Plain";
+    e.strTargetArea_from = target;
+    e.strTargetArea_to = "-";
+    e.strDataFrom = "Sales.xlsx";
+    e.strDataName = dataName;
+    e.strParaX_ReadRefer = "None";
+    e.strParaY_ReadRefer = "None";
+    return e;
+}
+
+using ReportRunTest = ReportLibrary;
+
+TEST_F(ReportRunTest, AReportWithoutEntriesSavesTheFormUnderItsStamp)
+{
+    registerReport("Sales Report.xlsx");
+    const RunResult result = runScheduled();
+    const QString expected = location + "/Reports/Sales Report.xlsx/(2005-06-15_14-03-07)Sales Report.xlsx";
+    EXPECT_TRUE(result.saved) << result.failure.toStdString();
+    EXPECT_EQ(result.savedReport, expected);
+    EXPECT_EQ(module.strSavedReport, expected);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+    const auto workbook = saved();
+    EXPECT_EQ(workbook->sheetNames(), (std::vector<std::string>{"Plain", "Table"}));
+    EXPECT_EQ(value(*workbook, "Plain", "A1"), "Monthly report");
+    EXPECT_EQ(value(*workbook, "Table", "B1"), "North");
+    EXPECT_FALSE(module.blnReportRunning);
+}
+
+TEST_F(ReportRunTest, TwoRunsInOneSecondKeepBothReports)
+{
+    registerReport();
+    ASSERT_TRUE(runScheduled().saved);
+    const QString first = module.strSavedReport;
+    ASSERT_TRUE(runScheduled().saved);
+    EXPECT_EQ(first, location + "/Reports/Report.xlsx/(2005-06-15_14-03-07)Report.xlsx");
+    EXPECT_EQ(module.strSavedReport, location + "/Reports/Report.xlsx/(2005-06-15_14-03-08)Report.xlsx");
+    EXPECT_TRUE(QFile::exists(first));
+}
+
+TEST_F(ReportRunTest, RunLevelFaultsSaveNothingAndClearTheSavedReport)
+{
+    const struct {
+        const char* name;
+        std::function<void(ReportRunTest&)> spoil;
+    } cases[] = {
+        {"the report form is missing", [](ReportRunTest& t) { QFile::remove(t.module.strReportFormPath); }},
+        {"the report form is no workbook",
+         [](ReportRunTest& t) {
+             QFile file(t.module.strReportFormPath);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("not a workbook");
+         }},
+        {"the report is not registered", [](ReportRunTest& t) { t.module.intReportID += 100; }},
+        {"report.mdb is missing", [](ReportRunTest& t) { QFile::remove(t.location + "/report.mdb"); }},
+        {"no report is chosen", [](ReportRunTest& t) { t.module.strReportFormPath.clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registerReport();
+        module.strSavedReport = "an older report";
+        c.spoil(*this);
+        messages.shown.clear();
+        const RunResult result = runScheduled();
+        EXPECT_FALSE(result.saved);
+        EXPECT_FALSE(result.failure.isEmpty());
+        EXPECT_EQ(module.strSavedReport, "");
+        EXPECT_TRUE(QDir(location + "/Reports/Report.xlsx").entryList(QDir::Files).isEmpty());
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.shown[0].contains(result.failure)) << messages.shown[0].toStdString();
+        EXPECT_FALSE(module.blnReportRunning);
+        if (!QFile::exists(location + "/report.mdb"))
+            copyWritable(blankTemplate("report.mdb"), location + "/report.mdb");
+    }
+}
+
+TEST_F(ReportRunTest, ASecondRunWaitsForTheFirst)
+{
+    registerReport();
+    ReportRun first(module, clock, messages);
+    EXPECT_THROW(ReportRun second(module, clock, messages), RunFailure);
+    const RunResult refused = runScheduled();
+    EXPECT_FALSE(refused.saved);
+    EXPECT_TRUE(refused.failure.contains("Another report")) << refused.failure.toStdString();
+}
+
+TEST_F(ReportRunTest, EntryFaultsSkipOnlyTheirEntry)
+{
+    const std::int64_t id = registerReport();
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
+    const struct {
+        const char* name;
+        DataEntry entry;
+        const char* cause;
+    } faults[] = {
+        {"a missing datafile",
+         [] {
+             auto e = plainEntry(1, "B2");
+             e.strDataFrom = "Lost.xlsx";
+             return e;
+         }(),
+         "Lost.xlsx.mdb"},
+        {"a data form name that leaves its folder",
+         [] {
+             auto e = plainEntry(2, "B3");
+             e.strDataFrom = "../Sales.xlsx";
+             return e;
+         }(),
+         "../Sales.xlsx"},
+        {"a missing worksheet",
+         [] {
+             auto e = plainEntry(3, "B4");
+             e.strWorkSheet = "Gone";
+             return e;
+         }(),
+         "Gone"},
+        {"a malformed target cell", plainEntry(4, "B"), "\"B\""},
+        {"an empty target cell", plainEntry(5, ""), "\"\""},
+        {"a condition string outside the grammar",
+         [] {
+             auto e = plainEntry(6, "B6");
+             e.strQuery = "[Qty] = \"1\"; DROP TABLE [Data]";
+             return e;
+         }(),
+         "DROP TABLE"},
+    };
+    for (const auto& f : faults)
+        addEntry(id, f.entry);
+    addEntry(id, plainEntry(7, "B7"));
+
+    const RunResult result = runScheduled();
+    ASSERT_TRUE(result.saved) << result.failure.toStdString();
+    ASSERT_EQ(messages.shown.size(), std::size(faults)) << messages.shown.join('\n').toStdString();
+    for (std::size_t i = 0; i < std::size(faults); ++i) {
+        const QString& shown = messages.shown[static_cast<qsizetype>(i)];
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Data entry %1 ").arg(faults[i].entry.intDataNo)))
+            << faults[i].name << ": " << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(faults[i].cause)))
+            << faults[i].name << ": " << shown.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(location + "/Database/Lost.xlsx.mdb")); // never made by opening it
+    const auto workbook = saved();
+    EXPECT_EQ(value(*workbook, "Plain", "B7"), "5");
+    platform::Database data = datafile("Sales.xlsx");
+    EXPECT_TRUE(data.prepare("SELECT 1 FROM [Data]").step()); // the hostile string changed nothing
+}
+
+TEST_F(ReportRunTest, AxisModesOutsideTheTableFillNothing)
+{
+    const std::int64_t id = registerReport();
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
+    DataEntry lowerCase = plainEntry(1, "F5");
+    lowerCase.strParaX_ReadRefer = "read";
+    addEntry(id, lowerCase);
+    ASSERT_TRUE(runScheduled().saved);
+    EXPECT_EQ(value(*saved(), "Plain", "F5"), "template");
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(ReportRunTest, AnEntryFilledLaterOverwritesSharedCells)
+{
+    const std::int64_t id = registerReport();
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5"), cell("Price", "2.5")});
+    addEntry(id, plainEntry(2, "B2", "Price"));
+    addEntry(id, plainEntry(1, "B2", "Qty"));
+    ASSERT_TRUE(runScheduled().saved);
+    EXPECT_EQ(value(*saved(), "Plain", "B2"), "2.5");
+}
+
+TEST_F(ReportRunTest, ManualRunChangesPeriodsWithoutTouchingTheDefinition)
+{
+    const std::int64_t id = registerReport();
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5", "2005/06/14")});
+    addImport("Sales.xlsx", "2005/06/02 10:00:00", {cell("Qty", "7", "2005/05/01")});
+    DataEntry e = plainEntry(1, "B2");
+    e.strDataFunction = "SUM";
+    e.strDateQuery_Data = "-Parameter_X1-Day";
+    e.strDateQuery_Period = "last 7 days";
+    addEntry(id, e);
+
+    ReportRun run(module, clock, messages);
+    run.open();
+    ASSERT_EQ(run.entries().size(), 1u);
+    run.entries()[0].strDateQuery_Period = "specific date=2005/05/01:2005/06/30";
+    run.fillEntries();
+    const QString path = run.save();
+    EXPECT_EQ(module.strSavedReport, path);
+    EXPECT_EQ(value(*platform::Workbook::open(library::toPath(path)), "Plain", "B2"), "12");
+
+    platform::Database report = reportDb();
+    platform::Statement stored = report.prepare("SELECT [DateQuery_Period] FROM [DataArea]");
+    ASSERT_TRUE(stored.step());
+    EXPECT_EQ(stored.text(0), "last 7 days");
+}
+
+TEST(UnattendedRunMessages, HandTheTextToTheNotice)
+{
+    QStringList notices;
+    UnattendedRunMessages messages([&](const QString& text) { notices.push_back(text); });
+    messages.show("The report Sales.xlsx was not made.");
+    EXPECT_EQ(notices, QStringList{"The report Sales.xlsx was not made."});
+}
+
+QString findSoffice()
+{
+    for (const char* name : {"soffice", "libreoffice"}) {
+        const QString found = QStandardPaths::findExecutable(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+TEST_F(ReportRunTest, LibreOfficeReadsTheSavedReportWithTheFormsOtherParts)
+{
+    const QString soffice = findSoffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const std::int64_t id = registerReport();
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
+    addImport("Sales.xlsx", "2005/06/02 10:00:00", {cell("Qty", "7")});
+    DataEntry area = plainEntry(1, "B2");
+    area.strTargetArea_to = "B5";
+    addEntry(id, area);
+    ASSERT_TRUE(runScheduled().saved);
+
+    const QString out = m_dir.filePath("csv");
+    QProcess process;
+    process.start(soffice, {"-env:UserInstallation=file://" + m_dir.filePath("profile"), "--headless", "--convert-to",
+                            "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", out, module.strSavedReport});
+    ASSERT_TRUE(process.waitForFinished(120000)) << "soffice did not finish";
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    std::ifstream csv(library::toPath(out + "/(2005-06-15_14-03-07)Report.csv"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csv, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Monthly report,,,,kept,");
+    EXPECT_EQ(lines[1], ",5,,,12,"); // the template's SUM over the filled cells, calculated again
+    EXPECT_EQ(lines[2], ",7,,,,");
+    EXPECT_EQ(lines[4], ",,,,,template");
+}
+
+} // namespace
+} // namespace reporter::test
