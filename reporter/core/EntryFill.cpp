@@ -159,40 +159,39 @@ bool needsNumbers(Function f)
 
 // What the values of one target cell come to: whether any value of the data name met the entry's
 // conditions at all, and over the qualifying ones (those that also meet the own-data conditions)
-// the count, the first (in read order) and the numbers the summary functions need.
+// their count and the numbers the summary functions need. Kept small: a table has one per cell.
 struct Tally {
     bool anyRow = false;
     bool textValue = false; // a qualifying value that a summary function needs as a number is none
     std::int64_t count = 0;
     double sum = 0, mean = 0, m2 = 0, min = 0, max = 0;
-    bool hasFirst = false;
-    std::string first;
 
-    void add(const std::string& data, bool qualifying, Function function)
+    // Returns true for the first qualifying value.
+    bool add(const std::string& data, bool qualifying, Function function)
     {
         anyRow = true;
         if (!qualifying)
-            return;
+            return false;
         ++count;
-        if (!hasFirst && function == Function::Plain) {
-            hasFirst = true;
-            first = data;
-        }
         if (!needsNumbers(function) || textValue)
-            return;
+            return count == 1;
         const auto number = valueNumber(data);
         if (!number) {
             textValue = true;
-            return;
+            return count == 1;
         }
         const double x = *number;
         sum += x;
-        min = count == 1 ? x : std::min(min, x);
-        max = count == 1 ? x : std::max(max, x);
-        // Welford's running variance: no cancellation, so equal values give exactly 0.
-        const double delta = x - mean;
-        mean += delta / static_cast<double>(count);
-        m2 += delta * (x - mean);
+        if (function == Function::Min || function == Function::Max) {
+            min = count == 1 ? x : std::min(min, x);
+            max = count == 1 ? x : std::max(max, x);
+        } else if (function == Function::Sdv) {
+            // Welford's running variance: no cancellation, so equal values give exactly 0.
+            const double delta = x - mean;
+            mean += delta / static_cast<double>(count);
+            m2 += delta * (x - mean);
+        }
+        return count == 1;
     }
 };
 
@@ -517,7 +516,8 @@ void EntryFill::FillPlainArea()
     library::CellAddress last = m_entry.strTargetArea_to.isEmpty()
                                     ? library::CellAddress{0, 0}
                                     : parseAddress(m_entry.strTargetArea_to, "last target cell");
-    const bool singleCell = m_entry.strTargetArea_to == QLatin1String("-");
+    // No last cell is a single target cell, as "-" is.
+    const bool singleCell = m_entry.strTargetArea_to == QLatin1String("-") || m_entry.strTargetArea_to.isEmpty();
     if (last.column == 0)
         last.column = first.column;
     if (last.row == 0)
@@ -696,6 +696,7 @@ void EntryFill::fillTable(bool useX, bool useY)
 
     const Function function = functionOf(m_entry.strDataFunction);
     std::vector<Tally> tallies(nx * ny);
+    std::vector<std::string> firsts(function == Function::Plain ? nx * ny : 0);
     m_pending.reserve(nx * ny);
     static const std::vector<int> only = {0};
     std::vector<int> parameters;
@@ -710,6 +711,7 @@ void EntryFill::fillTable(bool useX, bool useY)
         std::string lastText;
         std::int64_t lastImport = -1;
         const std::vector<int>* last = nullptr;
+        std::unordered_map<std::string, const std::vector<int>*> seen; // a stored text -> its labels
         const std::vector<int>& of(const ValueRow& row)
         {
             if (!used)
@@ -718,7 +720,9 @@ void EntryFill::fillTable(bool useX, bool useY)
                 const std::string& text = row.parameters[static_cast<std::size_t>(axis.parameter)];
                 if (!last || text != lastText) {
                     lastText = text;
-                    last = &axis.labelsOf(0, matchKey(text));
+                    const auto known = seen.find(text);
+                    last = known != seen.end() ? known->second
+                                               : seen.emplace(text, &axis.labelsOf(0, matchKey(text))).first->second;
                 }
             } else if (!last || row.regId != lastImport) {
                 lastImport = row.regId;
@@ -727,15 +731,17 @@ void EntryFill::fillTable(bool useX, bool useY)
             return *last;
         }
     };
-    Lookup xLookup{xAxis, useX, {}, -1, nullptr};
-    Lookup yLookup{yAxis, useY, {}, -1, nullptr};
+    Lookup xLookup{xAxis, useX, {}, -1, nullptr, {}};
+    Lookup yLookup{yAxis, useY, {}, -1, nullptr, {}};
     readValueRows(function == Function::Plain ? RowOrder::NewestFirst : RowOrder::None, std::move(parameters),
                   [&](const ValueRow& row, bool qualifying) {
                       const std::vector<int>& ys = yLookup.of(row);
                       for (const int xi : xLookup.of(row)) {
-                          for (const int yi : ys)
-                              tallies[static_cast<std::size_t>(xi) * ny + static_cast<std::size_t>(yi)].add(
-                                  row.data, qualifying, function);
+                          for (const int yi : ys) {
+                              const std::size_t cell = static_cast<std::size_t>(xi) * ny + static_cast<std::size_t>(yi);
+                              if (tallies[cell].add(row.data, qualifying, function) && function == Function::Plain)
+                                  firsts[cell] = row.data; // the newest qualifying value
+                          }
                       }
                   });
 
@@ -752,7 +758,7 @@ void EntryFill::fillTable(bool useX, bool useY)
             const std::int32_t row = useY ? yAxis.labels[yi].row : target.row;
             const Tally& tally = tallies[xi * ny + yi];
             if (function == Function::Plain) {
-                write(column, row, platform::CellValue::ofText(tally.hasFirst ? tally.first : std::string()));
+                write(column, row, platform::CellValue::ofText(std::move(firsts[xi * ny + yi])));
                 continue;
             }
             platform::CellValue value;
