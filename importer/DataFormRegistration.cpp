@@ -108,15 +108,20 @@ DataFormRegistration::Registered DataFormRegistration::registerWorkbook(const QS
     }
     // Refused before anything is written: the workbook must be one that the wizard and every later
     // import can read.
+    const QString notAWorkbook =
+        QStringLiteral("The file \"%1\" cannot be registered as a data form: it is not an Excel workbook "
+                       "(.xlsx or .xlsm). Please save it as an .xlsx workbook first.")
+            .arg(path);
     if (!isWorkbookName(path)) {
-        fail(QStringLiteral("The file \"%1\" cannot be registered as a data form: it is not an Excel workbook "
-                            "(.xlsx or .xlsm). Please save it as an .xlsx workbook first.")
-                 .arg(path));
+        fail(notAWorkbook);
         return registered;
     }
     std::vector<std::string> sheetNames;
     try {
         sheetNames = platform::Workbook::open(library::toPath(path))->sheetNames();
+    } catch (const platform::NotAWorkbookError&) {
+        fail(notAWorkbook);
+        return registered;
     } catch (const std::exception& error) {
         fail(QStringLiteral("The file \"%1\" cannot be registered as a data form: %2").arg(path, what(error)));
         return registered;

@@ -10,16 +10,15 @@
 #include "library/DataLocationOperations.h"
 #include "library/LibraryPaths.h"
 #include "platform/ui/DroppedFiles.h"
+#include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <iostream>
@@ -63,9 +61,12 @@ template <typename Step> void runStep(const char* name, Step step)
 const QString Form1::browseFilter = QStringLiteral("Microsoft Excel Files (*.xlsx *.xlsm)");
 
 Form1::Form1(Module1& module, Services& services, QStringList commandLine, QWidget* parent)
-    : QMainWindow(parent), m_module(module), m_services(services), m_commandLine(std::move(commandLine)),
+    : QMainWindow(parent), m_module(module), m_services(services),
+      m_waysInDialogs(services.dialogs, services.folders.program()), m_waysInServices{m_waysInDialogs, services.clock,
+                                                                                      services.folders},
+      m_commandLine(std::move(commandLine)),
       m_sequence(
-          module, services, [this](const QString& path) { return registerForImport(path); },
+          module, m_waysInServices, [this](const QString& path) { return registerForImport(path); },
           [this](const QString& file, const QString& name, const QDateTime& time) { return RWData(file, name, time); })
 {
     setObjectName("Form1");
@@ -159,9 +160,9 @@ void Form1::buildMenus()
     MAbout->setObjectName("MAbout");
 }
 
-library::DataLocationOperations Form1::locations() const
+library::DataLocationOperations Form1::locations()
 {
-    return library::DataLocationOperations(m_services.dialogs, m_services.folders.settings(),
+    return library::DataLocationOperations(m_waysInDialogs, m_services.folders.settings(),
                                            m_services.folders.resources());
 }
 
@@ -169,8 +170,10 @@ library::DataLocationOperations Form1::locations() const
 
 void Form1::Form_Load()
 {
+    // A command line comes from a script or another program: what start-up asks goes to its log too.
+    m_waysInDialogs.setEchoing(!m_commandLine.isEmpty());
     runStep("the first-run set-up", [this] {
-        FirstRun firstRun(m_services);
+        FirstRun firstRun(m_waysInServices);
         if (firstRun.needed())
             firstRun.run();
     });
@@ -197,6 +200,7 @@ void Form1::Form_Load()
     } else {
         setNormalMode();
     }
+    m_waysInDialogs.setEchoing(false);
 
     // The program never makes the hand-off folder: the sender does.
     runStep("the hand-off folder", [this] {
@@ -277,13 +281,17 @@ void Form1::MDelete_Click()
 void Form1::MHelp2_Click()
 {
     const QString help = m_services.folders.resources() + u'/' + QLatin1String(helpFile);
-    QString problem;
-    if (!QFileInfo(help).isFile())
-        problem = "The help file \"" + help + "\" is not found.";
-    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        problem = "The help file \"" + help + "\" could not be opened in the web browser.";
-    if (!problem.isEmpty())
-        m_services.dialogs.message(problem, platform::Icon::Exclamation, platform::Buttons::Ok);
+    if (!QFileInfo(help).isFile()) {
+        m_services.dialogs.message("The help file \"" + help + "\" is not found.", platform::Icon::Exclamation,
+                                   platform::Buttons::Ok);
+        return;
+    }
+    m_services.opener.open(help, this, [this, help] {
+        m_services.dialogs.message("The help file \"" + help +
+                                       "\" could not be opened: no web browser could be started. "
+                                       "Please open it with a web browser of your choice.",
+                                   platform::Icon::Exclamation, platform::Buttons::Ok);
+    });
 }
 
 void Form1::MAbout_Click()
@@ -331,25 +339,38 @@ void Form1::ImportFromCommandLine(const QStringList& workbooks)
     show();
     List1->clear();
     List1->addItems(workbooks);
-    m_sequence.setReportToStandardError(true);
+    m_waysInDialogs.setEchoing(true);
 
     bool allLanded = true;
     for (int item = 0; item < workbooks.size(); ++item) {
         List1->setCurrentRow(item);
-        const ImportResult result = m_sequence.run(workbooks[item]);
+        const QString& workbook = workbooks[item];
+        const ImportResult result = m_sequence.run(workbook);
         if (m_ended)
             return;
-        if (result.outcome == ImportOutcome::Unfinished || result.outcome == ImportOutcome::Refused) {
-            // A registration left unfinished, or a workbook that could not be looked up or archived
-            // (the refusal has said why), stops the list: the rest is not imported, the program
-            // stays, and says at its end that not every workbook landed.
-            m_exitStatus = 1;
-            m_sequence.setReportToStandardError(false);
-            return;
-        }
-        if (result.outcome != ImportOutcome::Landed) {
+        switch (result.outcome) {
+        case ImportOutcome::Landed:
+            break;
+        case ImportOutcome::Failed:
+        case ImportOutcome::Declined:
+        case ImportOutcome::Refused: // the refusal has said why; the next item follows
             allLanded = false;
-            warn("\"" + workbooks[item].toStdString() + "\" was not imported");
+            warn("\"" + workbook.toStdString() + "\" was not imported");
+            break;
+        case ImportOutcome::Stopped:
+            // A failing catalogue lookup or archive copy stops the list; its message has been
+            // acknowledged, so the program ends and nobody waits for a window with nothing to do.
+            warn("the command-line import stopped at \"" + workbook.toStdString() +
+                 "\"; the workbooks after it were not imported");
+            endProgram(1);
+            return;
+        case ImportOutcome::Unfinished:
+            // The user left the registration unfinished: the rest is not imported and the program
+            // stays with the user, saying at its end that not every workbook landed.
+            warn("the registration of \"" + workbook.toStdString() +
+                 "\" was left unfinished; the command-line import stopped there");
+            m_exitStatus = 1;
+            return;
         }
     }
     endProgram(allLanded ? 0 : 1);
@@ -378,6 +399,7 @@ void Form1::Timer1_Timer()
 
     Timer1->stop();
     Text1->setText(workbook);
+    m_waysInDialogs.setEchoing(true);
     const ImportResult result = m_sequence.run(workbook);
     if (m_ended)
         return;
@@ -388,7 +410,9 @@ void Form1::Timer1_Timer()
         return;
     case ImportOutcome::Unfinished:
     case ImportOutcome::Refused:
+    case ImportOutcome::Stopped:
         // Nothing was imported and no reply is due: the workbook stays and the program runs on.
+        m_waysInDialogs.setEchoing(false);
         return;
     case ImportOutcome::Landed:
     case ImportOutcome::Failed:
@@ -399,8 +423,8 @@ void Form1::Timer1_Timer()
         folder.writeReply(result.strArchivePath);
     } catch (const std::exception& error) {
         replied = false;
-        m_services.dialogs.message(QString::fromStdString(error.what()), platform::Icon::Exclamation,
-                                   platform::Buttons::Ok);
+        m_waysInDialogs.message(QString::fromStdString(error.what()), platform::Icon::Exclamation,
+                                platform::Buttons::Ok);
     }
     HandOffFolder::removeWorkbook(workbook);
     endProgram(result.outcome == ImportOutcome::Landed && replied ? 0 : 1);
@@ -423,7 +447,7 @@ bool Form1::registerForImport(const QString& path)
 
     QEventLoop wait;
     connect(&handshake, &RegistrationHandshake::closed, &wait, &QEventLoop::quit);
-    auto* window = new FormRegNew(m_module, m_services, this);
+    auto* window = new FormRegNew(m_module, m_waysInServices, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     if (!handshake.blnRegClosed && !m_ended) {
@@ -443,7 +467,7 @@ int Form1::CheckRegisterForm(const QString& strNewFile) const
 
 bool Form1::RWData(const QString& strFileName, const QString& strImportFileName, const QDateTime& dtImportTime)
 {
-    WorkbookImport import(m_module.strDataLocation, m_services.dialogs,
+    WorkbookImport import(m_module.strDataLocation, m_waysInDialogs,
                           [this](int maximum, int value, bool visible) { showProgress(maximum, value, visible); });
     return import.RWData(strFileName, strImportFileName, dtImportTime);
 }

@@ -5,6 +5,7 @@
 #include "importer/Module1.h"
 #include "importer/Services.h"
 #include "importer/WaysIn.h"
+#include "platform/ui/EchoingDialogs.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -84,7 +85,7 @@ private:
     void Timer1_Timer();
     void Timer2_Timer();
 
-    library::DataLocationOperations locations() const;
+    library::DataLocationOperations locations();
     void importDropped(const QStringList& files);
     // Opens the registration windows for `path` and waits, letting window events run, until they
     // have closed; true when the registration was finished.
@@ -98,6 +99,10 @@ private:
 
     Module1& m_module;
     Services& m_services;
+    // Start-up and the ways in show their dialogs through these. While a command line or a hand-off
+    // runs (a script or another program started it), each dialog is also written to standard error.
+    platform::EchoingDialogs m_waysInDialogs;
+    Services m_waysInServices;
     QStringList m_commandLine;
     ImportSequence m_sequence;
     EndProgram m_endProgram;

@@ -3,6 +3,7 @@
 #include "importer/DataFormRegistration.h"
 #include "importer/FormRegNewD.h"
 #include "platform/ui/DroppedFiles.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WorkbookViewer.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +31,12 @@ QString firstDroppedFile(const QMimeData* data)
 }
 
 } // namespace
+
+QString FormRegNew::registrationOpenMessage(const QString& path)
+{
+    return "Another data form is being registered now, so the workbook \"" + path +
+           "\" was not imported. Please finish or close that registration, then import the workbook again.";
+}
 
 FormRegNew::FormRegNew(Module1& module, Services& services, QWidget* parent)
     : QDialog(parent), m_module(module), m_services(services)
@@ -89,7 +97,18 @@ void FormRegNew::Form_Load()
     if (FormRegNew* open = openRegistration()) {
         open->raise();
         open->activateWindow();
-        QTimer::singleShot(0, this, &QWidget::close);
+        if (!m_servesImport) {
+            QTimer::singleShot(0, this, &QWidget::close);
+            return;
+        }
+        // The way in would otherwise drop its workbook without a word.
+        const QString path = m_module.handshake.strRegFilePath;
+        m_module.handshake.strRegFilePath.clear();
+        QTimer::singleShot(0, this, [this, path] {
+            m_services.dialogs.message(registrationOpenMessage(path), platform::Icon::Exclamation,
+                                       platform::Buttons::Ok);
+            close();
+        });
         return;
     }
     DataFormRegistration(m_module.strDataLocation, m_services).makeFolders();
@@ -172,7 +191,11 @@ void FormRegNew::registerPickedPath()
     connect(wizard, &QDialog::finished, this, &QWidget::close);
     wizard->show();
     if (m_objExcelForm) {
-        m_objExcelForm->move(wizard->frameGeometry().topRight() + QPoint(8, 0));
+        const QRect place = platform::placeBeside(wizard->frameGeometry(), m_objExcelForm->frameGeometry().size(),
+                                                  wizard->screen()->availableGeometry());
+        // The frame's edges come on top of the window's own size.
+        m_objExcelForm->resize(m_objExcelForm->size() - (m_objExcelForm->frameGeometry().size() - place.size()));
+        m_objExcelForm->move(place.topLeft());
         m_objExcelForm->show();
         wizard->raise();
         wizard->activateWindow();

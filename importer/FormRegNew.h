@@ -25,6 +25,10 @@ public:
     FormRegNew(Module1& module, Services& services, QWidget* parent = nullptr);
     ~FormRegNew() override;
 
+    // Shown when a way in asks for a registration while another one is open: nothing of `path` is
+    // imported.
+    static QString registrationOpenMessage(const QString& path);
+
     // Every way the window closes comes here.
     void done(int result) override;
 

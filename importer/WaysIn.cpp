@@ -6,18 +6,10 @@
 #include "platform/workbook/Workbook.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <iostream>
 #include <stdexcept>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace encoder {
 
@@ -34,6 +26,12 @@ QString quoted(const QString& path)
     return u'"' + path + u'"';
 }
 
+QString notAWorkbook(const QString& path)
+{
+    return quoted(path) + " is not an Excel workbook that Tabularix_Encoder can read: please save it as an Excel " +
+           "workbook (.xlsx or .xlsm) and try again.";
+}
+
 // The file name as the catalogue holds it. Linux file names are case-sensitive where the catalogue's
 // comparison is not, so a dropped SALES.xlsx must reach the datafile and archive folder of Sales.xlsx.
 QString registeredSpelling(const QString& strDataLocation, const QString& fileName)
@@ -46,20 +44,6 @@ QString registeredSpelling(const QString& strDataLocation, const QString& fileNa
         }
     }
     return fileName;
-}
-
-// Makes `file` as a new empty file; false when something of that name is there already.
-bool claimName(const QString& file)
-{
-    const QByteArray name = QFile::encodeName(file);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    throw std::runtime_error("Cannot make the archive copy " + file.toStdString() + ": " + std::strerror(errno));
 }
 
 // Clears a flag when the scope ends, however it ends.
@@ -89,8 +73,7 @@ QString workbookProblem(const QString& path)
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
         return quoted(path) + " does not name a workbook file.";
     if (!hasWorkbookExtension(fileName))
-        return quoted(path) + " is not an Excel workbook that Tabularix_Encoder can read. " +
-               "Please save it as an Excel workbook (.xlsx or .xlsm) and try again.";
+        return notAWorkbook(path);
     const QFileInfo file(path);
     if (!file.exists())
         return "The workbook " + quoted(path) + " does not exist.";
@@ -100,6 +83,8 @@ QString workbookProblem(const QString& path)
         return "The workbook " + quoted(path) + " cannot be read: permission denied.";
     try {
         platform::Workbook::open(library::toPath(path));
+    } catch (const platform::NotAWorkbookError&) {
+        return notAWorkbook(path);
     } catch (const std::exception& error) {
         return "The workbook " + quoted(path) + " cannot be read. " + QString::fromStdString(error.what());
     }
@@ -115,26 +100,25 @@ QString makeArchiveCopy(const QString& source, const QString& strDataLocation, c
                         QDateTime& importTime)
 {
     const library::LibraryPaths paths(strDataLocation);
+    const QString folder = paths.archiveFolder(fileName);
     // One level only: the library's own ExcelData folder must be there already.
-    QDir().mkdir(paths.archiveFolder(fileName));
+    QDir().mkdir(folder);
+    platform::removeAbandonedCopies(library::toPath(folder));
 
-    // A name is stamped to the second; a later import in the same second takes the next free second.
+    // The finished copy claims its name in one step, so a kill leaves no empty or short copy under
+    // a stamped name. A name is stamped to the second; a later import in the same second takes the
+    // next free second.
+    platform::StagedCopy copy(library::toPath(source), library::toPath(folder), fileName.toStdString());
     QDateTime instant = importTime.addMSecs(-importTime.time().msec());
     QString target = paths.archiveCopy(fileName, instant);
     constexpr int maximumTries = 3600;
     int tries = 1;
-    while (!claimName(target)) {
+    while (!copy.publishAs(library::toPath(target))) {
         if (tries++ == maximumTries)
             throw std::runtime_error("Cannot make the archive copy " + target.toStdString() +
                                      ": every name of the hour after it is taken");
         instant = instant.addSecs(1);
         target = paths.archiveCopy(fileName, instant);
-    }
-    try {
-        platform::copyFile(library::toPath(source), library::toPath(target));
-    } catch (...) {
-        QFile::remove(target);
-        throw;
     }
     importTime = instant;
     return target;
@@ -197,9 +181,11 @@ ImportResult ImportSequence::runSequence(const QString& path)
             makeArchiveCopy(path, m_module.strDataLocation, result.strImportFileName, result.dtImportTime);
     } catch (const library::NoDataLocationError&) {
         report(library::noDataLocationMessage());
+        result.outcome = ImportOutcome::Stopped;
         return result;
     } catch (const std::exception& error) {
         report("The workbook " + quoted(path) + " could not be imported. " + QString::fromStdString(error.what()));
+        result.outcome = ImportOutcome::Stopped;
         return result;
     }
 
@@ -215,8 +201,6 @@ ImportResult ImportSequence::runSequence(const QString& path)
 
 void ImportSequence::report(const QString& message)
 {
-    if (m_reportToStandardError)
-        std::cerr << "Tabularix_Encoder: " << message.toStdString() << '\n';
     m_services.dialogs.message(message, platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 

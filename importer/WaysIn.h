@@ -19,7 +19,8 @@ enum class ImportOutcome {
     Failed,     // the import ran and was rolled back; it said why
     Declined,   // the user did not want the workbook's data form registered
     Unfinished, // the registration was left without Finish
-    Refused,    // nothing was archived or imported; a message said why
+    Refused,    // the workbook itself was refused before anything was looked up; a message said why
+    Stopped,    // the catalogue lookup or the archive copy failed; nothing was imported; a message said why
 };
 
 // One import as it travels through the sequence: what it imports and when, carried with it rather
@@ -45,10 +46,11 @@ QString workbookProblem(const QString& path);
 int CheckRegisterForm(const QString& strDataLocation, const QString& strNewFile);
 
 // The archive copy of `source` for the data form `fileName`: ExcelData/<file name>/(stamp)<file name>
-// with the stamp made from `importTime`. The name is claimed before the copy, and when another
+// with the stamp made from `importTime`. The finished copy claims its name in one step; when another
 // import has it already the instant moves on by a second until a free name is found, so two imports
 // in one second never share a copy; the instant that named the copy comes back in `importTime`.
-// Throws std::runtime_error naming the files when the copy cannot be made.
+// Temporaries that killed imports left in the folder are removed first. Throws std::runtime_error
+// naming the files when the copy cannot be made.
 QString makeArchiveCopy(const QString& source, const QString& strDataLocation, const QString& fileName,
                         QDateTime& importTime);
 
@@ -75,8 +77,6 @@ public:
     // Shows importRunningMessage and returns true while an import runs; a way in calls it before it
     // changes anything of its own.
     bool refuseWhileRunning();
-    // The command line also writes its refusals to standard error.
-    void setReportToStandardError(bool report) { m_reportToStandardError = report; }
 
 private:
     ImportResult runSequence(const QString& path);
@@ -87,7 +87,6 @@ private:
     RegisterWorkbook m_registerWorkbook;
     ImportWorkbook m_importWorkbook;
     bool m_running = false;
-    bool m_reportToStandardError = false;
 };
 
 } // namespace encoder

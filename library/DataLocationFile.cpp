@@ -1,6 +1,7 @@
 #include "library/DataLocationFile.h"
 
 #include "library/LibraryLayout.h"
+#include "library/SequentialItems.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,16 +25,7 @@ QString DataLocationFile::read() const
     if (!file.open(QIODevice::ReadOnly))
         throw DataLocationFileError("Cannot read the data location file " + m_path.toStdString() + ": " +
                                     file.errorString().toStdString());
-    const QString text = QString::fromUtf8(file.readAll());
-
-    qsizetype start = 0;
-    while (start < text.size() && (text[start] == QLatin1Char(' ') || text[start] == QLatin1Char('\t')))
-        ++start;
-    qsizetype end = start;
-    while (end < text.size() && text[end] != QLatin1Char(',') && text[end] != QLatin1Char('\r') &&
-           text[end] != QLatin1Char('\n'))
-        ++end;
-    return text.mid(start, end - start);
+    return SequentialItems::fromBytes(file.readAll()).next();
 }
 
 void DataLocationFile::write(const QString& location) const

@@ -1,7 +1,7 @@
 #pragma once
 // DataLocation.txt in a program's settings folder: one line naming the data library, written with
-// CR LF and read back as its first field (leading blanks skipped, cut at the first comma or at the
-// end of the line, CR LF or LF).
+// CR LF and read back as its first item (SequentialItems.h: leading blanks skipped, cut at the first
+// comma or at the end of the line, CR LF or LF).
 #include <QString>
 
 #include <stdexcept>
@@ -20,7 +20,7 @@ public:
 
     const QString& path() const { return m_path; }
     bool exists() const;
-    // The first field; "" for an empty file. Throws DataLocationFileError when it cannot be read.
+    // The first item; "" for an empty file. Throws DataLocationFileError when it cannot be read.
     QString read() const;
     // Replaces the file with `location` and CR LF, as a whole (never half-written).
     void write(const QString& location) const;

@@ -317,8 +317,8 @@ std::optional<DateTimeValue> shownDate(double serial, bool date1904)
     const double end = date1904 ? endExcelSerial1900 - days1904 : endExcelSerial1900;
     if (!std::isfinite(serial) || serial < 0 || serial >= end)
         return std::nullopt;
-    if (serial < 1)
-        return fromDateSerial(serial); // a time of day alone
+    if (serial < 1 && !date1904)
+        return fromDateSerial(serial); // day 0 of the 1900 system: a time of day alone
     const platform::excel_date::CivilDateTime civil = platform::excel_date::fromSerial(serial, date1904);
     if (civil.year > 9999)
         return lastInstant;

@@ -97,11 +97,11 @@ public:
 // date and time ("abc" under a date format).
 //
 // The date system: a number under a date or time format counts in the workbook's own system (1900,
-// or 1904 when `date1904`), as automation gives the true date the cell shows; a serial from 0 up to
-// 1 is a time of day alone, on day 0, in either system, so that a time-only cell is stored as its
-// time whichever system its workbook uses (the price: 1904/01/01 itself reads as day 0). A number under any other
-// format, and a number typed as text, is read as a date serial (days since 1899/12/30), as the conversion of its text
-// would read it.
+// or 1904 when `date1904`), as automation gives the true date the cell shows. A serial from 0 up to 1
+// lies on the system's own day 0: 1899/12/30, a time of day alone, in the 1900 system, and 1904/01/01
+// in the 1904 system (so a time-only cell of a 1904 workbook keeps that date in its general form, as
+// automation hands it over). A number under any other format, and a number typed as text, is read as
+// a date serial (days since 1899/12/30), as the conversion of its text would read it.
 QString normaliseDataValue(const platform::Cell& cell, bool date1904);
 
 // Cell value normalisation of a label cell (the label form), on the value itself. It gives the same

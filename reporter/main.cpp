@@ -1,13 +1,40 @@
 // Tabularix_Reporter: fills report templates from the data library, on demand or on a schedule.
+#include "platform/os/Clock.h"
+#include "platform/ui/QtDialogs.h"
+#include "reporter/core/Form1.h"
+#include "reporter/core/Module1.h"
+#include "reporter/core/Services.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tabularix_Reporter");
-    QMainWindow window;
-    window.setWindowTitle("Tabularix_Reporter");
-    window.show();
+    // Start-up shows its questions before the main window, and the window may hide behind its
+    // notification-area icon: neither may end the program. The main window ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    reporter::Module1 module;
+    platform::QtDialogs dialogs(nullptr);
+    platform::SystemClock clock;
+    // The dial-up instance (objRasDial) is made here, beside the other services, and lives until the
+    // program ends.
+    reporter::Services services{dialogs, clock};
+    reporter::Form1 window(module, services);
+    // Ending ends the process at once: no window event and no close handler runs after it. Nothing is
+    // open between two events (every database operation closes its connection, every file is
+    // written whole through a temporary name), so only the standard streams need flushing.
+    window.setEndProgram([](int status) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    });
+
+    // Start-up runs once the event loop runs, as a window's load handler does.
+    QTimer::singleShot(0, &window, &reporter::Form1::Form_Load);
     return app.exec();
 }

@@ -121,7 +121,38 @@ Database::~Database() = default;
 
 void Database::setBusyTimeout(std::chrono::milliseconds timeout)
 {
-    sqlite3_busy_timeout(m_db.get(), static_cast<int>(timeout.count()));
+    m_busyTimeoutMs = static_cast<int>(timeout.count());
+    sqlite3_busy_timeout(m_db.get(), m_busyTimeoutMs);
+}
+
+void Database::backupInto(const std::filesystem::path& target)
+{
+    if (std::filesystem::exists(target))
+        throw DbError(SQLITE_CANTOPEN, "Cannot copy the database to " + target.string() + ": the file already exists");
+    std::unique_ptr<sqlite3, Closer> copy(openConnection(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+    sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", m_db.get(), "main");
+    int code = backup ? SQLITE_OK : sqlite3_errcode(copy.get());
+    if (backup) {
+        // One step copies every page under one read lock; a writer committing at that moment
+        // makes it busy, so it is tried again until the busy timeout has passed.
+        const int pause = 50;
+        int waited = 0;
+        do {
+            code = sqlite3_backup_step(backup, -1);
+            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+                break;
+            sqlite3_sleep(pause);
+            waited += pause;
+        } while (waited < m_busyTimeoutMs);
+        sqlite3_backup_finish(backup);
+    }
+    if (code != SQLITE_DONE) {
+        const std::string reason = sqlite3_errstr(code);
+        copy.reset();
+        std::error_code ignored;
+        std::filesystem::remove(target, ignored);
+        throw DbError(code, "Cannot copy the database " + m_path.string() + " to " + target.string() + ": " + reason);
+    }
 }
 
 void Database::exec(std::string_view sql)

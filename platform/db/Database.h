@@ -55,6 +55,10 @@ public:
     std::int64_t lastInsertId() const;
     int changes() const; // rows changed by the last statement
     void setBusyTimeout(std::chrono::milliseconds timeout);
+    // Copies a consistent snapshot of this database (what was committed when the copy began) into
+    // the new file `target` with SQLite's backup API, waiting on other connections' locks up to the
+    // busy timeout. An existing target throws; a failed copy removes what it wrote.
+    void backupInto(const std::filesystem::path& target);
     const std::filesystem::path& path() const { return m_path; }
 
 private:
@@ -64,6 +68,7 @@ private:
     };
     std::unique_ptr<sqlite3, Closer> m_db;
     std::filesystem::path m_path;
+    int m_busyTimeoutMs = 0;
     friend class Statement;
     friend class Transaction;
 };

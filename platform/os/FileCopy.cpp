@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +24,18 @@ namespace {
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : m_fd(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            close();
+            m_fd = other.release();
+        }
+        return *this;
+    }
     ~Descriptor() { close(); }
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
     int close()
     {
         const int result = m_fd >= 0 ? ::close(m_fd) : 0;
@@ -46,19 +57,51 @@ std::string systemError()
     return std::strerror(errno);
 }
 
-// Makes a new file beside `target` under a name no one else uses, ".<name>.<random>.part".
-Descriptor makePartFile(const fs::path& target, fs::path& part)
+constexpr std::string_view partSuffix = ".part";
+constexpr std::size_t randomDigits = 16;
+
+// True for a name that makePartFile gives: ".<name>.<16 hex digits>.part".
+bool isPartName(std::string_view name)
+{
+    const std::size_t tail = 1 + randomDigits + partSuffix.size();
+    if (name.size() < 1 + tail || name.front() != '.' || !name.ends_with(partSuffix))
+        return false;
+    const std::string_view digits = name.substr(name.size() - tail + 1, randomDigits);
+    return name[name.size() - tail] == '.' && digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// True when `fd` is still the file that `path` names: a cleaner may have removed a temporary
+// between its making and its locking.
+bool stillNamed(int fd, const fs::path& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// Makes a new file in `folder` under a name no one else uses, ".<name>.<random>.part", and locks it
+// for as long as it is open, so that removeAbandonedCopies() leaves it alone.
+Descriptor makePartFile(const fs::path& folder, const std::string& name, fs::path& part)
 {
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::array<char, 17> suffix{};
+        std::array<char, randomDigits + 1> suffix{};
         std::snprintf(suffix.data(), suffix.size(), "%016llx", static_cast<unsigned long long>(random()));
-        part = target.parent_path() / ("." + target.filename().string() + "." + suffix.data() + ".part");
+        part = folder / ("." + name + "." + suffix.data() + std::string(partSuffix));
         // 0666 lets the umask decide, as for any file the user makes.
-        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return Descriptor(fd);
+        Descriptor fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (fd.get() < 0) {
+            if (errno != EEXIST)
+                return fd;
+            continue;
+        }
+        // A file system without locks: the cleaner cannot lock either, so it removes nothing.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP)
+            continue; // a cleaner holds it and is about to remove it
+        if (stillNamed(fd.get(), part))
+            return fd;
     }
     errno = EEXIST;
     return Descriptor();
@@ -125,7 +168,7 @@ void copyFile(const fs::path& source, const fs::path& target)
         fail(source, target, "cannot read the source: " + systemError());
 
     fs::path part;
-    Descriptor out = makePartFile(target, part);
+    Descriptor out = makePartFile(target.parent_path(), target.filename().string(), part);
     if (out.get() < 0)
         fail(source, target, "cannot write in the target's folder: " + systemError());
 
@@ -141,6 +184,91 @@ void copyFile(const fs::path& source, const fs::path& target)
         const std::string reason = systemError();
         ::unlink(part.c_str());
         fail(source, target, reason);
+    }
+}
+
+StagedCopy::StagedCopy(const fs::path& source, const fs::path& folder, const std::string& name) : m_source(source)
+{
+    const fs::path target = folder / name;
+    std::error_code error;
+    if (!fs::is_regular_file(source, error))
+        fail(source, target, fs::exists(source, error) ? "the source is not a file" : "the source file does not exist");
+    const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        fail(source, target, "cannot read the source: " + systemError());
+    Descriptor out = makePartFile(folder, name, m_part);
+    if (out.get() < 0)
+        fail(source, target, "cannot write in the target's folder: " + systemError());
+    if (!copyBytes(in.get(), out.get()) || ::fsync(out.get()) != 0) {
+        const std::string reason = systemError();
+        ::unlink(m_part.c_str());
+        fail(source, target, reason);
+    }
+    // Kept open (and locked) until the copy is published or given up.
+    m_fd = out.release();
+}
+
+StagedCopy::~StagedCopy()
+{
+    if (!m_published)
+        ::unlink(m_part.c_str());
+    ::close(m_fd);
+}
+
+bool StagedCopy::publishAs(const fs::path& target)
+{
+    if (m_published)
+        throw CopyError("The copy " + m_part.string() + " has been published already");
+    if (::renameat2(AT_FDCWD, m_part.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        m_published = true;
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        fail(m_source, target, systemError());
+
+    // A file system that cannot rename without replacing: a second name, then the temporary's gone.
+    if (::link(m_part.c_str(), target.c_str()) == 0) {
+        ::unlink(m_part.c_str());
+        m_published = true;
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        fail(m_source, target, systemError());
+
+    // Nor any second name: claim the name, then rename onto it. Only here can a kill between the two
+    // leave an empty file under the name.
+    const int claimed = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (claimed < 0) {
+        if (errno == EEXIST)
+            return false;
+        fail(m_source, target, systemError());
+    }
+    ::close(claimed);
+    if (::rename(m_part.c_str(), target.c_str()) != 0) {
+        const std::string reason = systemError();
+        ::unlink(target.c_str());
+        fail(m_source, target, reason);
+    }
+    m_published = true;
+    return true;
+}
+
+void removeAbandonedCopies(const fs::path& folder)
+{
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        const fs::path& path = it->path();
+        if (!isPartName(path.filename().string()) || !it->is_regular_file(error))
+            continue;
+        // A living copy holds its temporary locked; a killed program's lock died with it.
+        const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
     }
 }
 

@@ -18,6 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file is no Office Open XML workbook at all (not a zip package, a legacy .xls, a binary .xlsb,
+// a package without a workbook): it must be saved as .xlsx.
+class NotAWorkbookError : public WorkbookError {
+public:
+    using WorkbookError::WorkbookError;
+};
+
 enum class CellKind { Empty, Number, Text, Boolean, Error };
 
 // One cell as the spreadsheet program shows it to automation: a formula gives its cached result.

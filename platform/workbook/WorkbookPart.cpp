@@ -113,10 +113,10 @@ WorkbookManifest readWorkbookManifest(const ZipPackage& package, const std::stri
     if (manifest.workbookPart.empty())
         manifest.workbookPart = defaultWorkbookPart;
     if (!package.contains(manifest.workbookPart))
-        throw WorkbookError(where + " has no workbook part (" + manifest.workbookPart +
-                            "): it is not an .xlsx workbook; the workbook must be saved as .xlsx");
+        throw NotAWorkbookError(where + " has no workbook part (" + manifest.workbookPart +
+                                "): it is not an .xlsx workbook; the workbook must be saved as .xlsx");
     if (manifest.workbookPart.ends_with(".bin"))
-        throw WorkbookError(where + " is a binary (.xlsb) workbook: the workbook must be saved as .xlsx");
+        throw NotAWorkbookError(where + " is a binary (.xlsb) workbook: the workbook must be saved as .xlsx");
 
     pugi::xml_document document;
     const std::string workbookWhere = where + ", part " + manifest.workbookPart;

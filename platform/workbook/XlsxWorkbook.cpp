@@ -38,8 +38,8 @@ void checkReadableWorkbook(const std::filesystem::path& file)
     unsigned char head[sizeof compoundFileSignature] = {};
     stream.read(reinterpret_cast<char*>(head), sizeof head);
     if (stream.gcount() == sizeof head && std::memcmp(head, compoundFileSignature, sizeof head) == 0)
-        throw WorkbookError("The file " + inQuotes(file.string()) +
-                            " is a legacy .xls workbook: the workbook must be saved as .xlsx");
+        throw NotAWorkbookError("The file " + inQuotes(file.string()) +
+                                " is a legacy .xls workbook: the workbook must be saved as .xlsx");
 }
 
 // Decodes one code point of UTF-8; a byte that starts no valid sequence stands for itself.

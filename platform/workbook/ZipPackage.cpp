@@ -60,8 +60,8 @@ ZipPackage::ZipPackage(const std::filesystem::path& file) : m_path(file), m_arch
     zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &code);
     if (!archive) {
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
-            throw WorkbookError("The file " + inQuotes(file) +
-                                " is not an .xlsx workbook (not a zip package): the workbook must be saved as .xlsx");
+            throw NotAWorkbookError("The file " + inQuotes(file) +
+                                    " is not an .xlsx workbook: it must be saved as .xlsx");
         throw WorkbookError("Cannot open the workbook " + inQuotes(file) + ": " + libzipMessage(code));
     }
     m_archive->handle.reset(archive);

@@ -8,14 +8,20 @@
 
 namespace reporter {
 
-// One record of the schedule list ScheduledReports.txt.
+// One record of the schedule list ScheduledReports.txt (automation/ScheduleList.h).
 struct ScheduleEntry {
-    QString strFileName; // the report form's file name
-    QString strFreq;
-    QString strDay;
-    QString strTime;
+    QString strFileName;    // the report form's file name
+    QString strFreq;        // "Everyday", "Every week" or "Every month"
+    QString strDay;         // "Sun".."Sat" for "Every week", "1".."31" for "Every month", else ""
+    QString strTime;        // "hh:mm"
     std::int64_t intID = 0; // the report's [Form] ID in report.mdb
     QString strMailFile;    // the email option file, "" for none
+
+    // A record read from the file that is not a schedule (not six fields, an ID that is not a
+    // number, a file name that is not a plain name) stays in the list as it was read, so that no
+    // rewrite of the file loses it, but it is never run. `strRecord` then holds the line as read.
+    bool blnValid = true;
+    QString strRecord;
 };
 
 // One registered report of report.mdb.
@@ -25,6 +31,9 @@ struct RegisteredReport {
 };
 
 struct Module1 {
+    // The schedule list holds at most this many records; its writers refuse to add more.
+    static constexpr int maxSchedules = 500;
+
     QString strDataLocation; // the data library, without a trailing separator; "" when unknown
 
     // The current report: set by the report chooser or by the scheduler before a run.
@@ -38,7 +47,12 @@ struct Module1 {
     bool blnReportRunning = false;
 
     std::vector<RegisteredReport> reports; // arrReportFile / arrReportID, in list order
-    std::vector<ScheduleEntry> schedules;  // arrSch* / intSchCount, in file order
+    std::vector<ScheduleEntry> schedules;  // arrSch*, in file order; intSchCount is its size
+    int intSchSelected = 0;                // the schedule (1-based) that the schedule windows work on
+
+    int intSchCount() const { return static_cast<int>(schedules.size()); }
+    // The schedule grids always show ten empty rows below the last schedule.
+    int intSchGridRows() const { return intSchCount() + 10; }
 
     // [cpct]
     QString strCpctFreq, strCpctTime, strCpctDay, strCpctDate;
@@ -50,7 +64,10 @@ struct Module1 {
     QString strRasEntry, strRasUserName, strRasPassWord;
     bool blnUseRas = false;
 
-    bool blnInTray = false;
+    bool blnInTray = false; // the main window is hidden behind its notification-area icon
+
+    // An archiver call (backup or mail attachment) is running; held through ArcBusyGuard.
+    bool blnArcBusy = false;
 };
 
 } // namespace reporter

@@ -6,7 +6,6 @@
 
 #include "library/DataLocationFile.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -40,15 +38,6 @@ const QString libraryNotFound = QStringLiteral(
     "delete data. Click Yes to make new data folder, or click No to locate new data location.");
 const QString registerQuestion =
     QStringLiteral("The data format have not registered to Tabularix_Encoder yet. Do you want to register it now?");
-
-// Takes the URLs that the window hands to the desktop, in place of the browser.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // Sends a drop of `files` to `target` and lets the queued import run.
 void drop(QWidget* target, const QStringList& files)
@@ -313,18 +302,43 @@ TEST_F(Form1Test, RegisterNewDataFormOpensTheRegistrationWindowWithoutBlocking)
     registration->close();
 }
 
-TEST_F(Form1Test, HelpOpensTheHelpPageOfTheResourcesFolder)
+TEST_F(Form1Test, HelpOpensTheHelpPageOfTheResourcesFolderWithTheDesktopsOpener)
 {
-    UrlRecorder browser;
-    QDesktopServices::setUrlHandler("file", &browser, "open");
+    // A stand-in opener that writes down what it was given.
+    const QString opened = world.root() + "/opened.txt";
+    const QString opener = world.root() + "/opener";
+    writeFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.toUtf8() + "'\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test.services.opener = platform::DesktopOpener(opener);
     make();
 
     child<QAction>("MHelp2")->trigger();
 
-    QDesktopServices::unsetUrlHandler("file");
-    EXPECT_EQ(browser.urls, QList<QUrl>{QUrl::fromLocalFile(TABULARIX_RESOURCE_DIR "/Tabularix-Encoder.html")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileBytes(opened).isEmpty(); }));
+    EXPECT_EQ(fileBytes(opened), TABULARIX_RESOURCE_DIR "/Tabularix-Encoder.html");
     EXPECT_TRUE(QFileInfo(TABULARIX_RESOURCE_DIR "/Tabularix-Encoder.html").isFile());
+    QTest::qWait(0);
     EXPECT_TRUE(test.dialogs.shown().empty());
+}
+
+TEST_F(Form1Test, HelpSaysSoWhenNoBrowserCanBeStarted)
+{
+    const QString help = TABULARIX_RESOURCE_DIR "/Tabularix-Encoder.html";
+    const QString message = "The help file \"" + help +
+                            "\" could not be opened: no web browser could be started. "
+                            "Please open it with a web browser of your choice.";
+    // An opener that finds no browser ends with a failure status; one that is not installed cannot start.
+    for (const QString& opener : {QString("/bin/false"), world.root() + "/no-such-opener"}) {
+        test.services.opener = platform::DesktopOpener(opener);
+        make();
+        test.dialogs.answer(platform::Answer::Ok);
+        const std::size_t before = test.dialogs.shown().size();
+
+        child<QAction>("MHelp2")->trigger();
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return test.dialogs.shown().size() > before; })) << opener.toStdString();
+        EXPECT_EQ(test.dialogs.shown().back().text, message);
+    }
 }
 
 TEST_F(Form1Test, HelpSaysSoWhenTheHelpPageIsMissing)
@@ -517,34 +531,67 @@ TEST_F(Form1CommandLineTest, GoesOnAfterADeclinedWorkbookAndEndsWithANonZeroStat
     test.dialogs.answer(platform::Answer::No);
     make({world.userWorkbook("Sales.xlsx", "Unknown.xlsx"), world.userWorkbook("Sales.xlsx")});
 
+    ::testing::internal::CaptureStderr();
     form->Form_Load();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(shownTexts(), QStringList{registerQuestion});
+    // A log of the run shows the question that the program waited on.
+    EXPECT_NE(standardError.find(registerQuestion.toStdString()), std::string::npos) << standardError;
     EXPECT_EQ(world.imports(EncoderWorld::sales).size(), 1u);
     EXPECT_EQ(endStatuses, QList<int>{1});
 }
 
-TEST_F(Form1CommandLineTest, AWorkbookThatCannotBeTakenStopsTheListAndTheProgramStays)
+TEST_F(Form1CommandLineTest, RefusedWorkbooksAreReportedAndSkippedAndTheProgramEndsWithANonZeroStatus)
 {
-    QDir().mkpath(world.root() + "/user");
-    const QString missing = world.root() + "/user/Missing.xlsx";
-    test.dialogs.answer(platform::Answer::Ok);
-    make({world.userWorkbook("Costs.xlsm"), missing, world.userWorkbook("Sales.xlsx")});
+    const QString user = world.root() + "/user";
+    QDir().mkpath(user + "/folder.xlsx");
+    QFile::link(user + "/loop.xlsx", user + "/loop.xlsx");
+    const QString legacy = world.userWorkbook("Legacy.xls");
+    const QString missing = user + "/Missing.xlsx";
+    const QString broken = world.userWorkbook("Broken.xlsx");
+    const QString refused[] = {legacy, missing, user + "/folder.xlsx", user + "/loop.xlsx", broken};
+    for (std::size_t i = 0; i < std::size(refused); ++i)
+        test.dialogs.answer(platform::Answer::Ok);
+    make({world.userWorkbook("Costs.xlsm"), legacy, missing, user + "/folder.xlsx", user + "/loop.xlsx", broken,
+          world.userWorkbook("Sales.xlsx")});
 
     ::testing::internal::CaptureStderr();
     form->Form_Load();
     const std::string standardError = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(shownTexts(), QStringList{"The workbook \"" + missing + "\" does not exist."});
-    EXPECT_NE(standardError.find("The workbook \"" + missing.toStdString() + "\" does not exist."), std::string::npos)
-        << standardError;
+    ASSERT_EQ(test.dialogs.shown().size(), std::size(refused));
+    for (std::size_t i = 0; i < std::size(refused); ++i) {
+        const QString& message = test.dialogs.shown()[i].text;
+        EXPECT_EQ(message, workbookProblem(refused[i])) << refused[i].toStdString();
+        EXPECT_NE(standardError.find(message.toStdString()), std::string::npos) << standardError;
+    }
     EXPECT_EQ(world.imports(EncoderWorld::costs).size(), 1u);
-    EXPECT_TRUE(world.imports(EncoderWorld::sales).empty()); // after the failed item: not imported
-    EXPECT_TRUE(endStatuses.isEmpty());
-    EXPECT_FALSE(form->ended());
-    EXPECT_EQ(form->exitStatus(), 1);
-    EXPECT_TRUE(child<QListWidget>("List1")->isVisible());
-    EXPECT_EQ(module.strHandOffFolder, world.runtime() + "/TabularixFiles"); // start-up went on
+    EXPECT_EQ(world.imports(EncoderWorld::sales).size(), 1u); // after the refused items: imported
+    EXPECT_EQ(endStatuses, QList<int>{1});
+    EXPECT_EQ(module.strHandOffFolder, ""); // the program ended before it would poll
+}
+
+TEST_F(Form1CommandLineTest, AFailedArchiveCopyStopsTheListAndEndsTheProgramOnceItsMessageIsAcknowledged)
+{
+    // A file where the form's archive folder belongs: no copy can be made in it.
+    writeFile(world.paths().archiveFolder(EncoderWorld::sales), "in the way");
+    const QString sales = world.userWorkbook("Sales.xlsx");
+    test.dialogs.answer(platform::Answer::Ok);
+    make({world.userWorkbook("Costs.xlsm"), sales, world.userWorkbook("Costs.xlsm")});
+
+    ::testing::internal::CaptureStderr();
+    form->Form_Load();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(test.dialogs.shown().size(), 1u);
+    const QString message = test.dialogs.shown()[0].text;
+    EXPECT_TRUE(message.startsWith("The workbook \"" + sales + "\" could not be imported. ")) << message.toStdString();
+    EXPECT_NE(standardError.find(message.toStdString()), std::string::npos) << standardError;
+    EXPECT_EQ(world.imports(EncoderWorld::costs).size(), 1u); // the item after the failed one was not imported
+    EXPECT_TRUE(world.imports(EncoderWorld::sales).empty());
+    EXPECT_EQ(endStatuses, QList<int>{1});
+    EXPECT_TRUE(form->ended());
 }
 
 TEST_F(Form1CommandLineTest, AnUnfinishedRegistrationStopsTheListAndTheProgramStays)
@@ -567,5 +614,3 @@ TEST_F(Form1CommandLineTest, AnUnfinishedRegistrationStopsTheListAndTheProgramSt
 
 } // namespace
 } // namespace encoder
-
-#include "form1_test.moc"

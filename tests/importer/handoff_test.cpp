@@ -218,8 +218,12 @@ TEST_F(HandOffPollTest, DecliningToRegisterDeletesTheWorkbookWithoutReplyAndEnds
     test.dialogs.answer(platform::Answer::No);
     form->Form_Load();
 
+    ::testing::internal::CaptureStderr();
     tick();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
 
+    // The sending program's log shows the question the program waited on.
+    EXPECT_NE(standardError.find("Do you want to register it now?"), std::string::npos) << standardError;
     EXPECT_FALSE(QFileInfo::exists(workbook));
     EXPECT_FALSE(QFileInfo::exists(world.handOff() + "/done"));
     EXPECT_EQ(endStatuses, QList<int>{1});
@@ -260,10 +264,15 @@ TEST_F(HandOffPollTest, AnUnreadableWorkbookStaysWithoutReplyAndTheProgramRunsOn
     test.dialogs.answer(platform::Answer::Ok);
     form->Form_Load();
 
+    ::testing::internal::CaptureStderr();
     tick();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
 
     ASSERT_EQ(test.dialogs.shown().size(), 1u);
-    EXPECT_TRUE(test.dialogs.shown()[0].text.startsWith("The workbook \"" + workbook + "\" cannot be read."));
+    EXPECT_EQ(test.dialogs.shown()[0].text, "\"" + workbook +
+                                                "\" is not an Excel workbook that Tabularix_Encoder can read: please "
+                                                "save it as an Excel workbook (.xlsx or .xlsm) and try again.");
+    EXPECT_NE(standardError.find(test.dialogs.shown()[0].text.toStdString()), std::string::npos) << standardError;
     EXPECT_TRUE(QFileInfo::exists(workbook));
     EXPECT_FALSE(QFileInfo::exists(world.handOff() + "/done"));
     EXPECT_TRUE(world.archiveCopies(EncoderWorld::sales).isEmpty());

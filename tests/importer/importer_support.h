@@ -6,6 +6,7 @@
 #include "importer/Services.h"
 #include "library/LibraryPaths.h"
 #include "platform/os/Clock.h"
+#include "tests/support/EnvironmentOverride.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogsForTest.h"
@@ -29,46 +30,7 @@ inline QString fixturePath(const QString& relative)
     return QStringLiteral(TABULARIX_SOURCE_DIR "/tests/importer/fixtures/") + relative;
 }
 
-// Environment variables for one test: set or removed while the test runs, put back afterwards. The
-// first-run and end-to-end tests point HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR at folders of their
-// own, so that the desktop, the settings and the temporary folder are found as on a user's machine.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride() = default;
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-    ~EnvironmentOverride()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->wasSet)
-                qputenv(it->name.constData(), it->value);
-            else
-                qunsetenv(it->name.constData());
-        }
-    }
-
-    void set(const char* name, const QString& value)
-    {
-        save(name);
-        qputenv(name, QFile::encodeName(value));
-    }
-
-    void unset(const char* name)
-    {
-        save(name);
-        qunsetenv(name);
-    }
-
-private:
-    void save(const char* name) { m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)}); }
-
-    struct Saved {
-        QByteArray name;
-        bool wasSet;
-        QByteArray value;
-    };
-    std::vector<Saved> m_saved;
-};
+using ::EnvironmentOverride;
 
 // Points the program's resources at the build's, where the blank databases are made, and its
 // settings at a folder of the test's own.

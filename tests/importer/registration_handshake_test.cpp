@@ -172,8 +172,13 @@ TEST_F(Handshake, ARequestWhileARegistrationFromTheMenuIsOpenEndsUnfinishedAtOnc
     menuWindow->show();
 
     dialogs().answer(Answer::Yes);
+    dialogs().answer(Answer::Ok);
     drop(filledWorkbook());
 
+    ASSERT_EQ(dialogs().shown().size(), 2u);
+    EXPECT_EQ(dialogs().shown()[1].text,
+              "Another data form is being registered now, so the workbook \"" + filledWorkbook() +
+                  "\" was not imported. Please finish or close that registration, then import the workbook again.");
     EXPECT_FALSE(module.handshake.blnRegFinished);
     EXPECT_TRUE(module.handshake.blnRegClosed);
     EXPECT_EQ(importCount(), 0u);

@@ -71,7 +71,9 @@ TEST_F(RegistrationLogic, RefusesWhatIsNotAWorkbookBeforeWritingAnything)
          "cannot be registered as a data form: it is not an Excel workbook"},
         {"a text file", "notes.txt", "Sales", "cannot be registered as a data form: it is not an Excel workbook"},
         {"no extension", "Sales", zipBytes, "cannot be registered as a data form: it is not an Excel workbook"},
-        {"an .xlsx that is no package", "Broken.xlsx", "not a zip", "cannot be registered as a data form: "},
+        {"an .xlsx that is no package", "Broken.xlsx", "not a zip",
+         "cannot be registered as a data form: it is not an Excel workbook (.xlsx or .xlsm). Please save it as an "
+         ".xlsx workbook first."},
         {"a workbook that is missing", "Missing.xlsx", {}, "cannot be registered as a data form: "},
     };
     for (const Case& c : cases) {

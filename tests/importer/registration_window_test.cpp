@@ -412,7 +412,7 @@ TEST(RegistrationWindow, ARequestThatOpensNoWizardStillReleasesTheWayInUnfinishe
         {"a file that is not a workbook", "Sales.xls", false, Answer::Ok, false, false},
         {"No to the overwrite question", "Sales.xlsx", true, Answer::No, false, false},
         {"the window closed before its timer", "Sales.xlsx", false, std::nullopt, true, false},
-        {"a window open from the menu already", "Sales.xlsx", false, std::nullopt, false, true},
+        {"a window open from the menu already: the user is told", "Sales.xlsx", false, Answer::Ok, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

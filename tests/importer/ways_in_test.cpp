@@ -50,13 +50,20 @@ TEST(WorkbookProblem, AcceptsOnlyReadableXlsxAndXlsmWorkbooks)
     };
     const QString legacy = world.userWorkbook("Legacy.xls");
     const QString broken = world.userWorkbook("Broken.xlsx");
+    const QString legacyAsXlsx = world.userWorkbook("Legacy.xls", "Legacy.xlsx");
+    const auto notAWorkbook = [](const QString& path) {
+        return "\"" + path +
+               "\" is not an Excel workbook that Tabularix_Encoder can read: please save it as an "
+               "Excel workbook (.xlsx or .xlsm) and try again.";
+    };
     const Case cases[] = {
         {world.userWorkbook("Sales.xlsx"), ""},
         {world.userWorkbook("Costs.xlsm"), ""},
         {world.userWorkbook("Sales.xlsx", "UPPER.XLSX"), ""},
-        {legacy, "\"" + legacy +
-                     "\" is not an Excel workbook that Tabularix_Encoder can read. "
-                     "Please save it as an Excel workbook (.xlsx or .xlsm) and try again."},
+        {legacy, notAWorkbook(legacy)},
+        // Named as a workbook, the file names itself once and says how to save it.
+        {broken, notAWorkbook(broken)},
+        {legacyAsXlsx, notAWorkbook(legacyAsXlsx)},
         {world.root() + "/Missing.xlsx", "The workbook \"" + world.root() + "/Missing.xlsx\" does not exist."},
         {world.root() + "/folder.xlsx", "\"" + world.root() + "/folder.xlsx\" is not a workbook file."},
         {"", "\"\" does not name a workbook file."},
@@ -66,8 +73,6 @@ TEST(WorkbookProblem, AcceptsOnlyReadableXlsxAndXlsmWorkbooks)
     };
     for (const Case& c : cases)
         EXPECT_EQ(workbookProblem(c.path), c.expected) << c.path.toStdString();
-    EXPECT_TRUE(workbookProblem(broken).startsWith("The workbook \"" + broken + "\" cannot be read. "))
-        << workbookProblem(broken).toStdString();
 }
 
 TEST(MakeArchiveCopy, StoresTheWorkbookUnderTheStampOfItsInstant)
@@ -99,6 +104,23 @@ TEST(MakeArchiveCopy, GivesASecondImportInTheSameSecondTheNextFreeSecond)
     EXPECT_EQ(secondInstant, QDateTime(QDate(2002, 9, 5), QTime(14, 3, 28)));
     EXPECT_EQ(fileBytes(world.paths().archiveCopy("Sales.xlsx", firstInstant)), fileBytes(first));
     EXPECT_EQ(fileBytes(secondCopy), fileBytes(second));
+}
+
+TEST(MakeArchiveCopy, RemovesWhatAKilledImportLeftInTheFolderAndLeavesOnlyTheCopy)
+{
+    EncoderWorld world;
+    const QString folder = world.paths().archiveFolder("Sales.xlsx");
+    QDir().mkpath(folder);
+    const QString earlier = folder + "/(2002-09-05_14-03-26)Sales.xlsx";
+    writeFile(earlier, "an earlier import's copy");
+    writeFile(folder + "/.Sales.xlsx.00c0ffee00c0ffee.part", "half a workbook");
+    QDateTime instant(QDate(2002, 9, 5), QTime(14, 3, 27));
+
+    makeArchiveCopy(world.userWorkbook("Sales.xlsx"), world.location, "Sales.xlsx", instant);
+
+    EXPECT_EQ(testing::filesIn(folder),
+              QStringList({"(2002-09-05_14-03-26)Sales.xlsx", "(2002-09-05_14-03-27)Sales.xlsx"}));
+    EXPECT_EQ(fileBytes(earlier), "an earlier import's copy");
 }
 
 TEST(MakeArchiveCopy, FailsWithoutLeavingAnEmptyCopyWhenTheLibraryHasNoExcelData)
@@ -272,22 +294,18 @@ TEST_F(ImportSequenceTest, RefusesAnotherImportWhileOneRunsAndKeepsTheFirstOnesN
 TEST_F(ImportSequenceTest, RefusesABadWorkbookByNameBeforeAskingAnything)
 {
     ImportSequence sequence = makeSequence();
-    sequence.setReportToStandardError(true);
     const QString legacy = world.userWorkbook("Legacy.xls");
     test.dialogs.answer(platform::Answer::Ok);
 
-    ::testing::internal::CaptureStderr();
     const ImportResult result = sequence.run(legacy);
-    const std::string standardError = ::testing::internal::GetCapturedStderr();
 
     const QString message = "\"" + legacy +
-                            "\" is not an Excel workbook that Tabularix_Encoder can read. "
-                            "Please save it as an Excel workbook (.xlsx or .xlsm) and try again.";
+                            "\" is not an Excel workbook that Tabularix_Encoder can read: please save it as an "
+                            "Excel workbook (.xlsx or .xlsm) and try again.";
     EXPECT_EQ(result.outcome, ImportOutcome::Refused);
     ASSERT_EQ(test.dialogs.shown().size(), 1u);
     EXPECT_EQ(test.dialogs.shown()[0].text, message);
     EXPECT_EQ(test.dialogs.shown()[0].icon, platform::Icon::Exclamation);
-    EXPECT_NE(standardError.find(message.toStdString()), std::string::npos) << standardError;
     EXPECT_TRUE(imports.empty());
     EXPECT_TRUE(testing::filesIn(world.paths().excelData()).isEmpty());
     EXPECT_TRUE(QDir(world.paths().excelData()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -299,7 +317,7 @@ TEST_F(ImportSequenceTest, SaysSoWhenNoDataLibraryIsKnown)
     ImportSequence sequence = makeSequence();
     test.dialogs.answer(platform::Answer::Ok);
 
-    EXPECT_EQ(sequence.run(world.userWorkbook("Sales.xlsx")).outcome, ImportOutcome::Refused);
+    EXPECT_EQ(sequence.run(world.userWorkbook("Sales.xlsx")).outcome, ImportOutcome::Stopped);
 
     ASSERT_EQ(test.dialogs.shown().size(), 1u);
     EXPECT_EQ(test.dialogs.shown()[0].text, library::noDataLocationMessage());

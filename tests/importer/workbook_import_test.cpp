@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, FormatImport, ::testing::ValuesIn(formatCases)
 TEST_F(ImportTest, aWorkbookSavedByExcelImportsTheDatesItShows)
 {
     registerForm({area("Sheet1", "A1", "A6")});
-    EXPECT_TRUE(import(QStringLiteral(TABULARIX_SHARED_DIR "/fixtures/excel-made/date_1904_01.xlsx")));
+    EXPECT_TRUE(import(QStringLiteral(TABULARIX_EXCEL_MADE_DIR "/date_1904_01.xlsx")));
     EXPECT_EQ(dataRows(),
               (std::vector<std::string>{"1900/01/01|-|-|-|-|-|-", "1902/09/26|-|-|-|-|-|-", "1913/09/08|-|-|-|-|-|-",
                                         "1927/05/18|-|-|-|-|-|-", "2173/10/14|-|-|-|-|-|-", "4637/11/26|-|-|-|-|-|-"}));

@@ -23,3 +23,14 @@ inline void writeFile(const QString& file, const QByteArray& bytes)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
     out.write(bytes);
 }
+
+#include <sys/stat.h>
+
+// The permission bits of `file` (0600, 0700, ...); -1 when it does not exist.
+inline int fileMode(const QString& file)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return -1;
+    return static_cast<int>(status.st_mode & 07777);
+}

@@ -1,6 +1,6 @@
 #include "platform/workbook/Workbook.h"
 
-#include "CaseName.h"
+#include "case_name.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/workbook/WorkbookPart.h"
 #include "platform/workbook/XmlText.h"
 
-#include "CaseName.h"
+#include "case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A sheet's cells read in one streaming pass, on inline XML.
 #include "platform/workbook/SheetData.h"
 
-#include "CaseName.h"
+#include "case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

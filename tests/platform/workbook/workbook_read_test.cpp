@@ -1,8 +1,8 @@
 // Whole workbooks made by openpyxl, LibreOffice and Excel, read through Workbook.
 #include "platform/workbook/Workbook.h"
 
-#include "CaseName.h"
-#include "WorkbookTestSupport.h"
+#include "case_name.h"
+#include "workbook_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -229,8 +229,9 @@ const OpenFailure openFailures[] = {
     {"a missing file", [](const auto&) {}, "does not exist"},
     {"a folder", [](const auto& file) { std::filesystem::create_directory(file); }, "is not a file"},
     {"a text file", [](const auto& file) { writeFile(file, "just some text\n"); },
-     "not a zip package): the workbook must be saved as .xlsx"},
-    {"an empty file", [](const auto& file) { writeFile(file, ""); }, "not a zip package"},
+     "is not an .xlsx workbook: it must be saved as .xlsx"},
+    {"an empty file", [](const auto& file) { writeFile(file, ""); },
+     "is not an .xlsx workbook: it must be saved as .xlsx"},
     {"a legacy xls workbook",
      [](const auto& file) {
          writeFile(file, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));

@@ -1,7 +1,7 @@
 // Writing cells of a template and saving it under a new name.
 #include "platform/workbook/Workbook.h"
 
-#include "WorkbookTestSupport.h"
+#include "workbook_test_support.h"
 
 #include <QProcess>
 #include <QStandardPaths>

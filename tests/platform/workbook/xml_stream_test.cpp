@@ -4,7 +4,7 @@
 #include "platform/workbook/XmlStream.h"
 #include "platform/workbook/ZipPackage.h"
 
-#include "CaseName.h"
+#include "case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -162,7 +162,7 @@ TEST(XmlScanner, EveryXmlPartOfTheFixtureWorkbooksGivesExpatsEvents)
 {
     const std::filesystem::path folders[] = {std::filesystem::path(TABULARIX_SOURCE_DIR) /
                                                  "tests/platform/workbook/fixtures",
-                                             std::filesystem::path(TABULARIX_SHARED_DIR) / "fixtures/excel-made"};
+                                             std::filesystem::path(TABULARIX_EXCEL_MADE_DIR)};
     int parts = 0;
     for (const auto& folder : folders) {
         for (const auto& file : std::filesystem::directory_iterator(folder)) {

@@ -1,0 +1,64 @@
+#include "platform/ui/EchoingDialogs.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// What the box waits for, so that a log line of a question shows that an answer is awaited.
+QString awaited(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return {};
+    case Buttons::OkCancel:
+        return QStringLiteral(" [OK/Cancel]");
+    case Buttons::YesNo:
+        return QStringLiteral(" [Yes/No]");
+    case Buttons::YesNoCancel:
+        return QStringLiteral(" [Yes/No/Cancel]");
+    }
+    return {};
+}
+
+} // namespace
+
+EchoingDialogs::EchoingDialogs(Dialogs& inner, QString program) : m_inner(inner), m_program(std::move(program)) {}
+
+Answer EchoingDialogs::message(const QString& text, Icon icon, Buttons buttons, const QString& title)
+{
+    echo(text + awaited(buttons));
+    return m_inner.message(text, icon, buttons, title);
+}
+
+QString EchoingDialogs::chooseFolder(const QString& title)
+{
+    echo(title);
+    return m_inner.chooseFolder(title);
+}
+
+QString EchoingDialogs::chooseFile(const QString& title, const QString& filter)
+{
+    echo(title);
+    return m_inner.chooseFile(title, filter);
+}
+
+QString EchoingDialogs::prompt(const QString& text, const QString& title, const QString& initial, bool* ok)
+{
+    echo(text);
+    return m_inner.prompt(text, title, initial, ok);
+}
+
+void EchoingDialogs::echo(const QString& line) const
+{
+    if (!m_echoing)
+        return;
+    // One write per line, flushed at once: the program may wait for an answer right after it.
+    const QByteArray bytes = (m_program + QStringLiteral(": ") + line + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace platform

@@ -1,0 +1,86 @@
+#include "reporter/automation/EmailOptionFile.h"
+
+#include "library/LibraryPaths.h"
+#include "library/SequentialItems.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace reporter {
+
+namespace {
+
+const QString zipMarker = QStringLiteral("ZipComp");
+
+} // namespace
+
+EmailOptionFile::EmailOptionFile(const QString& settingsFolder, const QString& name)
+{
+    try {
+        library::checkEntryName(name);
+    } catch (const library::EntryNameError& error) {
+        throw EmailOptionError(std::string("Not an email option file name: ") + error.what());
+    }
+    m_path = settingsFolder + u'/' + name;
+}
+
+EmailOptions EmailOptionFile::read() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EmailOptionError("Cannot read the email option file " + m_path.toStdString() + ": " +
+                               file.errorString().toStdString());
+    QString text = library::decodeText(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = text.split(u'\n');
+    if (text.endsWith(u'\n'))
+        lines.removeLast();
+    const auto line = [&lines](int index) { return index < lines.size() ? lines[index] : QString(); };
+
+    EmailOptions options;
+    options.title = line(0);
+    options.to = line(1);
+    options.cc = line(2);
+    QString body;
+    for (qsizetype i = 3; i < lines.size(); ++i)
+        body += lines[i] + u'\n';
+    const qsizetype marker = body.indexOf(zipMarker);
+    options.zip = marker >= 0;
+    if (options.zip)
+        body.truncate(marker);
+    if (body.endsWith(u'\n'))
+        body.chop(1);
+    options.body = body;
+    return options;
+}
+
+void EmailOptionFile::write(const EmailOptions& options) const
+{
+    QString text = options.title + u'\n' + options.to + u'\n' + options.cc + u'\n' + options.body + u'\n';
+    if (options.zip)
+        text += zipMarker + u'\n';
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\n', QLatin1String("\r\n"));
+    const QByteArray bytes = text.toUtf8();
+    const bool made = !QFileInfo::exists(m_path);
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EmailOptionError("Cannot write the email option file " + m_path.toStdString() + ": " +
+                               file.errorString().toStdString());
+    if (made)
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString EmailOptionFile::newName(const QString& settingsFolder, const QDateTime& now)
+{
+    // Two files of one second would share a name, and one schedule would mail the other's recipients.
+    for (QDateTime at = now;; at = at.addSecs(1)) {
+        const QString name = u'M' + at.toString(QStringLiteral("yyMMdd-HHmmss"));
+        if (!QFileInfo::exists(settingsFolder + u'/' + name))
+            return name;
+    }
+}
+
+} // namespace reporter

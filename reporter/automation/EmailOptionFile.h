@@ -1,0 +1,48 @@
+#pragma once
+// The email option file of a mailed schedule, in the settings folder: named "M" and the moment it
+// was made ("yymmdd-hhmmss"), it holds the mail's title, To list, CC list and body, one item a line
+// (CR LF), and a last line "ZipComp" when the report is zipped before it is mailed.
+#include <QDateTime>
+#include <QString>
+
+#include <stdexcept>
+
+namespace reporter {
+
+class EmailOptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct EmailOptions {
+    QString title;
+    QString to; // addresses separated by ","
+    QString cc;
+    QString body; // lines separated by "\n"
+    bool zip = false;
+
+    bool operator==(const EmailOptions&) const = default;
+};
+
+class EmailOptionFile {
+public:
+    // `name` must be a plain file name (no folder); throws EmailOptionError otherwise.
+    EmailOptionFile(const QString& settingsFolder, const QString& name);
+
+    const QString& path() const { return m_path; }
+
+    // Lines 1 to 3, then the rest as the body up to the first "ZipComp", which turns zipping on. The
+    // body loses the one line end that the write put after it, so saving twice changes nothing.
+    // Throws EmailOptionError naming the file when it cannot be read.
+    EmailOptions read() const;
+    // Replaces the file as a whole (through a temporary name); made 0600. Throws EmailOptionError.
+    void write(const EmailOptions& options) const;
+
+    // "M" and `now` as "yymmdd-hhmmss"; when a file of that name exists, the next free second.
+    static QString newName(const QString& settingsFolder, const QDateTime& now);
+
+private:
+    QString m_path;
+};
+
+} // namespace reporter

@@ -1,0 +1,86 @@
+#include "reporter/automation/Form14.h"
+
+#include <QGridLayout>
+
+namespace reporter {
+
+namespace {
+const QString section = QStringLiteral("backup");
+}
+
+Form14::Form14(Module1& module1, WriteIni writeIni, platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_module1(module1), m_writeIni(std::move(writeIni)), m_dialogs(dialogs),
+      Label5(new QLabel(QStringLiteral("Save to"), this)), Text1(new QLineEdit(this)),
+      Command2(new QPushButton(QStringLiteral("Browse"), this)), Command1(new QPushButton(QStringLiteral("OK"), this)),
+      Command3(new QPushButton(QStringLiteral("Delete"), this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Tabularix - Schedule Backup"));
+    auto* grid = new QGridLayout(this);
+    m_controls = ScheduleControls::build(this, grid, QStringLiteral("Time to backup"));
+    Label5->setObjectName("Label5");
+    Text1->setObjectName("Text1");
+    Command1->setObjectName("Command1");
+    Command2->setObjectName("Command2");
+    Command3->setObjectName("Command3");
+    grid->addWidget(Label5, 3, 0);
+    grid->addWidget(Text1, 3, 1);
+    grid->addWidget(Command2, 3, 2);
+    grid->addWidget(Command1, 4, 0);
+    grid->addWidget(Command3, 4, 1);
+    connect(m_controls.Combo1, &QComboBox::activated, this, &Form14::Combo1_Click);
+    connect(Command1, &QPushButton::clicked, this, &Form14::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form14::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form14::Command3_Click);
+    Form_Load();
+}
+
+QString Form14::ChooseFolder()
+{
+    return m_dialogs.chooseFolder(QStringLiteral("Choose folder"));
+}
+
+void Form14::Form_Load()
+{
+    m_controls.load(
+        {m_module1.strBackupFreq, m_module1.strBackupTime, m_module1.strBackupDay, m_module1.strBackupDate});
+    Text1->setText(m_module1.strBackupLocation);
+}
+
+void Form14::Combo1_Click()
+{
+    m_controls.showDayBoxesFor(m_controls.Combo1->currentText());
+}
+
+void Form14::Command1_Click()
+{
+    if (Text1->text().isEmpty()) {
+        m_dialogs.message(QStringLiteral("Please specify location to save Backup file."), platform::Icon::Exclamation,
+                          platform::Buttons::Ok);
+        return;
+    }
+    const ScheduleTexts texts = m_controls.texts();
+    m_module1.strBackupFreq = texts.Freq;
+    m_module1.strBackupTime = texts.Time;
+    m_module1.strBackupDay = texts.Day;
+    m_module1.strBackupDate = texts.Date;
+    m_module1.strBackupLocation = Text1->text();
+    for (const auto& [key, value] : scheduleWrites(texts))
+        m_writeIni(section, key, value);
+    m_writeIni(section, QStringLiteral("Location"), m_module1.strBackupLocation);
+    close();
+}
+
+void Form14::Command2_Click()
+{
+    Text1->setText(ChooseFolder());
+}
+
+void Form14::Command3_Click()
+{
+    m_controls.clear();
+    m_module1.strBackupFreq.clear();
+    m_writeIni(section, QStringLiteral("Freq"), {});
+}
+
+} // namespace reporter

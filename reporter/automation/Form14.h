@@ -1,0 +1,41 @@
+#pragma once
+// "Tabularix - Schedule Backup": the backup schedule and the folder that receives the scheduled
+// backups, kept in [backup] and Module1.
+#include "platform/ui/Dialogs.h"
+#include "reporter/automation/MaintenanceSchedule.h"
+#include "reporter/automation/ScheduleControls.h"
+#include "reporter/core/Module1.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+namespace reporter {
+
+class Form14 : public QWidget {
+    Q_OBJECT
+public:
+    // A window of its own, deleted when closed; show() it (it is not modal).
+    Form14(Module1& module1, WriteIni writeIni, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+
+    QString ChooseFolder(); // the folder chooser, "" when cancelled
+
+private:
+    void Form_Load();
+    void Combo1_Click();
+    void Command1_Click(); // OK
+    void Command2_Click(); // Browse
+    void Command3_Click(); // Delete
+
+    Module1& m_module1;
+    WriteIni m_writeIni;
+    platform::Dialogs& m_dialogs;
+    ScheduleControls m_controls; // Label1..4, Combo1..4
+    QLabel* Label5;
+    QLineEdit* Text1;
+    QPushButton* Command2;
+    QPushButton* Command1;
+    QPushButton* Command3;
+};
+
+} // namespace reporter

@@ -1,0 +1,32 @@
+#pragma once
+// The compaction's progress window: which phase runs, how far it is, and the phase's work list.
+// It has no handlers; the compaction drives it.
+#include "reporter/automation/Compaction.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QWidget>
+
+namespace reporter {
+
+class Form2 : public QWidget, public CompactionProgress {
+    Q_OBJECT
+public:
+    explicit Form2(QWidget* parent = nullptr);
+
+    void phase(const QString& label, const QStringList& files) override;
+    void at(int index) override;
+
+private:
+    // Paints at once: the compaction runs without letting other events in, so that no other job
+    // can start inside it.
+    void paintNow();
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QProgressBar* ProgressBar1;
+    QListWidget* File1;
+};
+
+} // namespace reporter

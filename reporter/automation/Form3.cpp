@@ -1,0 +1,58 @@
+#include "reporter/automation/Form3.h"
+
+#include <QGridLayout>
+
+namespace reporter {
+
+namespace {
+const QString section = QStringLiteral("cpct");
+}
+
+Form3::Form3(Module1& module1, WriteIni writeIni, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_module1(module1), m_writeIni(std::move(writeIni)),
+      Command1(new QPushButton(QStringLiteral("OK"), this)), Command2(new QPushButton(QStringLiteral("Delete"), this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Tabularix - Schedule compacting database"));
+    auto* grid = new QGridLayout(this);
+    m_controls = ScheduleControls::build(this, grid, QStringLiteral("Time to compact"));
+    Command1->setObjectName("Command1");
+    Command2->setObjectName("Command2");
+    grid->addWidget(Command1, 3, 0);
+    grid->addWidget(Command2, 3, 1);
+    connect(m_controls.Combo1, &QComboBox::activated, this, &Form3::Combo1_Click);
+    connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
+    Form_Load();
+}
+
+void Form3::Form_Load()
+{
+    m_controls.load({m_module1.strCpctFreq, m_module1.strCpctTime, m_module1.strCpctDay, m_module1.strCpctDate});
+}
+
+void Form3::Combo1_Click()
+{
+    m_controls.showDayBoxesFor(m_controls.Combo1->currentText());
+}
+
+void Form3::Command1_Click()
+{
+    const ScheduleTexts texts = m_controls.texts();
+    m_module1.strCpctFreq = texts.Freq;
+    m_module1.strCpctTime = texts.Time;
+    m_module1.strCpctDay = texts.Day;
+    m_module1.strCpctDate = texts.Date;
+    for (const auto& [key, value] : scheduleWrites(texts))
+        m_writeIni(section, key, value);
+    close();
+}
+
+void Form3::Command2_Click()
+{
+    m_controls.clear();
+    m_module1.strCpctFreq.clear();
+    m_writeIni(section, QStringLiteral("Freq"), {});
+}
+
+} // namespace reporter

@@ -1,0 +1,31 @@
+#pragma once
+// "Tabularix - Schedule compacting database": the compaction schedule, kept in [cpct] and Module1.
+#include "reporter/automation/MaintenanceSchedule.h"
+#include "reporter/automation/ScheduleControls.h"
+#include "reporter/core/Module1.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+namespace reporter {
+
+class Form3 : public QWidget {
+    Q_OBJECT
+public:
+    // A window of its own, deleted when closed; show() it (it is not modal).
+    Form3(Module1& module1, WriteIni writeIni, QWidget* parent = nullptr);
+
+private:
+    void Form_Load();
+    void Combo1_Click();
+    void Command1_Click(); // OK
+    void Command2_Click(); // Delete
+
+    Module1& m_module1;
+    WriteIni m_writeIni;
+    ScheduleControls m_controls; // Label1..4, Combo1..4
+    QPushButton* Command1;
+    QPushButton* Command2;
+};
+
+} // namespace reporter

@@ -1,0 +1,122 @@
+#include "reporter/automation/Form4.h"
+
+#include "reporter/automation/Form9.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace reporter {
+
+Form4::Form4(Module1& module, const iniEdit& settings, platform::Dialogs& dialogs, platform::Dialup& dialup,
+             QWidget* parent)
+    : QDialog(parent), showForm9([](Form9& form) { form.exec(); }), m_module(module), m_settings(settings),
+      m_dialogs(dialogs), m_dialup(dialup)
+{
+    setObjectName("Form4");
+    setWindowTitle("Tabularix - Mail server setting");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    Label1 = new QLabel("SMTP Server", this);
+    Label1->setObjectName("Label1");
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName("Text1");
+    Text1->setToolTip("For example: mail.example.com");
+    Label3 = new QLabel("Your domain", this);
+    Label3->setObjectName("Label3");
+    Text2 = new QLineEdit(this);
+    Text2->setObjectName("Text2");
+    Text2->setToolTip("For example: example.com");
+    Label2 = new QLabel("Sender mail address", this);
+    Label2->setObjectName("Label2");
+    Text3 = new QLineEdit(this);
+    Text3->setObjectName("Text3");
+    Text3->setToolTip("For example: reports@example.com");
+    Check1 = new QCheckBox("Use dialup connection to reach to mail server", this);
+    Check1->setObjectName("Check1");
+    Check1->setToolTip("If this PC is connected to mail server via LAN, do not check this. If you need to connect "
+                       "to the mail server by dialup network, please check this.");
+    Command2 = new QPushButton("Dialup property", this);
+    Command2->setObjectName("Command2");
+    Command2->setAutoDefault(false);
+    Command1 = new QPushButton("OK", this);
+    Command1->setObjectName("Command1");
+    Command1->setAutoDefault(false);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(Label1, Text1);
+    fields->addRow(Label3, Text2);
+    fields->addRow(Label2, Text3);
+    auto* dialupRow = new QHBoxLayout;
+    dialupRow->addWidget(Check1, 1);
+    dialupRow->addWidget(Command2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Command1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(dialupRow);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+
+    connect(Check1, &QCheckBox::clicked, this, &Form4::Check1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
+
+    Form_Load();
+}
+
+void Form4::Form_Load()
+{
+    Text1->setText(m_module.strSmtpServer);
+    Text2->setText(m_module.strSmtpDomain);
+    Text3->setText(m_module.strSmtpFrom);
+    Check1->setChecked(m_module.blnUseRas);
+}
+
+// Checking the box (by mouse or keyboard) asks for the dial-up values; clearing it opens nothing.
+void Form4::Check1_Click(bool checked)
+{
+    if (checked)
+        openForm9();
+}
+
+void Form4::Command2_Click()
+{
+    openForm9();
+}
+
+void Form4::openForm9()
+{
+    Form9 form(m_module, m_settings, m_dialogs, m_dialup, this);
+    showForm9(form);
+    // Form9's OK switched the dial-up on; its Cancel left it as it was. The box says which.
+    Check1->setChecked(m_module.blnUseRas);
+}
+
+void Form4::Command1_Click()
+{
+    m_module.strSmtpServer = Text1->text();
+    m_module.strSmtpDomain = Text2->text();
+    m_module.strSmtpFrom = Text3->text();
+    bool written = m_settings.WriteIni("smtp", "SMTPServer", m_module.strSmtpServer) &&
+                   m_settings.WriteIni("smtp", "Domain", m_module.strSmtpDomain) &&
+                   m_settings.WriteIni("smtp", "From", m_module.strSmtpFrom);
+    if (!Check1->isChecked()) {
+        written = written && m_settings.WriteIni("ras", "RAS", "") && m_settings.WriteIni("ras", "RASEntry", "") &&
+                  m_settings.WriteIni("ras", "RASUserName", "") && m_settings.WriteIni("ras", "RASPassWord", "");
+        m_module.blnUseRas = false;
+    }
+    if (!written) {
+        m_dialogs.message("The settings file " + m_settings.path() +
+                              " cannot be written; the mail settings hold until the program ends.",
+                          platform::Icon::Exclamation, platform::Buttons::Ok);
+    }
+    accept();
+}
+
+} // namespace reporter

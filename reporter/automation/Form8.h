@@ -1,0 +1,45 @@
+#pragma once
+// The email option window: the title, To and CC lists, body and zipping of one schedule's mail. Its
+// OK writes the schedule's email option file (made when the schedule has none) and records the
+// file's name in the schedule being added or edited.
+#include "reporter/core/Module1.h"
+#include "reporter/core/Services.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace reporter {
+
+class Form8 : public QDialog {
+    Q_OBJECT
+public:
+    // `schedule`: the schedule being added or edited, whose strMailFile names the file.
+    Form8(ScheduleEntry& schedule, Services& services, QWidget* parent = nullptr);
+
+    void Form_Load();
+
+private:
+    void Command1_Click();
+    void Command2_Click();
+
+    ScheduleEntry& m_schedule;
+    Services& m_services;
+
+    QLabel* Label1;
+    QLineEdit* Text2; // title
+    QLabel* Label2;
+    QLineEdit* Text3; // To
+    QLabel* Label3;
+    QLineEdit* Text4;      // CC
+    QPlainTextEdit* Text1; // body
+    QCheckBox* Check1;
+    QPushButton* Command1;
+    QPushButton* Command2;
+};
+
+} // namespace reporter

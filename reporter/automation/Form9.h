@@ -1,0 +1,46 @@
+#pragma once
+// The dial-up settings window "Tabularix - Dialup connection": the entry (from the dial-up
+// component's list, or typed), user name and password. Its OK stores them in memory and in TYRP.ini
+// and switches the dial-up on at once. Shown modally from Form4.
+#include "platform/dialup/Dialup.h"
+#include "platform/ui/Dialogs.h"
+#include "reporter/core/Module1.h"
+#include "reporter/core/iniEdit.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace reporter {
+
+class Form9 : public QDialog {
+    Q_OBJECT
+public:
+    Form9(Module1& module, const iniEdit& settings, platform::Dialogs& dialogs, platform::Dialup& dialup,
+          QWidget* parent = nullptr);
+
+private:
+    void Form_Load();
+    void Command1_Click();
+    void Command2_Click();
+    void refuse(const QString& text);
+
+    Module1& m_module;
+    const iniEdit& m_settings;
+    platform::Dialogs& m_dialogs;
+    platform::Dialup& m_dialup;
+
+    QLabel* Label1;
+    QComboBox* Combo1; // the entry; its text can be typed
+    QLabel* Label2;
+    QLineEdit* Text1; // the user name
+    QLabel* Label3;
+    QLineEdit* Text2; // the password, masked
+    QPushButton* Command1;
+    QPushButton* Command2;
+};
+
+} // namespace reporter

@@ -1,0 +1,302 @@
+#include "reporter/automation/MailDelivery.h"
+
+#include "library/ValueText.h"
+#include "platform/mail/MailText.h"
+#include "reporter/automation/MailOptionFile.h"
+#include "reporter/automation/Notices.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <exception>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+namespace reporter {
+
+namespace {
+
+constexpr int maxDialAttempts = 10;
+constexpr int pauseAfterDialError = 3000;
+const QString mailErrorPrefix = QStringLiteral("Mail delivery error ");
+
+void letEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
+void waitInEventLoop(int milliseconds)
+{
+    if (!QCoreApplication::instance())
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs `work` on a thread of its own while this thread's event loop goes on, so that the windows
+// stay alive during a long transfer; `work` touches nothing of the caller's but its own copies.
+QString runBesideEventLoop(std::function<QString()> work)
+{
+    if (!QCoreApplication::instance())
+        return work();
+    QString result;
+    QEventLoop loop;
+    std::thread worker([&] {
+        result = work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    return result;
+}
+
+// The "," separated list of an option file line, each address trimmed; a line that holds a bad
+// address gives it in `bad`.
+QStringList addresses(const QString& line, QString& bad)
+{
+    QStringList list;
+    for (const QString& item : line.split(u',')) {
+        const QString address = item.trimmed();
+        if (address.isEmpty())
+            continue;
+        if (!platform::isMailAddress(address) && bad.isEmpty())
+            bad = address;
+        list.append(address);
+    }
+    return list;
+}
+
+// Holds blnArcBusy for one zip call, and gives it back on every path.
+class ArchiverTurn {
+public:
+    explicit ArchiverTurn(bool& busy) : m_busy(busy)
+    {
+        while (m_busy)
+            waitInEventLoop(50); // the other zip call ends in this event loop
+        m_busy = true;
+    }
+    ~ArchiverTurn() { m_busy = false; }
+    ArchiverTurn(const ArchiverTurn&) = delete;
+    ArchiverTurn& operator=(const ArchiverTurn&) = delete;
+
+private:
+    bool& m_busy;
+};
+
+} // namespace
+
+QString GetRasErrorText(int code)
+{
+    switch (code) {
+    case 601:
+        return QStringLiteral("Could not open port");
+    case 602:
+        return QStringLiteral("Port already open");
+    case 604:
+        return QStringLiteral("Incorrect information");
+    case 608:
+        return QStringLiteral("No device found");
+    case 615:
+        return QStringLiteral("Could not find port");
+    case 629:
+        return QStringLiteral("Disconnected by remote computer");
+    case 630:
+        return QStringLiteral("Disconnected due to hardware problem");
+    case 631:
+        return QStringLiteral("Disconnected by user");
+    case 634:
+        return QStringLiteral("Could not log on to remote computer");
+    case 638:
+        return QStringLiteral("Time out");
+    case 646:
+        return QStringLiteral("Log on to remote computer is not allowed during this period");
+    case 647:
+        return QStringLiteral("Can not use this account");
+    case 648:
+        return QStringLiteral("Password expired");
+    case 649:
+        return QStringLiteral("No permission to dialup access to remote computer");
+    case 650:
+        return QStringLiteral("No response from remote access server");
+    case 651:
+        return QStringLiteral("An error code returened from modem");
+    case 666:
+        return QStringLiteral("Modem is not working properly");
+    case 676:
+        return QStringLiteral("Phone line is busy");
+    case 677:
+        return QStringLiteral("Calling is answered by voice");
+    case 678:
+        return QStringLiteral("No response");
+    case 679:
+        return QStringLiteral("Carrier is not detected");
+    case 680:
+        return QStringLiteral("No dial tone");
+    case 691:
+        return QStringLiteral("Username or Password is invalid");
+    case 692:
+        return QStringLiteral("Hardware error occured");
+    default:
+        return QStringLiteral("Other errors");
+    }
+}
+
+MailDelivery::MailDelivery(Parts parts) : pause(waitInEventLoop), m_parts(std::move(parts)) {}
+
+void MailDelivery::report(const QString& text)
+{
+    m_parts.notices.notify(mailErrorPrefix + text, platform::Icon::None);
+}
+
+// Reads the option file into the mail variables; the text of what is wrong with it, or "".
+QString MailDelivery::checkedOptions(const QString& mailFile, const QString& path)
+{
+    const std::optional<MailOptionFile> options = readMailOptionFile(path);
+    if (!options)
+        return QStringLiteral("The email option file %1 cannot be read or has fewer than three lines.").arg(mailFile);
+    strMailTitle = options->strTitle;
+    strMailTo = options->strTo;
+    strMailCC = options->strCC;
+    strMailBody = options->strBody;
+    m_zip = options->blnZipComp;
+
+    if (platform::hasLineBreak(strMailTitle) || platform::hasLineBreak(strMailTo) || platform::hasLineBreak(strMailCC))
+        return QStringLiteral("The email option file %1 holds a control character in its title or addresses.")
+            .arg(mailFile);
+    QString bad;
+    const QStringList to = addresses(strMailTo, bad);
+    const QStringList cc = addresses(strMailCC, bad);
+    if (!bad.isEmpty())
+        return QStringLiteral("The email option file %1 names \"%2\", which is not a mail address.").arg(mailFile, bad);
+    if (to.isEmpty() && cc.isEmpty())
+        return QStringLiteral("The email option file %1 names no recipient.").arg(mailFile);
+    return {};
+}
+
+bool MailDelivery::MailReport(const QString& mailFile, const QString& savedReport)
+{
+    Module1& module = m_parts.module;
+    strDialStatus.clear();
+
+    // "No" marks a mail set-up that the user declined; it never names a server.
+    if (module.strSmtpServer.trimmed().isEmpty() || module.strSmtpServer == QLatin1String("No")) {
+        report(QStringLiteral("No mail server is set: the report %1 was not mailed. Set the server by Option - "
+                              "Email account.")
+                   .arg(QFileInfo(savedReport).fileName()));
+        return false;
+    }
+    // An empty path would send a mail without the report.
+    if (!QFileInfo(savedReport).isFile()) {
+        report(QStringLiteral("The report %1 cannot be found; nothing was mailed.").arg(savedReport));
+        return false;
+    }
+    const bool plainName = QFileInfo(mailFile).fileName() == mailFile && mailFile != u"." && mailFile != u"..";
+    const QString problem = plainName
+                                ? checkedOptions(mailFile, m_parts.settingsFolder + u'/' + mailFile)
+                                : QStringLiteral("The email option file name %1 is not a file name.").arg(mailFile);
+    if (!problem.isEmpty()) {
+        report(problem);
+        return false;
+    }
+
+    if (module.blnUseRas) {
+        intDialCount = 0;
+        while (strDialStatus != u"Connected" && intDialCount < maxDialAttempts) {
+            DialUp();
+            letEventsRun();
+            ++intDialCount;
+        }
+        if (strDialStatus.startsWith(u"ERROR")) {
+            m_parts.notices.notify(QStringLiteral("An error occured when trying to connect to mail server by dialup "
+                                                  "connection. Please check your dialup connection setting. '") +
+                                       strDialStatus + u'\'',
+                                   platform::Icon::Exclamation);
+            // A failed attempt may have left the line half open.
+            m_parts.dialup.Disconnect();
+            m_parts.status.close();
+            return false;
+        }
+    }
+
+    strMailAttach = savedReport;
+    QString zipFile;
+    if (m_zip) {
+        try {
+            ArchiverTurn turn(module.blnArcBusy);
+            zipFile = m_parts.zip(savedReport);
+            if (!QFileInfo(zipFile).isFile())
+                throw std::runtime_error("the archiver made no zip");
+        } catch (const std::exception& error) {
+            report(QStringLiteral("The report %1 could not be compressed: %2")
+                       .arg(savedReport, QString::fromUtf8(error.what())));
+            if (module.blnUseRas)
+                HangUp();
+            return false;
+        }
+        strMailAttach = zipFile;
+    }
+
+    const bool sent = SendReportMail();
+    if (!zipFile.isEmpty())
+        QFile::remove(zipFile); // sent or not, the zip was only made for this mail
+    if (module.blnUseRas)
+        HangUp();
+    return sent;
+}
+
+void MailDelivery::DialUp()
+{
+    const Module1& module = m_parts.module;
+    m_parts.status.showDialling(module.strRasEntry, module.strRasUserName);
+    m_parts.status.setStatus(QStringLiteral("Dialing"));
+    const int result = m_parts.dialup.Connect(module.strRasEntry, module.strRasUserName, module.strRasPassWord,
+                                              platform::Dialup::Synchronous);
+    if (result == platform::ras::Refused) {
+        m_parts.status.setStatus(QStringLiteral("ERROR"));
+        strDialStatus = QStringLiteral("ERROR");
+    } else if (result == platform::ras::Connected) {
+        m_parts.status.setStatus(QStringLiteral("Connected"));
+        strDialStatus = QStringLiteral("Connected");
+    } else {
+        m_parts.status.setStatus(QStringLiteral("Error : ") + GetRasErrorText(result));
+        letEventsRun();
+        pause(pauseAfterDialError);
+        strDialStatus = QStringLiteral("ERROR : ") + GetRasErrorText(result);
+    }
+}
+
+void MailDelivery::HangUp()
+{
+    m_parts.status.setStatus(QStringLiteral("Disconnecting"));
+    m_parts.dialup.Disconnect();
+    m_parts.status.close();
+}
+
+bool MailDelivery::SendReportMail()
+{
+    const Module1& module = m_parts.module;
+    if (strMailTitle.isEmpty())
+        strMailTitle = QStringLiteral("Report from Tabularix");
+    if (strMailBody.isEmpty())
+        strMailBody = QStringLiteral("This report is generated on ") +
+                      library::generalDateText(library::DateTimeValue::fromQDateTime(m_parts.clock.now()));
+    QString recipients = QString(strMailTo).replace(u',', u'\t');
+    if (!strMailCC.isEmpty())
+        recipients += QStringLiteral("\tcc\t") + QString(strMailCC).replace(u',', u'\t');
+
+    const QString result =
+        runBesideEventLoop([server = module.strSmtpServer, recipients, from = module.strSmtpFrom, title = strMailTitle,
+                            body = strMailBody, attachment = strMailAttach, transport = transport] {
+            return platform::SendMail(server, recipients, from, title, body, attachment, transport);
+        });
+    if (!result.isEmpty())
+        report(result);
+    return result.isEmpty();
+}
+
+} // namespace reporter

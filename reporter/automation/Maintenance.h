@@ -1,0 +1,63 @@
+#pragma once
+// The main window's maintenance jobs: compacting every database and backing the data library up,
+// now from the Tools menu or on the schedule, one job at a time. A job that falls due while another
+// runs waits for it and runs when it has ended, never inside it.
+//
+// Manual jobs report in the program's modal boxes, after the job has ended; scheduled ones never
+// wait for anyone: their failures go to standard error and to the scheduler's notices.
+#include "platform/os/Clock.h"
+#include "platform/ui/Dialogs.h"
+#include "reporter/automation/UnattendedDialogs.h"
+#include "reporter/core/Module1.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+namespace reporter {
+
+class Maintenance {
+public:
+    // Enables or disables the menu items "Now" of Compact database and Backup data.
+    struct Menu {
+        std::function<void(bool)> MCompactNow;
+        std::function<void(bool)> MBackupNow;
+    };
+
+    // `window` owns the progress window; `temporaryFolder` is the private temporary folder.
+    Maintenance(Module1& module1, platform::Dialogs& dialogs, UnattendedNotices* notices, const platform::Clock& clock,
+                QString temporaryFolder, QWidget* window, Menu menu = {});
+
+    void MCompactNow_Click();      // Tools, Compact database, Now
+    void RunScheduledCompaction(); // the scheduler's compaction
+    void MBackupNow_Click();       // Tools, Backup data, Now: asks for the folder
+    void RunScheduledBackup();     // the scheduler's backup into strBackupLocation
+
+    bool running() const { return m_running; }
+
+private:
+    // `reportTo` receives a scheduled job's messages; a manual job's wait for the job's end.
+    void compact(platform::Dialogs& reportTo, bool manual);
+    void backup(const QString& destination, platform::Dialogs& reportTo, bool manual);
+    // Runs `job` now, or after the job that is running has ended.
+    void exclusive(std::function<void()> job);
+    // Shows a manual job's message once the job has ended, so no other job waits for the user.
+    void showAfterJob(const QString& text, platform::Icon icon, const QString& title = {});
+    void enable(const std::function<void(bool)>& item, bool enabled);
+
+    Module1& m_module1;
+    platform::Dialogs& m_dialogs;
+    UnattendedDialogs m_unattended;
+    const platform::Clock& m_clock;
+    QString m_temporaryFolder;
+    QPointer<QWidget> m_window;
+    Menu m_menu;
+    QObject m_context; // owns the queued messages
+    bool m_running = false;
+    std::deque<std::function<void()>> m_pending;
+};
+
+} // namespace reporter

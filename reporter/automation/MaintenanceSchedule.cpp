@@ -1,0 +1,65 @@
+#include "reporter/automation/MaintenanceSchedule.h"
+
+#include "platform/ini/IniFile.h"
+
+namespace reporter {
+
+WriteIni writeIniTo(const QString& iniFile)
+{
+    return [iniFile](const QString& section, const QString& key, const QString& value) {
+        platform::writeIni(iniFile, section, key, value);
+    };
+}
+
+DayBoxes dayBoxesFor(const QString& frequency)
+{
+    if (frequency == u"Every week")
+        return DayBoxes::Weekday;
+    if (frequency == u"Every month")
+        return DayBoxes::MonthDate;
+    return DayBoxes::None;
+}
+
+std::vector<std::pair<QString, QString>> scheduleWrites(const ScheduleTexts& texts)
+{
+    std::vector<std::pair<QString, QString>> writes = {{"Freq", texts.Freq}, {"Time", texts.Time}};
+    switch (dayBoxesFor(texts.Freq)) {
+    case DayBoxes::Weekday:
+        writes.insert(writes.end(), {{"Day", texts.Day}, {"Date", {}}});
+        break;
+    case DayBoxes::MonthDate:
+        writes.insert(writes.end(), {{"Date", texts.Date}, {"Day", {}}});
+        break;
+    case DayBoxes::None:
+        break;
+    }
+    return writes;
+}
+
+QStringList frequencyList()
+{
+    return {"Everyday", "Every week", "Every month"};
+}
+
+QStringList hourList()
+{
+    QStringList hours;
+    for (int hour = 1; hour <= 24; ++hour)
+        hours << QStringLiteral("%1:00").arg(hour % 24, 2, 10, QLatin1Char('0'));
+    return hours;
+}
+
+QStringList weekdayList()
+{
+    return {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+}
+
+QStringList monthDateList()
+{
+    QStringList dates;
+    for (int day = 1; day <= 31; ++day)
+        dates << QString::number(day);
+    return dates;
+}
+
+} // namespace reporter

@@ -1,0 +1,38 @@
+#pragma once
+// The rules shared by the compaction and backup schedule windows: their lists, which day box a
+// frequency shows, and which settings keys an OK writes.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace reporter {
+
+// Writes one key of the settings file TYRP.ini (section, key, value), as iniEdit.WriteIni does.
+using WriteIni = std::function<void(const QString& section, const QString& key, const QString& value)>;
+
+// A WriteIni over the settings file `iniFile`.
+WriteIni writeIniTo(const QString& iniFile);
+
+// The four texts of a maintenance schedule, as the [cpct] and [backup] keys hold them.
+struct ScheduleTexts {
+    QString Freq, Time, Day, Date;
+};
+
+enum class DayBoxes { None, Weekday, MonthDate };
+
+// "Every week" shows the weekday pair, "Every month" the date pair, any other text neither.
+DayBoxes dayBoxesFor(const QString& frequency);
+
+// The keys an OK writes, in order: Freq and Time; for "Every week" Day and an empty Date; for
+// "Every month" Date and an empty Day; for any other frequency Day and Date keep their values.
+std::vector<std::pair<QString, QString>> scheduleWrites(const ScheduleTexts& texts);
+
+QStringList frequencyList(); // "Everyday", "Every week", "Every month"
+QStringList hourList();      // "01:00" ... "23:00", "00:00"
+QStringList weekdayList();   // "Sun" ... "Sat"
+QStringList monthDateList(); // "1" ... "31"
+
+} // namespace reporter

@@ -1,0 +1,91 @@
+#include "reporter/automation/MdlArchive.h"
+
+#include "platform/os/FileCopy.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace reporter {
+
+namespace {
+
+std::string local(const QString& text)
+{
+    return text.toStdString();
+}
+
+// Two spellings of one folder: Linux names are case-sensitive, so only the same folder reached by
+// another path (a trailing separator, a link) counts as the same.
+bool sameFolder(const QString& one, const QString& other)
+{
+    const QString a = QFileInfo(one).canonicalFilePath();
+    const QString b = QFileInfo(other).canonicalFilePath();
+    return a.isEmpty() || b.isEmpty() ? QDir::cleanPath(one) == QDir::cleanPath(other) : a == b;
+}
+
+// Moves `source` onto `target`: a rename on one file system; otherwise a whole copy under a
+// temporary name renamed onto the target, and only then is the source removed.
+void moveFile(const QString& source, const QString& target)
+{
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return;
+    if (errno != EXDEV)
+        throw ZipError("The zip " + local(source) + " could not be moved to " + local(target) + ": " +
+                       std::strerror(errno));
+    try {
+        platform::copyFile(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString());
+    } catch (const platform::CopyError& error) {
+        throw ZipError("The zip " + local(source) + " could not be moved to " + local(target) + ": " + error.what());
+    }
+    QFile::remove(source);
+}
+
+} // namespace
+
+QString ZipAndMove(const QString& itemName, const QString& sourceFolder, const QString& destinationFolder,
+                   const ArchiveTools& tools)
+{
+    platform::StandardArchiverLibraries standard;
+    platform::ArchiverLibraries& libraries = tools.libraries ? *tools.libraries : standard;
+    ClsArchive archive(libraries, tools.dialogs, tools.temporaryFolder);
+
+    QString base = sourceFolder; // the list form leaves it unchanged
+    const int result = archive.CompArchiver(base, QuoteIfSpace(itemName) + QStringLiteral("\r\n"), lngArcType, {});
+    const QString zipName = ClsArchive::RemoveExtension(itemName) + QStringLiteral(".zip");
+    const QString made = ClsArchive::AddBackslash(sourceFolder) + zipName;
+    if (result != 0)
+        throw ZipError("The archiver could not zip " + local(itemName) + " (" + local(compressFailureText(result)) +
+                       ")");
+    if (!QFileInfo(made).isFile())
+        throw ZipError("The archiver made no zip " + local(made));
+
+    if (sameFolder(sourceFolder, destinationFolder))
+        return made;
+    const QString target = ClsArchive::AddBackslash(destinationFolder) + zipName;
+    moveFile(made, target);
+    return target;
+}
+
+ArcBusyGuard::ArcBusyGuard(bool& blnArcBusy) : m_busy(blnArcBusy)
+{
+    while (m_busy) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    m_busy = true;
+}
+
+ArcBusyGuard::~ArcBusyGuard()
+{
+    m_busy = false;
+}
+
+} // namespace reporter

@@ -1,0 +1,33 @@
+#pragma once
+// The controls that the compaction and backup schedule windows share: the four combo boxes with
+// their labels, laid out in rows, the weekday and date pairs in one place.
+#include "reporter/automation/MaintenanceSchedule.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace reporter {
+
+struct ScheduleControls {
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo1 = nullptr; // frequency
+    QLabel* Label2 = nullptr;
+    QComboBox* Combo2 = nullptr; // time
+    QLabel* Label3 = nullptr;
+    QComboBox* Combo3 = nullptr; // weekday
+    QLabel* Label4 = nullptr;
+    QComboBox* Combo4 = nullptr; // date of the month
+
+    // Builds the controls into the first rows of `grid`; `timeLabel` is Label2's caption.
+    static ScheduleControls build(QWidget* window, QGridLayout* grid, const QString& timeLabel);
+
+    // Shows the day pair that the frequency asks for, hides the other.
+    void showDayBoxesFor(const QString& frequency);
+    // Form_Load: every text from the stored values, also when empty.
+    void load(const ScheduleTexts& texts);
+    ScheduleTexts texts() const;
+    void clear(); // Delete: the four texts emptied
+};
+
+} // namespace reporter

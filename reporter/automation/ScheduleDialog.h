@@ -1,0 +1,100 @@
+#pragma once
+// The schedule add window Form6 and the schedule edit window Form7: one report of the registered
+// list, a frequency, a weekday or a day of the month, a time, and whether the report is mailed. Both
+// share their controls; they differ in their defaults and in what their OK stores.
+#include "reporter/core/Module1.h"
+#include "reporter/core/Services.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace reporter {
+
+// What the schedule windows open of other parts of the program; an unset one is not offered.
+struct ScheduleWindowHooks {
+    std::function<void()> showMailServerSettings; // Form4, modal
+    std::function<void()> registerNewReport;      // FormRegNewRep, modal
+};
+
+class ScheduleDialog : public QDialog {
+    Q_OBJECT
+public:
+    // A schedule is stored only when the list can take it: the refusals are shown and the window stays.
+    void Command1_Click();
+
+protected:
+    ScheduleDialog(Module1& module, Services& services, ScheduleWindowHooks hooks, QWidget* parent);
+
+    // Fills Combo1 from the library's report catalogue; false when no report is registered.
+    bool fillReportList();
+    void Combo2_Click();
+    void showDayBoxes(const QString& freq);
+    void emailBoxClicked(bool checked);
+    void Command3_Click();
+    // Refuses what the record cannot hold; true when the boxes can be stored.
+    bool checkCommonFields();
+    void refuse(const QString& text);
+    virtual bool store() = 0;
+
+    enum class DayBox { None, Weekday, MonthDay };
+
+    Module1& m_module;
+    Services& m_services;
+    ScheduleWindowHooks m_hooks;
+    std::vector<RegisteredReport> m_reports; // arrSchReportID: the list's reports by position
+    ScheduleEntry m_draft;                   // the schedule as the window makes it
+    DayBox m_dayBox = DayBox::None;
+
+    QLabel* Label1;
+    QComboBox* Combo1; // report file
+    QLabel* Label2;
+    QComboBox* Combo2; // frequency
+    QLabel* Label3;
+    QComboBox* Combo3; // time
+    QLabel* Label4;
+    QComboBox* Combo4; // weekday
+    QLabel* Label5;
+    QComboBox* Combo5; // day of the month
+    QCheckBox* Check1;
+    QPushButton* Command3; // "Option"
+    QPushButton* Command1; // "OK"
+    QPushButton* Command2; // "Cancel"
+};
+
+// Adds one schedule at the end of the list.
+class Form6 : public ScheduleDialog {
+    Q_OBJECT
+public:
+    Form6(Module1& module, Services& services, ScheduleWindowHooks hooks, QWidget* parent = nullptr);
+    void Form_Load();
+
+private:
+    bool store() override;
+};
+
+// Changes the schedule at position intSchSelected.
+class Form7 : public ScheduleDialog {
+    Q_OBJECT
+public:
+    Form7(Module1& module, Services& services, ScheduleWindowHooks hooks, QWidget* parent = nullptr);
+    void Form_Load();
+
+private:
+    void Combo1_Click();
+    bool store() override;
+
+    bool m_blnReportChanged = false;
+    int m_position = 0;
+};
+
+// A mail server is set up when its setting is neither empty nor "No" (the user declined to set one).
+bool mailServerSetUp(const Module1& module);
+
+} // namespace reporter

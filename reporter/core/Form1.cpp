@@ -1,0 +1,542 @@
+#include "reporter/core/Form1.h"
+
+#include "library/DataLocationFile.h"
+#include "library/LibraryPaths.h"
+#include "platform/ui/HelpPage.h"
+#include "platform/ui/HorizontalLine.h"
+#include "reporter/automation/Form5.h"
+#include "reporter/automation/ScheduleList.h"
+#include "reporter/core/DataLocationChoice.h"
+#include "reporter/core/RegisteredReports.h"
+#include "reporter/core/ScheduleGrid.h"
+#include "reporter/core/SettingsMigration.h"
+#include "reporter/core/SettingsValues.h"
+#include "reporter/core/frmAbout.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+namespace reporter {
+
+namespace {
+
+const char helpFile[] = "Tabularix-Reporter.html";
+const char catalogueLostQuestion[] =
+    "System database file is lost in specified data location. This might be caused by changing data location "
+    "from other PC's installation of Tabularix. Do you change your data location setting now?";
+
+void warn(const std::string& message)
+{
+    std::cerr << "Tabularix_Reporter: " << message << '\n';
+}
+
+// A start-up step whose failure is skipped: the next step runs, and the cause goes to standard error.
+template <typename Step> void runStep(const char* name, Step step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        warn(std::string("start-up skipped ") + name + ": " + error.what());
+    }
+}
+
+} // namespace
+
+Form1::Form1(Module1& module, Services& services, QWidget* parent)
+    : QMainWindow(parent), m_module(module), m_services(services), m_ini(services.folders.settings()),
+      m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_scheduler(module, services.clock, m_jobs)
+{
+    m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
+    // The schedule list window offers the mail server window and the report registration when they
+    // are provided.
+    m_scheduleHooks.showMailServerSettings = [this] { open(Opener::EmailAccount); };
+    m_scheduleHooks.registerNewReport = [this] { open(Opener::RegisterNew); };
+    setObjectName("Form1");
+    setWindowTitle("Tabularix - Reporter");
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    buildControls();
+    buildMenus();
+
+    // The scheduler runs from the window's creation, start-up included.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(timerInterval);
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(timerInterval);
+    connect(Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
+    Timer1->start();
+
+    setOpener(Opener::ScheduleList, [this] {
+        auto* list = new Form5(m_module, m_services, m_scheduleHooks, this);
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        list->setWindowModality(Qt::ApplicationModal);
+        connect(list, &QDialog::finished, this, &Form1::FillMainGrid);
+        list->show();
+        list->Form_Load();
+    });
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName("central");
+
+    Command1 = new QPushButton("Create report now", central);
+    Command1->setObjectName("Command1");
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    Command2 = new QPushButton("Hide application to task bar", central);
+    Command2->setObjectName("Command2");
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    Command3 = new QPushButton("Schedule auto reporting", central);
+    Command3->setObjectName("Command3");
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    Command4 = new QPushButton("Register new report", central);
+    Command4->setObjectName("Command4");
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    Label1 = new QLabel("Scheduled reports", central);
+    Label1->setObjectName("Label1");
+    MSFlexGrid1 = new QTableWidget(central);
+    MSFlexGrid1->setObjectName("MSFlexGrid1");
+    setUpScheduleGrid(MSFlexGrid1);
+    Line1 = {platform::horizontalLine(central, "Line1_0"), platform::horizontalLine(central, "Line1_1")};
+
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(Command1, 0, 0);
+    buttons->addWidget(Command2, 0, 1);
+    buttons->addWidget(Command3, 1, 0);
+    buttons->addWidget(Command4, 1, 1);
+    auto* layout = new QVBoxLayout(central);
+    layout->addLayout(buttons);
+    layout->addWidget(Line1[0]);
+    layout->addWidget(Label1);
+    layout->addWidget(MSFlexGrid1, 1);
+    layout->addWidget(Line1[1]);
+    setCentralWidget(central);
+    resize(560, 400);
+
+    m_openerButtons = {
+        {Opener::CreateReport, Command1}, {Opener::ScheduleList, Command3}, {Opener::RegisterNew, Command4}};
+}
+
+QAction* Form1::addItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+void Form1::buildMenus()
+{
+    MFile = menuBar()->addMenu("File(&F)");
+    MFile->setObjectName("MFile");
+    MDataLoc = addItem(MFile, "MDataLoc", "Data Location(&D)");
+    connect(MDataLoc, &QAction::triggered, this, &Form1::MDataLoc_Click);
+    MBar1 = MFile->addSeparator();
+    MBar1->setObjectName("MBar1");
+    MEnd = addItem(MFile, "MEnd", "End(&E)");
+    connect(MEnd, &QAction::triggered, this, &Form1::MEnd_Click);
+
+    MAutoReport = menuBar()->addMenu("RazeDozezo(&A)");
+    MAutoReport->setObjectName("MAutoReport");
+    MScheduleReport = addItem(MAutoReport, "MScheduleReport", "Schedule Report(&S)");
+    connect(MScheduleReport, &QAction::triggered, this, &Form1::MScheduleReport_Click);
+    MBar2 = MAutoReport->addSeparator();
+    MBar2->setObjectName("MBar2");
+    MScheduleOption = MAutoReport->addMenu("Option(&O)");
+    MScheduleOption->setObjectName("MScheduleOption");
+    MEmailAccount = addItem(MScheduleOption, "MEmailAccount", "Email account(&E)");
+    connect(MEmailAccount, &QAction::triggered, this, [this] { open(Opener::EmailAccount); });
+
+    MTools = menuBar()->addMenu("Tools(&T)");
+    MTools->setObjectName("MTools");
+    MCompact = MTools->addMenu("Compact database(&C)");
+    MCompact->setObjectName("MCompact");
+    MCompactNow = addItem(MCompact, "MCompactNow", "Now(&N)");
+    connect(MCompactNow, &QAction::triggered, this, [this] { open(Opener::CompactNow); });
+    MCompactSchedule = addItem(MCompact, "MCompactSchedule", "Schedule(&S)");
+    connect(MCompactSchedule, &QAction::triggered, this, [this] { open(Opener::CompactSchedule); });
+    MBackup = MTools->addMenu("Backup data(&B)");
+    MBackup->setObjectName("MBackup");
+    MBackupNow = addItem(MBackup, "MBackupNow", "Now(&N)");
+    connect(MBackupNow, &QAction::triggered, this, [this] { open(Opener::BackupNow); });
+    MBackupSchedule = addItem(MBackup, "MBackupSchedule", "Schedule(&S)");
+    connect(MBackupSchedule, &QAction::triggered, this, [this] { open(Opener::BackupSchedule); });
+    MOption = MTools->addMenu("Option(&O)");
+    MOption->setObjectName("MOption");
+    MRegisterNew = addItem(MOption, "MRegisterNew", "Register new report(&R)");
+    connect(MRegisterNew, &QAction::triggered, this, &Form1::MRegisterNew_Click);
+    Mbar5 = MOption->addSeparator();
+    Mbar5->setObjectName("Mbar5");
+    MEditReport = addItem(MOption, "MEditReport", "Edit registered report(&E)");
+    connect(MEditReport, &QAction::triggered, this, [this] { open(Opener::EditReport); });
+    MBar7 = MOption->addSeparator();
+    MBar7->setObjectName("MBar7");
+    MDeleteReport = addItem(MOption, "MDeleteReport", "Delete registered report(&D)");
+    connect(MDeleteReport, &QAction::triggered, this, [this] { open(Opener::DeleteReport); });
+
+    MHelp = menuBar()->addMenu("Help(&H)");
+    MHelp->setObjectName("MHelp");
+    MHelp2 = addItem(MHelp, "MHelp2", "Tabularix Help(&H)");
+    connect(MHelp2, &QAction::triggered, this, &Form1::MHelp2_Click);
+    MBar4 = MHelp->addSeparator();
+    MBar4->setObjectName("MBar4");
+    MAbout = addItem(MHelp, "MAbout", "About(&A)");
+    connect(MAbout, &QAction::triggered, this, &Form1::MAbout_Click);
+
+    // The icon's pop-up menu is no item of the menu bar.
+    MRestoreMain = new QMenu("Restore Reporter on Desktop", this);
+    MRestoreMain->setObjectName("MRestoreMain");
+    MRestore = addItem(MRestoreMain, "MRestore", "Restore");
+    connect(MRestore, &QAction::triggered, this, &Form1::MRestore_Click);
+    MBar3 = MRestoreMain->addSeparator();
+    MBar3->setObjectName("MBar3");
+    MCancel = addItem(MRestoreMain, "MCancel", "Cancel"); // only closes the pop-up
+
+    m_openerActions = {{Opener::ScheduleList, {MScheduleReport}}, {Opener::EmailAccount, {MEmailAccount}},
+                       {Opener::CompactNow, {MCompactNow}},       {Opener::CompactSchedule, {MCompactSchedule}},
+                       {Opener::BackupNow, {MBackupNow}},         {Opener::BackupSchedule, {MBackupSchedule}},
+                       {Opener::RegisterNew, {MRegisterNew}},     {Opener::EditReport, {MEditReport}},
+                       {Opener::DeleteReport, {MDeleteReport}},   {Opener::CreateReport, {}}};
+    for (const auto& [which, actions] : m_openerActions) {
+        for (QAction* action : actions)
+            action->setEnabled(false);
+    }
+    for (const auto& [which, button] : m_openerButtons)
+        button->setEnabled(false);
+}
+
+void Form1::setOpener(Opener which, std::function<void()> open)
+{
+    const bool enabled = static_cast<bool>(open);
+    m_openers[which] = std::move(open);
+    for (QAction* action : m_openerActions[which])
+        action->setEnabled(enabled);
+    if (const auto button = m_openerButtons.find(which); button != m_openerButtons.end())
+        button->second->setEnabled(enabled);
+}
+
+void Form1::open(Opener which)
+{
+    const auto opener = m_openers.find(which);
+    if (opener != m_openers.end() && opener->second)
+        opener->second();
+}
+
+void Form1::endProgram(int status)
+{
+    m_ended = true;
+    m_exitStatus = status;
+    Timer1->stop();
+    Timer2->stop();
+    if (m_endProgram)
+        m_endProgram(status);
+}
+
+// ---- Start-up
+
+void Form1::Form_Load()
+{
+    m_scheduler.reset();
+    runStep("writing the blank settings file", [this] {
+        if (!m_ini.exists())
+            m_ini.CreateIniTemplate();
+    });
+    runStep("the older settings files", [this] { MigrateOldSettings(m_services.folders.settings(), m_ini, m_module); });
+    m_module.blnInTray = false;
+    // Step 5, the dial-up instance: made by main() with the services and held for the program's life.
+    runStep("the compaction and backup settings", [this] { readScheduledMaintenance(m_ini, m_module); });
+    runStep("the mail server settings", [this] { readMailServer(m_ini, m_module); });
+    runStep("the schedule list", [this] { m_module.schedules = ScheduleList(m_services.folders.settings()).read(); });
+    FillMainGrid();
+    runStep("the dial-up settings", [this] { readDialUp(m_ini, m_module); });
+
+    const library::DataLocationFile locationFile(m_services.folders.settings());
+    if (!locationFile.exists()) {
+        m_services.dialogs.message("Please specify database location which is made by Tabularix_Encoder, should be "
+                                   "folder 'Tabularix_Data'.",
+                                   platform::Icon::Information, platform::Buttons::Ok);
+        if (!chooseLocationAtStartup())
+            return;
+        if (m_module.strDataLocation.isEmpty()) {
+            endProgram(0);
+            return;
+        }
+        runStep("copying the blank report catalogue",
+                [this] { copyBlankReportCatalogue(m_services.folders.resources(), m_module.strDataLocation); });
+    }
+    runStep("reading the data location", [&] { m_module.strDataLocation = locationFile.read(); });
+    runStep("making the report folders", [this] { createReportFolders(m_module.strDataLocation); });
+    m_module.strDataLocation = startupLocation(m_module.strDataLocation);
+
+    // From here a failure asks for another location, once.
+    bool answeredYes = false;
+    try {
+        if (!QFileInfo::exists(library::LibraryPaths(m_module.strDataLocation).reportCatalogue())) {
+            if (!askForNewLocation())
+                return;
+            answeredYes = true;
+        }
+        loadReportList();
+    } catch (const std::exception& error) {
+        if (answeredYes) {
+            reportStartupFailure("read the list of registered reports", error);
+        } else {
+            warn(std::string("the report catalogue cannot be used: ") + error.what());
+            if (!askForNewLocation())
+                return;
+            try {
+                loadReportList();
+            } catch (const std::exception& again) {
+                reportStartupFailure("read the list of registered reports", again);
+            }
+        }
+    }
+    showAtStart();
+    m_module.blnArcBusy = false;
+}
+
+bool Form1::chooseLocationAtStartup()
+{
+    if (chooseDataLocation(m_services.dialogs, m_services.folders.settings(), m_module.strDataLocation) ==
+        LocationChoice::EndProgram) {
+        endProgram(0);
+        return false;
+    }
+    return true;
+}
+
+// The question of a lost catalogue. No ends the program; Yes lets the user choose a location, and
+// puts the blank catalogue and the report folders into the library then in force. False when the
+// program ends.
+bool Form1::askForNewLocation()
+{
+    const platform::Answer answer = m_services.dialogs.message(QLatin1String(catalogueLostQuestion),
+                                                               platform::Icon::Exclamation, platform::Buttons::YesNo);
+    if (answer != platform::Answer::Yes) {
+        m_services.dialogs.message("Please find new data location and run this program again.", platform::Icon::None,
+                                   platform::Buttons::Ok);
+        endProgram(0);
+        return false;
+    }
+    if (!chooseLocationAtStartup())
+        return false;
+    prepareLibrary();
+    return true;
+}
+
+void Form1::prepareLibrary()
+{
+    runStep("copying the blank report catalogue",
+            [this] { copyBlankReportCatalogue(m_services.folders.resources(), m_module.strDataLocation); });
+    runStep("making the report folders", [this] { createReportFolders(m_module.strDataLocation); });
+}
+
+void Form1::loadReportList()
+{
+    m_module.reports.clear();
+    m_module.reports = loadRegisteredReports(m_module.strDataLocation);
+}
+
+void Form1::reportStartupFailure(const QString& what, const std::exception& error)
+{
+    m_services.dialogs.message("Could not " + what + ": " + QString::fromStdString(error.what()),
+                               platform::Icon::Exclamation, platform::Buttons::Ok);
+}
+
+void Form1::showAtStart()
+{
+    if (startsHidden(m_ini.ReadIni("hide", "HideRet")))
+        hideToTray();
+    else
+        show();
+}
+
+// ---- Data location
+
+QString Form1::BrowseFolder()
+{
+    return browseFolder(m_services.dialogs);
+}
+
+void Form1::MDataLoc_Click()
+{
+    switch (chooseDataLocation(m_services.dialogs, m_services.folders.settings(), m_module.strDataLocation)) {
+    case LocationChoice::Unchanged:
+        return;
+    case LocationChoice::EndProgram:
+        endProgram(0);
+        return;
+    case LocationChoice::Changed:
+        break;
+    }
+    // Report IDs belong to their library: the list of the old one would run the wrong definitions.
+    try {
+        loadReportList();
+    } catch (const std::exception& error) {
+        m_services.dialogs.message("The registered reports of the new data location could not be read: " +
+                                       QString::fromStdString(error.what()),
+                                   platform::Icon::Exclamation, platform::Buttons::Ok);
+    }
+}
+
+// ---- Buttons and menus
+
+void Form1::Command1_Click()
+{
+    open(Opener::CreateReport);
+}
+
+void Form1::Command2_Click()
+{
+    const platform::Answer answer = m_services.dialogs.message("Do you want to always hide this program when start up?",
+                                                               platform::Icon::Information, platform::Buttons::YesNo);
+    if (!m_ini.WriteIni("hide", "HideRet", answer == platform::Answer::Yes ? "Hide" : "No"))
+        warn("the hidden start could not be stored in " + m_ini.path().toStdString());
+    hideToTray();
+}
+
+void Form1::Command3_Click()
+{
+    MScheduleReport_Click();
+}
+
+void Form1::Command4_Click()
+{
+    MRegisterNew_Click();
+}
+
+void Form1::MScheduleReport_Click()
+{
+    open(Opener::ScheduleList);
+    FillMainGrid();
+}
+
+void Form1::MRegisterNew_Click()
+{
+    open(Opener::RegisterNew);
+}
+
+void Form1::MEnd_Click()
+{
+    endProgram(0);
+}
+
+void Form1::MHelp2_Click()
+{
+    platform::openHelpPage(m_services.dialogs, m_services.folders.resources(), QLatin1String(helpFile));
+}
+
+void Form1::MAbout_Click()
+{
+    auto* about = new frmAbout(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void Form1::FillMainGrid()
+{
+    fillScheduleGrid(MSFlexGrid1, m_module);
+}
+
+// ---- Timers
+
+// Timer1 stays off while the tick's jobs run (they let window events run, and a tick must never
+// start inside another); a tick that met a job's time pauses until Timer2 fires.
+void Form1::Timer1_Timer()
+{
+    Timer1->stop();
+    const bool met = m_scheduler.tick();
+    if (m_ended)
+        return;
+    if (met)
+        Timer2->start();
+    else
+        Timer1->start();
+}
+
+void Form1::Timer2_Timer()
+{
+    Timer1->start();
+    Timer2->stop();
+}
+
+void Form1::notifyUnattended(const QString& message)
+{
+    // Unattended work never waits for an answer: the box shows and the scheduler goes on.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tabularix_Reporter"), message, QMessageBox::Ok,
+                                m_module.blnInTray ? nullptr : this);
+    box->setObjectName("UnattendedMessage");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+// ---- Notification-area icon
+
+void Form1::hideToTray()
+{
+    if (!m_trayAvailable) {
+        // Without a notification area a hidden window could not be brought back.
+        showMinimized();
+        return;
+    }
+    hide();
+    AddTrayIcon();
+}
+
+void Form1::AddTrayIcon()
+{
+    if (m_trayIcon == nullptr) {
+        m_trayIcon = new QSystemTrayIcon(windowIcon(), this);
+        m_trayIcon->setObjectName("TrayIcon");
+        m_trayIcon->setToolTip("Tabularix Reporter");
+        m_trayIcon->setContextMenu(MRestoreMain);
+    }
+    m_trayIcon->show();
+    m_module.blnInTray = true;
+}
+
+void Form1::RemoveTrayIcon()
+{
+    if (m_trayIcon != nullptr)
+        m_trayIcon->hide();
+    m_module.blnInTray = false;
+}
+
+void Form1::MRestore_Click()
+{
+    RemoveTrayIcon();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    if (m_module.blnInTray)
+        RemoveTrayIcon();
+    QCoreApplication::processEvents();
+    QMainWindow::closeEvent(event);
+    if (!m_ended)
+        endProgram(0);
+}
+
+} // namespace reporter

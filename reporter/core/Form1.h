@@ -1,0 +1,183 @@
+#pragma once
+// The report program's main window and start-up object: finds the data library and its report
+// catalogue at start-up, loads the settings, the schedule list and the registered reports, shows the
+// scheduled reports in a grid, carries the scheduler's two timers, opens the program's other windows
+// from its buttons and menus, and hides behind a notification-area icon.
+#include "reporter/automation/ScheduleDialog.h"
+#include "reporter/automation/Scheduler.h"
+#include "reporter/core/Module1.h"
+#include "reporter/core/Services.h"
+#include "reporter/core/iniEdit.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <map>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTableWidget;
+class QTimer;
+
+namespace reporter {
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // The scheduler's interval (both timers).
+    static constexpr int timerInterval = 30000; // ms
+
+    Form1(Module1& module, Services& services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up: the settings file and its values, the schedule list, the data library and its
+    // report catalogue, the registered report list, then the window shown or hidden. main() runs it
+    // once the event loop runs.
+    void Form_Load();
+
+    // How the program ends: a start-up that cannot go on, the End menu, the window closed. main()
+    // ends the process at once with the status; tests record it. Nothing runs in the window after it.
+    using EndProgram = std::function<void(int status)>;
+    void setEndProgram(EndProgram endProgram) { m_endProgram = std::move(endProgram); }
+    bool ended() const { return m_ended; }
+    int exitStatus() const { return m_exitStatus; }
+
+    // The windows and jobs that the buttons and menus start, which other parts of the program
+    // provide. An item stays disabled until its opener is set, so that none does nothing silently.
+    enum class Opener {
+        CreateReport,    // "Create report now"
+        ScheduleList,    // Form5, modal; the grid is refilled after it
+        EmailAccount,    // Form4
+        CompactNow,      // compaction now
+        CompactSchedule, // Form3
+        BackupNow,       // backup now
+        BackupSchedule,  // Form14
+        RegisterNew,     // FormRegNewRep, modal
+        EditReport,      // FormEditRep
+        DeleteReport,    // FormDeleteRep
+    };
+    void setOpener(Opener which, std::function<void()> open);
+
+    // The folder chooser, also for the backup; "" when cancelled.
+    QString BrowseFolder();
+    // Refills the grid from the schedule list in memory.
+    void FillMainGrid();
+    // The settings file of this program.
+    const iniEdit& settings() const { return m_ini; }
+
+    // Whether a notification area exists; a test sets it. Without one, hiding minimises the window.
+    void setTrayAvailable(bool available) { m_trayAvailable = available; }
+
+    // The scheduler's timers, and the jobs it starts, which the engine, the mail, the compaction and
+    // the backup provide. Its failures are shown without blocking and written to standard error.
+    QTimer* timer1() const { return Timer1; }
+    QTimer* timer2() const { return Timer2; }
+    ScheduledJobs& scheduledJobs() { return m_jobs; }
+    const Scheduler& scheduler() const { return m_scheduler; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Buttons.
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    // Menus.
+    void MDataLoc_Click();
+    void MEnd_Click();
+    void MScheduleReport_Click();
+    void MRegisterNew_Click();
+    void MHelp2_Click();
+    void MAbout_Click();
+    void MRestore_Click();
+    // Timers.
+    void Timer1_Timer();
+    void Timer2_Timer();
+
+    // Start-up pieces.
+    bool chooseLocationAtStartup();
+    bool askForNewLocation();
+    void prepareLibrary();
+    void loadReportList();
+    void showAtStart();
+    void reportStartupFailure(const QString& what, const std::exception& error);
+
+    // Notification-area icon.
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    void hideToTray();
+
+    void open(Opener which);
+    void notifyUnattended(const QString& message);
+    void endProgram(int status);
+    void buildControls();
+    void buildMenus();
+    QAction* addItem(QMenu* menu, const char* name, const QString& caption);
+
+    Module1& m_module;
+    Services& m_services;
+    iniEdit m_ini;
+    EndProgram m_endProgram;
+    bool m_ended = false;
+    int m_exitStatus = 0;
+    bool m_trayAvailable;
+    ScheduledJobs m_jobs;
+    ScheduleWindowHooks m_scheduleHooks;
+    Scheduler m_scheduler;
+    std::map<Opener, std::function<void()>> m_openers;
+    std::map<Opener, std::vector<QAction*>> m_openerActions;
+    std::map<Opener, QPushButton*> m_openerButtons;
+
+    // Controls.
+    QPushButton* Command1; // "Create report now"
+    QPushButton* Command2; // "Hide application to task bar"
+    QPushButton* Command3; // "Schedule auto reporting"
+    QPushButton* Command4; // "Register new report"
+    QLabel* Label1;
+    QTableWidget* MSFlexGrid1;
+    std::array<QFrame*, 2> Line1;
+    QTimer* Timer1; // the scheduler
+    QTimer* Timer2; // switches Timer1 back on
+    QSystemTrayIcon* m_trayIcon = nullptr;
+
+    // Menus.
+    QMenu* MFile;
+    QAction* MDataLoc;
+    QAction* MBar1;
+    QAction* MEnd;
+    QMenu* MAutoReport;
+    QAction* MScheduleReport;
+    QAction* MBar2;
+    QMenu* MScheduleOption;
+    QAction* MEmailAccount;
+    QMenu* MTools;
+    QMenu* MCompact;
+    QAction* MCompactNow;
+    QAction* MCompactSchedule;
+    QMenu* MBackup;
+    QAction* MBackupNow;
+    QAction* MBackupSchedule;
+    QMenu* MOption;
+    QAction* MRegisterNew;
+    QAction* Mbar5;
+    QAction* MEditReport;
+    QAction* MBar7;
+    QAction* MDeleteReport;
+    QMenu* MHelp;
+    QAction* MHelp2;
+    QAction* MBar4;
+    QAction* MAbout;
+    QMenu* MRestoreMain; // the icon's pop-up menu
+    QAction* MRestore;
+    QAction* MBar3;
+    QAction* MCancel;
+};
+
+} // namespace reporter

@@ -1,0 +1,51 @@
+#include "reporter/core/ScheduleGrid.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace reporter {
+
+namespace {
+
+// The column widths of the schedule grids, 900, 2800, 1500, 1100 and 1100 twips at 15 twips per pixel.
+constexpr std::array<int, 5> columnWidths{60, 187, 100, 73, 73};
+
+} // namespace
+
+std::array<QString, 5> scheduleRow(const ScheduleEntry& entry)
+{
+    if (!entry.blnValid)
+        return {QString(), entry.strRecord, QStringLiteral("Not valid"), QString(), QString()};
+    const QString scheduled =
+        entry.strDay.isEmpty() ? entry.strFreq : entry.strFreq + QStringLiteral(" (") + entry.strDay + u')';
+    return {QString::number(entry.intID), entry.strFileName, scheduled, entry.strTime,
+            entry.strMailFile.isEmpty() ? QStringLiteral("No") : QStringLiteral("Yes")};
+}
+
+void setUpScheduleGrid(QTableWidget* grid)
+{
+    grid->setColumnCount(static_cast<int>(scheduleGridHeaders.size()));
+    grid->setHorizontalHeaderLabels(scheduleGridHeaders);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int column = 0; column < static_cast<int>(columnWidths.size()); ++column)
+        grid->setColumnWidth(column, columnWidths[column]);
+}
+
+void fillScheduleGrid(QTableWidget* grid, const Module1& module)
+{
+    grid->clearContents();
+    grid->setRowCount(module.intSchGridRows() - 1);
+    for (int row = 0; row < module.intSchCount(); ++row) {
+        const auto texts = scheduleRow(module.schedules[static_cast<std::size_t>(row)]);
+        for (int column = 0; column < static_cast<int>(texts.size()); ++column) {
+            auto* item = new QTableWidgetItem(texts[column]);
+            item->setTextAlignment(column == 1 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
+            grid->setItem(row, column, item);
+        }
+    }
+}
+
+} // namespace reporter

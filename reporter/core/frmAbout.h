@@ -1,0 +1,13 @@
+#pragma once
+// The about box of the report program, shown without blocking the main window.
+#include "platform/ui/AboutBox.h"
+
+namespace reporter {
+
+class frmAbout : public platform::AboutBox {
+    Q_OBJECT
+public:
+    explicit frmAbout(QWidget* parent = nullptr);
+};
+
+} // namespace reporter

@@ -1,0 +1,44 @@
+#pragma once
+// The report program's settings file TYRP.ini in its settings folder, read and written one key at a
+// time. Section and key names match without regard to case ("hide" reaches "[Hide]"); a missing
+// file, section or key reads as "". The file holds the encoded dial-up password, so a file made here
+// is the user's alone (0600).
+#include <QString>
+
+#include <stdexcept>
+
+namespace reporter {
+
+class IniTemplateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class iniEdit {
+public:
+    static constexpr char fileName[] = "TYRP.ini";
+    // A read gives at most this many characters of a value, as the settings always have.
+    static constexpr qsizetype maxValueLength = 1023;
+
+    explicit iniEdit(QString settingsFolder);
+
+    QString path() const;
+    bool exists() const;
+
+    // The value of `strKey` in `strSection`, cut to maxValueLength; "" when missing.
+    QString ReadIni(const QString& strSection, const QString& strKey) const;
+    // Sets one key, adding the section or key (and the file) when missing; every other line stays.
+    // False when the file could not be written; the file is then as it was.
+    bool WriteIni(const QString& strSection, const QString& strKey, const QString& strValue) const;
+    // Writes the blank file of 22 lines (CR LF), replacing any file of that name. Throws
+    // IniTemplateError naming the file when it cannot be written.
+    void CreateIniTemplate() const;
+
+    // The blank file's bytes.
+    static QByteArray blankTemplate();
+
+private:
+    QString m_settingsFolder;
+};
+
+} // namespace reporter

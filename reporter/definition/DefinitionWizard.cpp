@@ -1,0 +1,331 @@
+#include "reporter/definition/DefinitionWizard.h"
+
+#include "library/CellAddress.h"
+#include "reporter/core/ConditionString.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace reporter {
+
+const QString DefinitionWizard::fillNecessaryInformation = QStringLiteral("Please fill necessary information.");
+const QString DefinitionWizard::xAxisNotSame =
+    QStringLiteral("X axis of Target data area 'from' and 'to' shoud be same.");
+const QString DefinitionWizard::yAxisNotSame =
+    QStringLiteral("Y axis of Target data area 'from' and 'to' shoud be same.");
+const QString DefinitionWizard::tooManyPages =
+    QStringLiteral("A report can hold at most 1000 data entries. Please press Finish to save this report.");
+
+namespace {
+
+AxisPage& axisOf(ReportPage& page, Axis axis)
+{
+    return axis == Axis::X ? page.x : page.y;
+}
+
+const AxisPage& axisOf(const ReportPage& page, Axis axis)
+{
+    return axis == Axis::X ? page.x : page.y;
+}
+
+// An axis period that is empty counts as "NA": choosing "None" empties it, and that must not lock
+// the date query of the page.
+bool limitsNothing(const QString& period)
+{
+    return period.isEmpty() || period == QLatin1String(keywords::noPeriod);
+}
+
+Refusal badReference(const QString& reference, Focus focus)
+{
+    return {QStringLiteral("The cell reference \"%1\" cannot be read. Please type one or two column letters and "
+                           "a row number, such as B7.")
+                .arg(reference),
+            focus};
+}
+
+bool listed(const QStringList& list, const QString& text)
+{
+    return list.contains(text, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void DefinitionWizard::chooseAxisRole(Screen& screen, Axis axis, AxisRole role)
+{
+    AxisPage& chosen = axisOf(screen.table, axis);
+    const AxisPage& other = axisOf(screen.table, axis == Axis::X ? Axis::Y : Axis::X);
+    chosen.read = role == AxisRole::Read;
+    chosen.refer = role == AxisRole::Refer;
+    chosen.none = role == AxisRole::None;
+    if (role != AxisRole::None) {
+        screen.table.FillDirection.clear();
+        return;
+    }
+    chosen.name.clear();
+    chosen.from.clear();
+    chosen.to.clear();
+    chosen.period.clear();
+    if (other.none)
+        screen.table.FillDirection = keywords::downThenRight;
+}
+
+bool DefinitionWizard::axisEnabled(const Screen& screen, Axis axis)
+{
+    return !axisOf(screen.table, axis).none;
+}
+
+bool DefinitionWizard::sortEnabled(const Screen& screen, Axis axis)
+{
+    return axisOf(screen.table, axis).read;
+}
+
+bool DefinitionWizard::fillOrderVisible(const Screen& screen)
+{
+    return screen.table.x.none && screen.table.y.none;
+}
+
+bool DefinitionWizard::dateQueryEnabled(const Screen& screen)
+{
+    return limitsNothing(screen.table.x.period) && limitsNothing(screen.table.y.period);
+}
+
+DefinitionWizard::DefinitionWizard(PageLists lists) : m_lists(std::move(lists)) {}
+
+Screen DefinitionWizard::openingScreen()
+{
+    Screen screen;
+    screen.table.x = {true, false, false, 1, {}, {}, {}, keywords::noPeriod};
+    screen.table.y = {true, false, false, 1, {}, {}, {}, keywords::noPeriod};
+    screen.cell.DateQuery_Period = keywords::noPeriod;
+    screen.table.DateQuery_Period = keywords::noPeriod;
+    return screen;
+}
+
+Screen DefinitionWizard::open()
+{
+    return openWith({});
+}
+
+Screen DefinitionWizard::openWith(const std::vector<ReportPage>& pages)
+{
+    m_pages.assign(maxPages + 1, ReportPage());
+    m_pageCount = 0;
+    for (const ReportPage& page : pages) {
+        if (m_pageCount == maxPages)
+            break;
+        m_pages[static_cast<std::size_t>(++m_pageCount)] = page;
+    }
+    m_pageNo = 1;
+    return show(openingScreen());
+}
+
+bool DefinitionWizard::targetFilled(const Screen& screen)
+{
+    return screen.kind == QLatin1String(keywords::singleCell) ? !screen.cell.TargetArea_from.isEmpty()
+                                                              : !screen.table.TargetArea_from.isEmpty();
+}
+
+ReportPage DefinitionWizard::saved(const Screen& screen, const ReportPage& before)
+{
+    ReportPage page = before;
+    if (screen.kind == QLatin1String(keywords::singleCell)) {
+        const ReportPage& shown = screen.cell;
+        page.SingleArea = keywords::singleCell;
+        page.WorkSheet = shown.WorkSheet;
+        page.TargetArea_from = shown.TargetArea_from;
+        page.DataFrom = shown.DataFrom;
+        page.DataName = shown.DataName;
+        page.conditions = shown.conditions;
+        page.DataFunction = shown.DataFunction;
+        page.DateQuery_Data = shown.DateQuery_Data;
+        page.DateQuery_Period = shown.DateQuery_Period;
+        return page;
+    }
+    const ReportPage& shown = screen.table;
+    const int xSort = shown.x.sort ? shown.x.sort : page.x.sort;
+    const int ySort = shown.y.sort ? shown.y.sort : page.y.sort;
+    const QString fill = shown.FillDirection.isEmpty() ? page.FillDirection : shown.FillDirection;
+    page = shown;
+    page.SingleArea = keywords::tableArea;
+    page.x.sort = xSort;
+    page.y.sort = ySort;
+    page.FillDirection = fill;
+    return page;
+}
+
+void DefinitionWizard::save(const Screen& screen)
+{
+    ReportPage& page = m_pages[static_cast<std::size_t>(m_pageNo)];
+    page = saved(screen, page);
+}
+
+Screen DefinitionWizard::show(Screen screen) const
+{
+    const ReportPage& page = m_pages[static_cast<std::size_t>(m_pageNo)];
+    if (page.isSingleCell()) {
+        screen.kind = keywords::singleCell;
+        ReportPage& shown = screen.cell;
+        shown.WorkSheet = page.WorkSheet;
+        shown.TargetArea_from = page.TargetArea_from;
+        shown.DataFrom = page.DataFrom;
+        shown.DataName = page.DataName;
+        shown.conditions = page.conditions;
+        shown.DataFunction = page.DataFunction;
+        shown.DateQuery_Data = page.DateQuery_Data;
+        shown.DateQuery_Period = page.DateQuery_Period;
+    } else if (page.isTable()) {
+        screen.kind = keywords::tableArea;
+        // Selecting an option runs its handler before the later controls are set, as a click would.
+        for (const Axis axis : {Axis::X, Axis::Y}) {
+            const AxisPage& stored = axisOf(page, axis);
+            AxisPage& shown = axisOf(screen.table, axis);
+            shown.read = shown.refer = shown.none = false;
+            if (stored.read)
+                chooseAxisRole(screen, axis, AxisRole::Read);
+            if (stored.refer)
+                chooseAxisRole(screen, axis, AxisRole::Refer);
+            if (stored.none)
+                chooseAxisRole(screen, axis, AxisRole::None);
+        }
+        const QString fill = screen.table.FillDirection;
+        screen.table = page;
+        screen.table.x.sort = page.x.sort >= 1 && page.x.sort <= 3 ? page.x.sort : 0;
+        screen.table.y.sort = page.y.sort >= 1 && page.y.sort <= 3 ? page.y.sort : 0;
+        if (page.FillDirection != QLatin1String(keywords::downThenRight) &&
+            page.FillDirection != QLatin1String(keywords::rightThenDown))
+            screen.table.FillDirection = fill;
+    }
+    return screen;
+}
+
+Screen DefinitionWizard::prev(const Screen& screen)
+{
+    if (m_pageNo <= 1)
+        return screen;
+    if (targetFilled(screen))
+        save(screen);
+    --m_pageNo;
+    return show(screen);
+}
+
+DefinitionWizard::Step DefinitionWizard::next(const Screen& screen)
+{
+    if (std::optional<Refusal> refusal = check(saved(screen, m_pages[static_cast<std::size_t>(m_pageNo)])))
+        return {std::move(refusal), screen};
+    if (m_pageNo >= maxPages)
+        return {Refusal{tooManyPages, Focus::None}, screen};
+    save(screen);
+    if (m_pageNo + 1 > m_pageCount) {
+        Screen fresh = screen;
+        if (fresh.kind == QLatin1String(keywords::singleCell)) {
+            fresh.cell.TargetArea_from.clear();
+        } else {
+            fresh.table.TargetArea_from.clear();
+            fresh.table.TargetArea_to.clear();
+        }
+        ++m_pageNo;
+        if (m_pageCount < m_pageNo)
+            m_pageCount = m_pageNo - 1;
+        return {std::nullopt, fresh};
+    }
+    ++m_pageNo;
+    return {std::nullopt, show(screen)};
+}
+
+DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
+{
+    // A page shown without a target is not taken in; the pages kept so far are written.
+    if (targetFilled(screen)) {
+        if (std::optional<Refusal> refusal = check(saved(screen, m_pages[static_cast<std::size_t>(m_pageNo)])))
+            return {std::move(refusal), screen, {}};
+        save(screen);
+        if (m_pageCount < m_pageNo)
+            m_pageCount = m_pageNo;
+    }
+    for (int k = 1; k <= m_pageCount; ++k) {
+        if (std::optional<Refusal> refusal = check(m_pages[static_cast<std::size_t>(k)])) {
+            m_pageNo = k;
+            return {std::move(refusal), show(screen), {}};
+        }
+    }
+    return {std::nullopt, screen, {m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount}};
+}
+
+Screen DefinitionWizard::deleteCurrent(const Screen& screen)
+{
+    if (m_pageNo <= m_pageCount) {
+        for (int i = m_pageNo; i < m_pageCount; ++i)
+            m_pages[static_cast<std::size_t>(i)] = m_pages[static_cast<std::size_t>(i + 1)];
+        m_pages[static_cast<std::size_t>(m_pageCount)] = ReportPage();
+        --m_pageCount;
+    }
+    // The page below is shown; when the first page went, the new first page, so that no page is
+    // ever edited at data number 0, where nothing is written.
+    m_pageNo = std::max(1, m_pageNo - 1);
+    Screen shown = show(screen);
+    if (m_pages[static_cast<std::size_t>(m_pageNo)].SingleArea.isEmpty()) {
+        // No page is kept here: what the screen still shows becomes a new page, its target emptied.
+        shown.cell.TargetArea_from.clear();
+        shown.table.TargetArea_from.clear();
+        shown.table.TargetArea_to.clear();
+    }
+    return shown;
+}
+
+std::optional<Refusal> DefinitionWizard::check(const ReportPage& page) const
+{
+    const bool single = page.isSingleCell();
+    if (!single && !page.isTable())
+        return Refusal{QStringLiteral("Please choose the data pattern of this data entry."), Focus::None};
+    if (single && page.TargetArea_from.isEmpty())
+        return Refusal{fillNecessaryInformation, Focus::Text2};
+    if (!single && (page.TargetArea_from.isEmpty() || page.TargetArea_to.isEmpty()))
+        return Refusal{fillNecessaryInformation, page.TargetArea_from.isEmpty() ? Focus::Text4 : Focus::Text7};
+
+    const auto first = library::parseCellAddress(page.TargetArea_from);
+    if (!first)
+        return badReference(page.TargetArea_from, single ? Focus::Text2 : Focus::Text4);
+    if (!single) {
+        const auto last = library::parseCellAddress(page.TargetArea_to);
+        if (!last)
+            return badReference(page.TargetArea_to, Focus::Text7);
+        if (page.x.none && !page.y.none && first->column != last->column)
+            return Refusal{xAxisNotSame, Focus::None};
+        if (page.y.none && !page.x.none && first->row != last->row)
+            return Refusal{yAxisNotSame, Focus::None};
+        const std::pair<const QString*, Focus> axisCells[] = {{&page.x.from, Focus::AxisFromX},
+                                                              {&page.x.to, Focus::AxisToX},
+                                                              {&page.y.from, Focus::AxisFromY},
+                                                              {&page.y.to, Focus::AxisToY}};
+        for (const auto& [reference, focus] : axisCells)
+            if (!reference->isEmpty() && !library::parseCellAddress(*reference))
+                return badReference(*reference, focus);
+    }
+
+    if (!page.WorkSheet.isEmpty() && !listed(m_lists.sheetNames, page.WorkSheet))
+        return Refusal{QStringLiteral("The worksheet \"%1\" is not a sheet of the report form. Please choose one "
+                                      "from the list.")
+                           .arg(page.WorkSheet),
+                       Focus::WorkSheet};
+    if (!page.DataFrom.isEmpty() && !listed(m_lists.dataForms, page.DataFrom))
+        return Refusal{
+            QStringLiteral("\"%1\" is not a registered data form. Please choose one from the list.").arg(page.DataFrom),
+            Focus::DataFrom};
+    if (!page.DataName.isEmpty()) {
+        const QStringList names =
+            page.DataFrom.isEmpty() || !m_lists.dataNames ? QStringList() : m_lists.dataNames(page.DataFrom);
+        if (!listed(names, page.DataName))
+            return Refusal{QStringLiteral("\"%1\" is not a data name of the data form \"%2\". Please choose one "
+                                          "from the list.")
+                               .arg(page.DataName, page.DataFrom),
+                           Focus::DataName};
+    }
+    for (const ConditionTexts& row : page.conditions) {
+        const ConditionRow stored{row.dataName, keywords::storedOperator(row.equation), row.value};
+        if (std::optional<QString> problem = conditionRowProblem(stored))
+            return Refusal{*problem, Focus::Conditions};
+    }
+    return std::nullopt;
+}
+
+} // namespace reporter

@@ -1,0 +1,134 @@
+#pragma once
+// The pages of a report definition wizard without a window: the page store (data numbers 1 to
+// 1000), the screen's two frames, what the option buttons do to the other controls, moving between
+// pages with the checks of "Next  >>", taking in the page shown at Finish, and removing a page in
+// the edit wizard. The window copies its controls into a Screen, calls a step and shows the Screen
+// the step returns.
+#include "reporter/definition/ReportPage.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace reporter {
+
+// What the two frames of the wizard show. Each frame is kept as a page: the single-cell frame uses
+// the fields of a single-cell page, the table frame those of a table page. In the table frame an
+// axis sort of 0 means no sort option selected and an empty FillDirection no fill order selected.
+struct Screen {
+    QString kind = keywords::singleCell; // Option1 "S" or Option2 "A"
+    ReportPage cell;
+    ReportPage table;
+    friend bool operator==(const Screen&, const Screen&) = default;
+};
+
+enum class Axis { X, Y };
+enum class AxisRole { Read, Refer, None };
+
+// Where a refusal puts the user.
+enum class Focus {
+    None,
+    Text2,      // the single cell's target
+    Text4,      // the area's first cell
+    Text7,      // the area's last cell
+    AxisFromX,  // Text5(0)
+    AxisToX,    // Text6(0)
+    AxisFromY,  // Text5(1)
+    AxisToY,    // Text6(1)
+    WorkSheet,  // Combo9 or Combo10
+    DataFrom,   // Combo1 or Combo11
+    DataName,   // Combo2 or Combo12
+    Conditions, // the "Query" tab
+};
+
+struct Refusal {
+    QString message;
+    Focus focus = Focus::None;
+};
+
+// The lists that a page's texts are checked against: typed text that names no item is refused.
+struct PageLists {
+    QStringList sheetNames;
+    QStringList dataForms;
+    // The data names of a data form named as in dataForms.
+    std::function<QStringList(const QString& dataForm)> dataNames;
+};
+
+class DefinitionWizard {
+public:
+    static constexpr int maxPages = 1000;
+
+    static const QString fillNecessaryInformation;
+    static const QString xAxisNotSame;
+    static const QString yAxisNotSame;
+    static const QString tooManyPages;
+
+    // The option handlers: what choosing an axis role does to the table frame. Read and Refer
+    // clear the fill order; None empties the axis's name, cells and period, and when the other axis
+    // is None too preselects "Down then Right".
+    static void chooseAxisRole(Screen& screen, Axis axis, AxisRole role);
+    // The controls of an axis (name, cells, period) take input unless its role is None.
+    static bool axisEnabled(const Screen& screen, Axis axis);
+    static bool sortEnabled(const Screen& screen, Axis axis); // its role is Read
+    static bool fillOrderVisible(const Screen& screen);       // both roles None
+    // The date query of the table frame takes input while both axis periods are "NA" or empty.
+    static bool dateQueryEnabled(const Screen& screen);
+
+    explicit DefinitionWizard(PageLists lists);
+
+    // A new report: every page empty, data number 1, the opening screen.
+    Screen open();
+    // The edit wizard: the stored pages as pages 1 to N, data number 1 shown from page 1.
+    Screen openWith(const std::vector<ReportPage>& pages);
+    static Screen openingScreen();
+
+    // "<<  Prev": keeps the page shown when its target is filled, then shows the page before.
+    Screen prev(const Screen& screen);
+
+    // "Next  >>": the checks, then the page is kept and the next shown (a new page is a copy of the
+    // page left, its target emptied).
+    struct Step {
+        std::optional<Refusal> refusal;
+        Screen screen;
+    };
+    Step next(const Screen& screen);
+
+    // "Finish": checks the page shown when its target is filled, takes it in, then checks every kept
+    // page. A refusal leaves the wizard on the page at fault (shown in the returned screen);
+    // otherwise pages 1 to the highest data number are returned in `pages`.
+    struct Finish {
+        std::optional<Refusal> refusal;
+        Screen screen;
+        std::vector<ReportPage> pages;
+    };
+    Finish finish(const Screen& screen);
+
+    // "Delete this data" of the edit wizard: removes the page shown from the store, moving the pages
+    // above it down, and shows the page below (data number 1 when the first page went).
+    Screen deleteCurrent(const Screen& screen);
+
+    // Why a page cannot be kept, or nothing. The checks of "Next  >>" in their order, then the
+    // cell references, the names against their lists and the condition rows.
+    std::optional<Refusal> check(const ReportPage& page) const;
+
+    int pageNo() const { return m_pageNo; }
+    int pageCount() const { return m_pageCount; }
+    const ReportPage& page(int dataNo) const { return m_pages.at(static_cast<std::size_t>(dataNo)); }
+    const PageLists& lists() const { return m_lists; }
+
+private:
+    static ReportPage saved(const Screen& screen, const ReportPage& before);
+    static bool targetFilled(const Screen& screen);
+    void save(const Screen& screen);
+    Screen show(Screen screen) const;
+
+    PageLists m_lists;
+    std::vector<ReportPage> m_pages = std::vector<ReportPage>(maxPages + 1); // 0 is never written
+    int m_pageNo = 1;
+    int m_pageCount = 0;
+};
+
+} // namespace reporter

@@ -1,0 +1,37 @@
+#pragma once
+// The deletion of a registered report: its newest [Form] row and the definition under that row's
+// ID go, in one transaction; the template stays in Report_Forms and the schedules that name the
+// report stay. Shown without blocking the main window.
+#include "platform/ui/Dialogs.h"
+#include "reporter/core/Module1.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace reporter {
+
+class FormDeleteRep : public QDialog {
+    Q_OBJECT
+public:
+    static const QString caption;
+    static const QString chooseReport; // Delete with nothing chosen
+    static QString deleteQuestion(const QString& report);
+
+    FormDeleteRep(Module1& module, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+
+private:
+    void Form_Load();
+    void Command1_Click();
+
+    Module1& m_module;
+    platform::Dialogs& m_dialogs;
+
+    QLabel* Label1;
+    QComboBox* Combo1;
+    QPushButton* Command1;
+};
+
+} // namespace reporter

@@ -1,0 +1,171 @@
+#pragma once
+// The report definition wizard: one page per report data entry of a report form, a single target
+// cell or a table-style target area each, Finish writing the definition into report.mdb. In the edit
+// mode (the edit wizard) it opens on the report's stored definition, refills its lists for every
+// page it shows, has "Delete this data" buttons, and its Finish replaces the stored definition. The
+// page logic lives in DefinitionWizard; this window maps controls to a Screen and back.
+#include "platform/ui/Dialogs.h"
+#include "reporter/core/Module1.h"
+#include "reporter/definition/DefinitionWizard.h"
+#include "reporter/definition/ReportRegistration.h"
+#include "reporter/definition/WizardLists.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace reporter {
+
+class FormRepDetail : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { NewReport, Edit };
+    static const QString newCaption;
+    static const QString editCaption;
+
+    // `form` is the report form being registered (strRegReportFile) or edited (strEditReportFile),
+    // with its sheet names.
+    FormRepDetail(Module1& module, platform::Dialogs& dialogs, ReportTemplate form, Mode mode,
+                  QWidget* parent = nullptr);
+    ~FormRepDetail() override;
+
+    // False when the edit mode could not load the report: the window closes at once.
+    bool loaded() const { return m_loaded; }
+    const DefinitionWizard& wizard() const { return m_wizard; }
+
+protected:
+    // Escape does not close the wizard: a close without Finish throws every page away, so it takes
+    // the close button.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildSingleCellFrame();
+    void buildTableFrame();
+    void connectHandlers();
+
+    void Form_Load();
+    void FillFormLists();
+    void Option1_Click();
+    void Option2_Click();
+    void chooseRole(Axis axis, AxisRole role); // Option3/4/13 and Option12/11/14
+    void Combo1_Click();
+    void Combo11_Click();
+    void Combo2_Click();
+    void Combo12_Click();
+    void Combo3_Click(int index);
+    void Combo15_Click();     // and Combo16: the date-query rule
+    void Command1_Click();    // "<<  Prev"
+    void Command2_Click();    // "Next  >>"
+    void Command3_Click();    // "Finish"
+    void DeleteCurrentData(); // "Delete this data" (Command4, Command5)
+
+    // The edit mode's refills, run on the texts of a page about to be shown.
+    void FillCellDataNames(const QString& dataForm);
+    void FillAreaDataNames(const QString& dataForm);
+    void FillCellConditionLists(const QString& dataForm, const QString& dataName);
+    void FillAreaConditionLists(const QString& dataForm, const QString& dataName);
+
+    Screen readScreen() const;
+    // Shows `screen`; after a move the edit mode first refills the lists of the page shown.
+    void writeScreen(const Screen& screen, bool moved);
+    void showNumber();
+    void applyDateQueryRule();
+    void refuse(const Refusal& refusal);
+    QStringList dataNames(const QString& dataForm) const; // "" and failures give no names
+
+    Module1& m_module;
+    platform::Dialogs& m_dialogs;
+    ReportTemplate m_form;
+    Mode m_mode;
+    WizardLists m_lists;
+    DefinitionWizard m_wizard;
+    bool m_loaded = true;
+
+    // Controls, named as their objectName (arrays "Combo3_0" ... "Combo3_13").
+    QLabel* Label1;
+    QGroupBox* Frame1;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+
+    QGroupBox* Frame2; // single cell
+    QTabWidget* SSTab2;
+    QLineEdit* Text1;
+    QComboBox* Combo9;
+    QLineEdit* Text2;
+    QComboBox* Combo1;
+    QComboBox* Combo2;
+    QComboBox* Combo20;
+    QGroupBox* Frame3;
+    QLabel* Label19;
+    QComboBox* Combo21;
+    QComboBox* Combo22;
+    QPushButton* Command5 = nullptr;
+
+    QGroupBox* Frame4; // table
+    QTabWidget* SSTab1;
+    QLineEdit* Text3;
+    QComboBox* Combo10;
+    QLineEdit* Text4;
+    QLineEdit* Text7;
+    QComboBox* Combo11;
+    QComboBox* Combo12;
+    QComboBox* Combo19;
+    QGroupBox* Frame11;
+    QRadioButton* Option15;
+    QRadioButton* Option16;
+    QGroupBox* Frame5;
+    QGroupBox* Frame7; // X
+    QComboBox* Combo13;
+    QRadioButton* Option3;
+    QRadioButton* Option4;
+    QRadioButton* Option13;
+    QGroupBox* Frame8;
+    QRadioButton* Option5;
+    QRadioButton* Option6;
+    QRadioButton* Option7;
+    QComboBox* Combo15;
+    QGroupBox* Frame6; // Y
+    QComboBox* Combo14;
+    QRadioButton* Option12;
+    QRadioButton* Option11;
+    QRadioButton* Option14;
+    QGroupBox* Frame9;
+    QRadioButton* Option8;
+    QRadioButton* Option9;
+    QRadioButton* Option10;
+    QComboBox* Combo16;
+    std::array<QLineEdit*, 2> Text5; // first label cell, X and Y
+    std::array<QLineEdit*, 2> Text6; // last label cell, X and Y
+    QGroupBox* Frame10;
+    QLabel* Label15;
+    QComboBox* Combo17;
+    QComboBox* Combo18;
+    QPushButton* Command4 = nullptr;
+
+    std::array<QComboBox*, 14> Combo3; // condition names: 0..6 single cell, 7..13 table
+    std::array<QComboBox*, 14> Combo4; // operators
+    std::array<QComboBox*, 14> Combo5; // values
+
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command3;
+
+    QButtonGroup* m_kind;
+    QButtonGroup* m_xRole;
+    QButtonGroup* m_xSort;
+    QButtonGroup* m_yRole;
+    QButtonGroup* m_ySort;
+    QButtonGroup* m_fill;
+};
+
+} // namespace reporter

@@ -1,0 +1,53 @@
+#include "library/DataLocationFile.h"
+
+#include "library_test_support.h"
+
+TEST(DataLocationFile, IsWrittenAsOneLineEndingWithCrLf)
+{
+    QTemporaryDir dir;
+    const library::DataLocationFile file(dir.path());
+    EXPECT_FALSE(file.exists());
+    file.write("/srv/Tabularix_Data");
+    EXPECT_TRUE(file.exists());
+    EXPECT_EQ(file.path(), dir.path() + "/DataLocation.txt");
+    EXPECT_EQ(fileBytes(file.path()), QByteArray("/srv/Tabularix_Data\r\n"));
+
+    file.write("/srv/other/Tabularix_Data");
+    EXPECT_EQ(fileBytes(file.path()), QByteArray("/srv/other/Tabularix_Data\r\n"));
+}
+
+TEST(DataLocationFile, IsReadBackAsItsFirstField)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* expected;
+    } cases[] = {
+        {"CR LF line", "/srv/Tabularix_Data\r\n", "/srv/Tabularix_Data"},
+        {"LF-only line", "/srv/Tabularix_Data\nsecond line\n", "/srv/Tabularix_Data"},
+        {"no line end", "/srv/Tabularix_Data", "/srv/Tabularix_Data"},
+        {"leading blanks skipped", "  \t/srv/Tabularix_Data\r\n", "/srv/Tabularix_Data"},
+        {"cut at a comma", "/srv/a,b/Tabularix_Data\r\n", "/srv/a"},
+        {"empty file", "", ""},
+        {"empty line", "\r\n/srv/Tabularix_Data\r\n", ""},
+        {"UTF-8 text", "/srv/Daten \xc3\xa4/Tabularix_Data\r\n", "/srv/Daten \xc3\xa4/Tabularix_Data"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        writeFile(dir.path() + "/DataLocation.txt", c.content);
+        EXPECT_EQ(library::DataLocationFile(dir.path()).read(), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
+TEST(DataLocationFile, FailuresNameTheFile)
+{
+    QTemporaryDir dir;
+    const library::DataLocationFile file(dir.path() + "/missing-folder");
+    try {
+        file.write("/srv/Tabularix_Data");
+        FAIL() << "writing into a missing folder succeeded";
+    } catch (const library::DataLocationFileError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(file.path())) << error.what();
+    }
+    EXPECT_THROW(file.read(), library::DataLocationFileError);
+}

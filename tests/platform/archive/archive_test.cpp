@@ -1,0 +1,190 @@
+// ZIP written with libzip and read back by other readers (libarchive, Debian's unzip); archives of
+// other kinds detected, listed and extracted through libarchive, hostile ones refused whole.
+#include "platform/archive/ArchiveError.h"
+#include "platform/archive/ArchiveItems.h"
+#include "platform/archive/LibArchive.h"
+#include "platform/archive/ZipArchive.h"
+#include "tests/platform/archive/ArchiveTestSupport.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        writeFile(path("Shared/Tabularix_Data/forms.mdb"), "catalogue");
+        writeFile(path("Shared/Tabularix_Data/Reports/Sales report.xlsx"), QByteArray(5000, 'x'));
+        writeFile(path("Shared/Tabularix_Data/Reports/Übersicht März.xlsx"), "umlauts");
+        QDir().mkpath(path("Shared/Tabularix_Data/Report_Forms")); // an empty folder keeps its entry
+    }
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+
+    QTemporaryDir m_dir;
+};
+
+const QStringList libraryEntries = {
+    "Tabularix_Data/",
+    "Tabularix_Data/Report_Forms/",
+    "Tabularix_Data/Reports/",
+    "Tabularix_Data/Reports/Sales report.xlsx",
+    "Tabularix_Data/Reports/Übersicht März.xlsx",
+    "Tabularix_Data/forms.mdb",
+};
+
+TEST_F(ArchiveTest, AFolderZipsWithEntriesBelowItsNameThatOtherReadersRead)
+{
+    const QString zip = path("Backup folder/Tabularix_Data.zip");
+    QDir().mkpath(path("Backup folder"));
+    writeZip(zip, path("Shared"), {"Tabularix_Data"});
+
+    QStringList listed = listArchive(zip); // libarchive, not the writer's own library
+    listed.sort();
+    EXPECT_EQ(listed, libraryEntries);
+    EXPECT_EQ(verifyZip(zip).size(), libraryEntries.size());
+
+    QString output;
+    ASSERT_EQ(runUnzip({"-t", zip}), 0) << "Debian's unzip must accept the archive (is unzip installed?)";
+    ASSERT_EQ(runUnzip({"-Z1", zip}, &output), 0);
+    EXPECT_TRUE(output.contains("Tabularix_Data/Reports/Übersicht März.xlsx")) << output.toStdString();
+
+    extractArchive(zip, path("Restored"), {"*"});
+    EXPECT_EQ(treeOf(path("Restored/Tabularix_Data")), treeOf(path("Shared/Tabularix_Data")));
+}
+
+TEST_F(ArchiveTest, ItemsArePatternsFilesOrFoldersAndTheArchiveLeavesItselfOut)
+{
+    struct Case {
+        const char* name;
+        QStringList items;
+        bool recurse;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a pattern in the last part",
+         {"Tabularix_Data/Reports/*"},
+         true,
+         {"Tabularix_Data/Reports/Sales report.xlsx", "Tabularix_Data/Reports/Übersicht März.xlsx"}},
+        {"one file with a blank",
+         {"Tabularix_Data/Reports/Sales report.xlsx"},
+         true,
+         {"Tabularix_Data/Reports/Sales report.xlsx"}},
+        {"a folder without recursion is its entry alone", {"Tabularix_Data"}, false, {"Tabularix_Data/"}},
+        {"an item named twice is one entry",
+         {"Tabularix_Data/forms.mdb", "Tabularix_Data/forms.mdb"},
+         true,
+         {"Tabularix_Data/forms.mdb"}},
+        {"the archive inside the base is left out",
+         {"Tabularix_Data/Reports/*"},
+         true,
+         {"Tabularix_Data/Reports/Sales report.xlsx", "Tabularix_Data/Reports/Übersicht März.xlsx"}},
+    };
+    for (const Case& c : cases) {
+        QStringList names;
+        for (const ArchiveSource& source :
+             expandItems(path("Shared"), c.items, c.recurse, path("Shared/Tabularix_Data/Reports/out.zip")))
+            names << source.entryName;
+        EXPECT_EQ(names, c.expected) << c.name;
+    }
+}
+
+TEST_F(ArchiveTest, ItemsOutsideTheBaseOrMissingAreRefused)
+{
+    struct Case {
+        const char* name;
+        QString item;
+        int code;
+    };
+    const Case cases[] = {
+        {"climbs out", "../outside", archiver_code::badCommandLine},
+        {"climbs out below", "Tabularix_Data/../../outside", archiver_code::badCommandLine},
+        {"absolute", "/etc/passwd", archiver_code::badCommandLine},
+        {"missing", "Tabularix_Data/nothing.mdb", archiver_code::notFound},
+    };
+    for (const Case& c : cases) {
+        try {
+            writeZip(path("out.zip"), path("Shared"), {c.item});
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.code(), c.code) << c.name;
+        }
+        EXPECT_FALSE(QFile::exists(path("out.zip"))) << c.name;
+    }
+}
+
+TEST_F(ArchiveTest, AnEmptySelectionStillMakesAnArchiveThatReadersAccept)
+{
+    QDir().mkpath(path("Empty"));
+    writeZip(path("empty.zip"), path("Empty"), {"*"});
+    EXPECT_TRUE(verifyZip(path("empty.zip")).isEmpty());
+    EXPECT_EQ(detectFormat(path("empty.zip")), ArchiveFormat::Zip);
+}
+
+TEST_F(ArchiveTest, TarArchivesOfEachCompressionRoundTrip)
+{
+    const std::pair<TarCompression, const char*> kinds[] = {
+        {TarCompression::None, "a.tar"}, {TarCompression::Gzip, "a.tar.gz"}, {TarCompression::Bzip2, "a.tar.bz2"}};
+    for (const auto& [compression, name] : kinds) {
+        writeTar(path(name), path("Shared"), {"Tabularix_Data"}, compression);
+        EXPECT_EQ(detectFormat(path(name)), ArchiveFormat::Tar) << name;
+        const QString target = path(QString("out-") + name);
+        extractArchive(path(name), target, {"*"});
+        EXPECT_EQ(treeOf(target + "/Tabularix_Data"), treeOf(path("Shared/Tabularix_Data"))) << name;
+    }
+}
+
+TEST_F(ArchiveTest, FormatsAreToldByContentNotByName)
+{
+    writeZip(path("zip-named.tar"), path("Shared"), {"Tabularix_Data/forms.mdb"});
+    writeFile(path("text.zip"), "not an archive at all");
+    EXPECT_EQ(detectFormat(path("zip-named.tar")), ArchiveFormat::Zip);
+    EXPECT_EQ(detectFormat(path("text.zip")), ArchiveFormat::Unknown);
+    EXPECT_EQ(detectFormat(path("missing.zip")), ArchiveFormat::Unknown);
+}
+
+TEST_F(ArchiveTest, ExtractionTakesOnlyTheSelectedEntries)
+{
+    writeZip(path("a.zip"), path("Shared"), {"Tabularix_Data"});
+    extractArchive(path("a.zip"), path("Out"), {"*.mdb"});
+    EXPECT_EQ(treeOf(path("Out")),
+              (std::map<QString, QByteArray>{{"Tabularix_Data/", {}}, {"Tabularix_Data/forms.mdb", "catalogue"}}));
+}
+
+TEST_F(ArchiveTest, HostileArchivesAreRefusedWholeAndWriteNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const Case cases[] = {
+        {"a parent step", {{"fine.txt", "ok"}, {"../escaped.txt", "bad"}}},
+        {"a parent step deeper in", {{"fine.txt", "ok"}, {"sub/../../escaped.txt", "bad"}}},
+        {"an absolute path", {{"fine.txt", "ok"}, {(m_dir.path() + "/escaped.txt").toStdString(), "bad"}}},
+    };
+    for (const Case& c : cases) {
+        writeRawZip(path("hostile.zip"), c.entries);
+        const QString target = path("Target/inner");
+        try {
+            extractArchive(path("hostile.zip"), target, {"*"});
+            ADD_FAILURE() << c.name << ": extracted";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.code(), archiver_code::unsafeEntry) << c.name;
+        }
+        EXPECT_FALSE(QFile::exists(path("Target/escaped.txt"))) << c.name;
+        EXPECT_FALSE(QFile::exists(path("escaped.txt"))) << c.name;
+        EXPECT_FALSE(QFile::exists(target + "/fine.txt")) << c.name;
+    }
+
+    writeTarWithLink(path("link.tar"), "link", "/etc");
+    EXPECT_THROW(extractArchive(path("link.tar"), path("Linked"), {"*"}), ArchiveError);
+    EXPECT_FALSE(QFileInfo(path("Linked/link")).isSymLink());
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// Compaction of a library of real SQLite files: the order and labels of the two phases, data kept
+// row for row, files that shrink, and databases in use or not databases at all left untouched.
+#include "reporter/automation/Compaction.h"
+
+#include "tests/reporter/automation/LibraryFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace reporter;
+
+namespace {
+
+struct RecordingProgress : CompactionProgress {
+    std::vector<std::pair<QString, QStringList>> phases;
+    std::vector<int> values;
+    void phase(const QString& label, const QStringList& files) override { phases.push_back({label, files}); }
+    void at(int index) override { values.push_back(index); }
+};
+
+class CompactionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_library = m_dir.filePath("Tabularix_Data");
+        for (const char* file : {"Database/Sales.xlsx.mdb", "Database/accounts.xlsx.mdb", "Database/Old.XLSX.MDB",
+                                 "forms.mdb", "report.mdb"})
+            makeDatabase(path(file));
+    }
+    QString path(const QString& relative) const { return m_library + "/" + relative; }
+
+    QTemporaryDir m_dir;
+    QString m_library;
+};
+
+TEST_F(CompactionTest, DataFilesThenSystemFilesEachByNameWithTheirLabels)
+{
+    writeFile(path("tmp.mdb"), "a scratch file left by an older program");
+    writeFile(path("Database/notes.txt"), "not a database");
+    RecordingProgress progress;
+    const std::vector<CompactResult> results = compactLibrary(m_library, progress);
+
+    ASSERT_EQ(progress.phases.size(), 2u);
+    EXPECT_EQ(progress.phases[0].first, "Compacting data files");
+    EXPECT_EQ(progress.phases[0].second, (QStringList{"accounts.xlsx.mdb", "Old.XLSX.MDB", "Sales.xlsx.mdb"}));
+    EXPECT_EQ(progress.phases[1].first, "Compacting system files");
+    EXPECT_EQ(progress.phases[1].second, (QStringList{"forms.mdb", "report.mdb"}));
+    EXPECT_EQ(progress.values, (std::vector<int>{0, 1, 2, 0, 1}));
+    ASSERT_EQ(results.size(), 5u);
+    for (const CompactResult& result : results)
+        EXPECT_EQ(result.outcome, CompactOutcome::Compacted) << result.path.toStdString();
+    EXPECT_EQ(fileBytes(path("tmp.mdb")), "a scratch file left by an older program");
+}
+
+TEST_F(CompactionTest, EveryDatabaseKeepsItsRowsAndGivesBackItsFreePages)
+{
+    std::map<QString, std::pair<std::string, qint64>> before;
+    for (const char* file : {"Database/Sales.xlsx.mdb", "forms.mdb"})
+        before[file] = {dumpDatabase(path(file)), sizeOf(path(file))};
+    RecordingProgress progress;
+    compactLibrary(m_library, progress);
+    for (const auto& [file, state] : before) {
+        EXPECT_EQ(dumpDatabase(path(file)), state.first) << file.toStdString();
+        EXPECT_LT(sizeOf(path(file)), state.second / 2) << file.toStdString();
+        EXPECT_EQ(integrityOf(path(file)), "ok") << file.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("tmp.mdb")));
+}
+
+TEST_F(CompactionTest, ADatabaseInUseOrNoDatabaseIsLeftAsItWasAndTheRestAreCompacted)
+{
+    writeFile(path("Database/Broken.xlsx.mdb"), QByteArray(4096, 'x'));
+    const QByteArray heldBytes = fileBytes(path("Database/Sales.xlsx.mdb"));
+    platform::Database other(library::toPath(path("Database/Sales.xlsx.mdb")));
+    platform::Transaction writing(other); // another PC in the middle of an import
+    other.exec("INSERT INTO [Data] (DataName, Data) VALUES ('Sales', 'uncommitted')");
+
+    RecordingProgress progress;
+    const std::vector<CompactResult> results = compactLibrary(m_library, progress);
+    std::map<QString, CompactOutcome> outcomes;
+    for (const CompactResult& result : results)
+        outcomes[QFileInfo(result.path).fileName()] = result.outcome;
+    EXPECT_EQ(outcomes["Sales.xlsx.mdb"], CompactOutcome::InUse);
+    EXPECT_EQ(outcomes["Broken.xlsx.mdb"], CompactOutcome::NotADatabase);
+    EXPECT_EQ(outcomes["accounts.xlsx.mdb"], CompactOutcome::Compacted);
+    EXPECT_EQ(outcomes["report.mdb"], CompactOutcome::Compacted);
+    EXPECT_EQ(fileBytes(path("Database/Sales.xlsx.mdb")), heldBytes);
+    EXPECT_EQ(fileBytes(path("Database/Broken.xlsx.mdb")), QByteArray(4096, 'x'));
+
+    EXPECT_EQ(compactionSummary(results, m_library), "These databases were not compacted and were left as they were:\n"
+                                                     "Database/Broken.xlsx.mdb: not a database, or damaged\n"
+                                                     "Database/Sales.xlsx.mdb: in use by another program or PC");
+    writing.commit();
+    EXPECT_EQ(integrityOf(path("Database/Sales.xlsx.mdb")), "ok");
+}
+
+TEST_F(CompactionTest, AnEmptyOrMissingDatabaseFolderOnlySkipsTheDataPhase)
+{
+    for (const QString& name : QDir(path("Database")).entryList(QDir::Files))
+        QFile::remove(path("Database/" + name));
+    RecordingProgress progress;
+    EXPECT_EQ(compactLibrary(m_library, progress).size(), 2u);
+    EXPECT_TRUE(progress.phases[0].second.isEmpty());
+
+    QDir(path("Database")).removeRecursively();
+    RecordingProgress again;
+    EXPECT_EQ(compactLibrary(m_library, again).size(), 2u);
+    EXPECT_EQ(compactionSummary({}, m_library), "");
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+#include "reporter/automation/Form10.h"
+#include "reporter/automation/Form4.h"
+#include "reporter/automation/Form9.h"
+#include "reporter/automation/Notices.h"
+#include "reporter/automation/PWDEncrypt.h"
+
+#include "tests/support/FileContents.h"
+#include "tests/support/QtApplicationForTest.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingDialup.h"
+#include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/support/WindowActions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace reporter;
+using platform::Icon;
+
+namespace {
+
+QString textOf(QWidget* window, const char* box)
+{
+    auto* found = window->findChild<QLineEdit*>(box);
+    return found ? found->text() : QStringLiteral("<no %1>").arg(box);
+}
+
+class MailSettingsWindowsTest : public ::testing::Test {
+protected:
+    MailSettingsWindowsTest() : m_settings(m_folder.path())
+    {
+        m_settings.CreateIniTemplate();
+        m_module.strSmtpServer = "mail.example.org";
+        m_module.strSmtpDomain = "example.org";
+        m_module.strSmtpFrom = "reports@example.org";
+        m_dialup.entries = QStringList{"Office line", "Home VPN"};
+    }
+
+    QString ini(const char* section, const char* key) const { return m_settings.ReadIni(section, key); }
+
+    void storeDialup()
+    {
+        m_module.blnUseRas = true;
+        m_module.strRasEntry = "Office line";
+        m_module.strRasUserName = "user1";
+        m_module.strRasPassWord = "s3cret";
+        m_settings.WriteIni("ras", "RAS", "True");
+        m_settings.WriteIni("ras", "RASEntry", "Office line");
+        m_settings.WriteIni("ras", "RASUserName", "user1");
+        m_settings.WriteIni("ras", "RASPassWord", PWDEncrypt::EncodePassword("s3cret"));
+    }
+
+    QTemporaryDir m_folder;
+    iniEdit m_settings;
+    Module1 m_module;
+    ScriptedDialogsForTest m_dialogs;
+    RecordingDialup m_dialup;
+};
+
+TEST_F(MailSettingsWindowsTest, Form4ShowsTheSettingsHeldInMemory)
+{
+    m_module.blnUseRas = true;
+    Form4 form(m_module, m_settings, m_dialogs, m_dialup);
+    EXPECT_EQ(form.windowTitle(), "Tabularix - Mail server setting");
+    EXPECT_EQ(textOf(&form, "Text1"), "mail.example.org");
+    EXPECT_EQ(textOf(&form, "Text2"), "example.org");
+    EXPECT_EQ(textOf(&form, "Text3"), "reports@example.org");
+    EXPECT_TRUE(form.findChild<QCheckBox*>("Check1")->isChecked());
+    EXPECT_EQ(form.findChild<QCheckBox*>("Check1")->text(), "Use dialup connection to reach to mail server");
+}
+
+TEST_F(MailSettingsWindowsTest, Form4OkWithTheBoxClearStoresTheServerAndEmptiesTheDialup)
+{
+    storeDialup();
+    Form4 form(m_module, m_settings, m_dialogs, m_dialup);
+    form.showForm9 = [](Form9&) { ADD_FAILURE() << "no dial-up window is wanted"; };
+    form.findChild<QCheckBox*>("Check1")->setChecked(false);
+    type(&form, "Text1", "smtp.example.net:587");
+    type(&form, "Text2", "No");
+    type(&form, "Text3", "robot@example.net");
+
+    click(&form, "Command1");
+
+    EXPECT_EQ(m_module.strSmtpServer, "smtp.example.net:587");
+    EXPECT_EQ(m_module.strSmtpDomain, "No");
+    EXPECT_EQ(m_module.strSmtpFrom, "robot@example.net");
+    EXPECT_EQ(ini("smtp", "SMTPServer"), "smtp.example.net:587");
+    EXPECT_EQ(ini("smtp", "Domain"), "No");
+    EXPECT_EQ(ini("smtp", "From"), "robot@example.net");
+    for (const char* key : {"RAS", "RASEntry", "RASUserName", "RASPassWord"})
+        EXPECT_EQ(ini("ras", key), "") << key;
+    EXPECT_FALSE(m_module.blnUseRas);
+    EXPECT_EQ(m_module.strRasEntry, "Office line"); // kept in memory for a later Form9
+    EXPECT_EQ(fileMode(m_settings.path()), 0600);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(MailSettingsWindowsTest, Form4OkWithTheBoxCheckedLeavesTheDialupAsForm9StoredIt)
+{
+    storeDialup();
+    const QString stored = ini("ras", "RASPassWord");
+    Form4 form(m_module, m_settings, m_dialogs, m_dialup);
+    click(&form, "Command1");
+    EXPECT_EQ(ini("ras", "RAS"), "True");
+    EXPECT_EQ(ini("ras", "RASEntry"), "Office line");
+    EXPECT_EQ(ini("ras", "RASPassWord"), stored);
+    EXPECT_TRUE(m_module.blnUseRas);
+}
+
+TEST_F(MailSettingsWindowsTest, CheckingTheBoxAsksForTheDialupAndTheBoxFollowsTheAnswer)
+{
+    struct Case {
+        const char* name;
+        bool pressOk;
+        bool checkedAfter;
+    };
+    for (const Case& c : {Case{"Form9 cancelled", false, false}, Case{"Form9 confirmed", true, true}}) {
+        Module1 module;
+        Form4 form(module, m_settings, m_dialogs, m_dialup);
+        int shown = 0;
+        form.showForm9 = [&](Form9& dialog) {
+            ++shown;
+            if (!c.pressOk)
+                return click(&dialog, "Command2");
+            dialog.findChild<QComboBox*>("Combo1")->setCurrentText("Home VPN");
+            type(&dialog, "Text1", "user2");
+            type(&dialog, "Text2", "pw");
+            click(&dialog, "Command1");
+        };
+        auto* box = form.findChild<QCheckBox*>("Check1");
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(shown, 1) << c.name;
+        EXPECT_EQ(box->isChecked(), c.checkedAfter) << c.name;
+        EXPECT_EQ(module.blnUseRas, c.checkedAfter) << c.name;
+
+        if (box->isChecked()) { // clearing the box opens nothing
+            QTest::mouseClick(box, Qt::LeftButton);
+            EXPECT_EQ(shown, 1) << c.name;
+        }
+    }
+}
+
+TEST_F(MailSettingsWindowsTest, DialupPropertyOpensForm9WhateverTheBoxSays)
+{
+    Form4 form(m_module, m_settings, m_dialogs, m_dialup);
+    int shown = 0;
+    form.showForm9 = [&](Form9&) { ++shown; };
+    click(&form, "Command2");
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(form.findChild<QCheckBox*>("Check1")->isChecked());
+}
+
+TEST_F(MailSettingsWindowsTest, Form9ListsTheEntriesAndShowsTheStoredValuesMasked)
+{
+    m_module.strRasEntry = "Removed line"; // no longer an entry of the system: still shown
+    m_module.strRasUserName = "user1";
+    m_module.strRasPassWord = "s3cret";
+    Form9 form(m_module, m_settings, m_dialogs, m_dialup);
+
+    EXPECT_EQ(form.windowTitle(), "Tabularix - Dialup connection");
+    auto* combo = form.findChild<QComboBox*>("Combo1");
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), "Office line");
+    EXPECT_EQ(combo->itemText(1), "Home VPN");
+    EXPECT_EQ(combo->currentText(), "Removed line");
+    EXPECT_EQ(textOf(&form, "Text1"), "user1");
+    EXPECT_EQ(form.findChild<QLineEdit*>("Text2")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(m_dialogs.shown().empty());
+}
+
+TEST_F(MailSettingsWindowsTest, Form9WithoutEntriesSaysSoAndOpensEmpty)
+{
+    struct Case {
+        const char* name;
+        std::optional<QStringList> entries;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no entries", QStringList(), "Please register valid dialup connection from Windows control panel"},
+        {"entries that cannot be listed", std::nullopt,
+         "The dial-up entries cannot be listed: nmcli cannot be started."},
+    };
+    m_module.strRasEntry = "Office line";
+    m_module.strRasPassWord = "s3cret";
+    for (const Case& c : cases) {
+        ScriptedDialogsForTest dialogs;
+        dialogs.answer(platform::Answer::Ok);
+        m_dialup.entries = c.entries;
+        Form9 form(m_module, m_settings, dialogs, m_dialup);
+        ASSERT_EQ(dialogs.shown().size(), 1u) << c.name;
+        EXPECT_EQ(dialogs.shown()[0].text, c.message) << c.name;
+        EXPECT_EQ(dialogs.shown()[0].icon, Icon::Exclamation) << c.name;
+        EXPECT_EQ(form.findChild<QComboBox*>("Combo1")->count(), 0) << c.name;
+        EXPECT_EQ(form.findChild<QComboBox*>("Combo1")->currentText(), "") << c.name;
+        EXPECT_EQ(textOf(&form, "Text2"), "") << c.name;
+    }
+}
+
+TEST_F(MailSettingsWindowsTest, Form9RefusesAnIncompleteDialupAndStoresNothing)
+{
+    struct Case {
+        const char* name;
+        QString entry, user, password;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no entry", "", "user1", "pw", "Please choose Entry."},
+        {"no user name", "Office line", "", "pw", "Please input UserName."},
+        {"no password", "Office line", "user1", "", "Please input PassWord."},
+        {"the first failing test wins", "", "", "", "Please choose Entry."},
+        {"a password the stored form cannot hold", "Office line", "user1", QString::fromUtf8("パスワード"),
+         "The password can hold only characters of Western European alphabets (Latin-1)."},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogsForTest dialogs;
+        Form9 form(m_module, m_settings, dialogs, m_dialup);
+        form.findChild<QComboBox*>("Combo1")->setCurrentText(c.entry);
+        type(&form, "Text1", c.user);
+        type(&form, "Text2", c.password);
+        dialogs.answer(platform::Answer::Ok);
+        click(&form, "Command1");
+        ASSERT_EQ(dialogs.shown().size(), 1u) << c.name;
+        EXPECT_EQ(dialogs.shown()[0].text, c.message) << c.name;
+        EXPECT_EQ(dialogs.shown()[0].icon, Icon::Exclamation) << c.name;
+        EXPECT_EQ(form.result(), 0) << c.name; // still open
+        EXPECT_FALSE(m_module.blnUseRas) << c.name;
+        EXPECT_EQ(ini("ras", "RAS"), "") << c.name;
+    }
+}
+
+TEST_F(MailSettingsWindowsTest, Form9OkStoresTheDialupAndSwitchesItOn)
+{
+    Form9 form(m_module, m_settings, m_dialogs, m_dialup);
+    form.findChild<QComboBox*>("Combo1")->setCurrentText("Office line");
+    type(&form, "Text1", "user1");
+    type(&form, "Text2", QString::fromUtf8("pässwörd"));
+
+    click(&form, "Command1");
+
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(m_module.blnUseRas);
+    EXPECT_EQ(m_module.strRasEntry, "Office line");
+    EXPECT_EQ(m_module.strRasUserName, "user1");
+    EXPECT_EQ(m_module.strRasPassWord, QString::fromUtf8("pässwörd"));
+    EXPECT_EQ(ini("ras", "RAS"), "True");
+    EXPECT_EQ(ini("ras", "RASEntry"), "Office line");
+    EXPECT_EQ(ini("ras", "RASUserName"), "user1");
+    const QString stored = ini("ras", "RASPassWord");
+    EXPECT_FALSE(stored.contains("pässwörd"));
+    EXPECT_EQ(PWDEncrypt::DecodePassword(stored), QString::fromUtf8("pässwörd"));
+    EXPECT_EQ(fileMode(m_settings.path()), 0600);
+}
+
+TEST_F(MailSettingsWindowsTest, Form9CancelChangesNothing)
+{
+    Form9 form(m_module, m_settings, m_dialogs, m_dialup);
+    form.findChild<QComboBox*>("Combo1")->setCurrentText("Office line");
+    type(&form, "Text1", "user1");
+    type(&form, "Text2", "pw");
+    click(&form, "Command2");
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(m_module.blnUseRas);
+    EXPECT_EQ(m_module.strRasEntry, "");
+    EXPECT_EQ(ini("ras", "RASEntry"), "");
+}
+
+TEST(Form10, ShowsTheEntryAMaskAndTheStatus)
+{
+    Form10 form;
+    EXPECT_EQ(form.windowTitle(), "Tabularix - Dialup connection");
+    form.showDialling("Office line", "user1");
+    form.setStatus("Dialing");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.isModal());
+    EXPECT_EQ(textOf(&form, "Text1"), "Office line");
+    EXPECT_EQ(textOf(&form, "Text2"), "user1");
+    EXPECT_EQ(form.findChild<QLineEdit*>("Text3")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.findChild<QLabel*>("Label4")->text(), "Dialing");
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(NonBlockingNotices, ShowAMessageThatWaitsForNoOne)
+{
+    QWidget owner;
+    NonBlockingNotices notices(&owner);
+    notices.notify("Mail delivery error The server said no.", Icon::None);
+    const QList<QMessageBox*> boxes = owner.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->text(), "Mail delivery error The server said no.");
+    EXPECT_EQ(boxes[0]->icon(), QMessageBox::NoIcon);
+    EXPECT_TRUE(boxes[0]->isVisible());
+    EXPECT_FALSE(boxes[0]->isModal());
+    boxes[0]->button(QMessageBox::Ok)->click();
+    runEvents();
+    EXPECT_TRUE(owner.findChildren<QMessageBox*>().isEmpty()); // gone once acknowledged
+}
+
+} // namespace

@@ -1,0 +1,341 @@
+// The maintenance windows and menu handlers with scripted dialogs: the schedule windows' settings
+// writes, the progress window, manual jobs that report after they end, scheduled jobs that never
+// wait for anyone, and one job at a time.
+#include "reporter/automation/Form14.h"
+#include "reporter/automation/Form2.h"
+#include "reporter/automation/Form3.h"
+#include "reporter/automation/Maintenance.h"
+
+#include "platform/archive/ZipArchive.h"
+#include "platform/ini/IniFile.h"
+#include "tests/reporter/automation/LibraryFixture.h"
+#include "tests/reporter/automation/RecordingArchivers.h"
+#include "tests/support/QtApplicationForTest.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/support/WindowActions.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+using namespace reporter;
+
+namespace {
+
+struct RecordingNotices : UnattendedNotices {
+    QStringList texts;
+    std::function<void()> onNotice;
+    void notice(const QString&, const QString& text) override
+    {
+        texts << text;
+        if (onNotice)
+            std::exchange(onNotice, nullptr)();
+    }
+};
+
+// Picks `text` from a combo box's list as a user would.
+void pick(QWidget* window, const char* name, const QString& text)
+{
+    auto* box = window->findChild<QComboBox*>(name);
+    ASSERT_NE(box, nullptr) << name;
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void typeInto(QWidget* window, const char* name, const QString& text)
+{
+    auto* box = window->findChild<QComboBox*>(name);
+    ASSERT_NE(box, nullptr) << name;
+    box->setCurrentText(text);
+}
+
+bool shown(QWidget* window, const char* name)
+{
+    auto* control = window->findChild<QWidget*>(name);
+    return control && !control->isHidden();
+}
+
+class ScheduleWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_ini = m_dir.filePath("TYRP.ini");
+    }
+    QString ini(const char* section, const char* key) const { return platform::readIni(m_ini, section, key, "<none>"); }
+
+    QTemporaryDir m_dir;
+    QString m_ini;
+    Module1 m_module1;
+    ScriptedDialogsForTest m_dialogs;
+};
+
+TEST_F(ScheduleWindowsTest, Form3ShowsTheDayBoxOfItsFrequency)
+{
+    m_module1.strCpctFreq = "Every week";
+    m_module1.strCpctDay = "Tue";
+    QPointer<Form3> window = new Form3(m_module1, writeIniTo(m_ini));
+    window->show();
+    EXPECT_EQ(window->windowTitle(), "Tabularix - Schedule compacting database");
+    EXPECT_TRUE(shown(window, "Combo3") && shown(window, "Label3"));
+    EXPECT_FALSE(shown(window, "Combo4") || shown(window, "Label4"));
+    EXPECT_EQ(window->findChild<QComboBox*>("Combo3")->currentText(), "Tue");
+    EXPECT_EQ(window->findChild<QComboBox*>("Combo2")->currentText(), ""); // an empty time replaces "00:00"
+    EXPECT_EQ(window->findChild<QLabel*>("Label2")->text(), "Time to compact");
+
+    pick(window, "Combo1", "Every month");
+    EXPECT_TRUE(shown(window, "Combo4") && !shown(window, "Combo3"));
+    pick(window, "Combo1", "Everyday");
+    EXPECT_FALSE(shown(window, "Combo3") || shown(window, "Combo4"));
+    window->close();
+    runEvents();
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(ScheduleWindowsTest, Form3OkWritesTheKeysOfItsFrequency)
+{
+    struct Case {
+        const char* name;
+        QString freq, time, day, date;
+        QString expectedDay, expectedDate; // "<none>" when not written
+    };
+    const Case cases[] = {
+        {"everyday keeps Day and Date", "Everyday", "03:00", "Mon", "15", "Wed", "20"},
+        {"weekly writes Day, empties Date", "Every week", "04:00", "Mon", "15", "Mon", ""},
+        {"monthly writes Date, empties Day", "Every month", "05:00", "Mon", "15", "", "15"},
+        {"any text is taken", "Every fortnight", "5am", "x", "y", "Wed", "20"},
+    };
+    for (const Case& c : cases) {
+        platform::writeIni(m_ini, "cpct", "Day", "Wed");
+        platform::writeIni(m_ini, "cpct", "Date", "20");
+        QPointer<Form3> window = new Form3(m_module1, writeIniTo(m_ini));
+        typeInto(window, "Combo1", c.freq);
+        typeInto(window, "Combo2", c.time);
+        typeInto(window, "Combo3", c.day);
+        typeInto(window, "Combo4", c.date);
+        click(window, "Command1");
+        runEvents();
+        EXPECT_TRUE(window.isNull()) << c.name;
+        EXPECT_EQ(ini("cpct", "Freq"), c.freq) << c.name;
+        EXPECT_EQ(ini("cpct", "Time"), c.time) << c.name;
+        EXPECT_EQ(ini("cpct", "Day"), c.expectedDay) << c.name;
+        EXPECT_EQ(ini("cpct", "Date"), c.expectedDate) << c.name;
+        EXPECT_EQ(m_module1.strCpctFreq, c.freq) << c.name;
+        EXPECT_EQ(m_module1.strCpctDay, c.day) << c.name;
+    }
+}
+
+TEST_F(ScheduleWindowsTest, Form3DeleteEmptiesTheFrequencyOnlyAndAnOkAfterItStoresEmptyTexts)
+{
+    m_module1.strCpctFreq = "Everyday";
+    m_module1.strCpctTime = "02:00";
+    platform::writeIni(m_ini, "cpct", "Freq", "Everyday");
+    platform::writeIni(m_ini, "cpct", "Time", "02:00");
+    QPointer<Form3> window = new Form3(m_module1, writeIniTo(m_ini));
+    click(window, "Command2");
+    EXPECT_FALSE(window.isNull());
+    EXPECT_EQ(ini("cpct", "Freq"), "");
+    EXPECT_EQ(ini("cpct", "Time"), "02:00");
+    EXPECT_EQ(m_module1.strCpctFreq, "");
+    EXPECT_EQ(m_module1.strCpctTime, "02:00");
+    click(window, "Command1");
+    EXPECT_EQ(ini("cpct", "Time"), "");
+    runEvents();
+}
+
+TEST_F(ScheduleWindowsTest, Form14RefusesAnEmptyLocationAndWritesItLast)
+{
+    m_module1.strBackupLocation = "/srv/backups";
+    QPointer<Form14> window = new Form14(m_module1, writeIniTo(m_ini), m_dialogs);
+    EXPECT_EQ(window->windowTitle(), "Tabularix - Schedule Backup");
+    EXPECT_EQ(window->findChild<QLineEdit*>("Text1")->text(), "/srv/backups");
+
+    m_dialogs.answerFolder(""); // Browse, cancelled: the box is emptied
+    click(window, "Command2");
+    EXPECT_EQ(window->findChild<QLineEdit*>("Text1")->text(), "");
+    m_dialogs.answer(platform::Answer::Ok);
+    click(window, "Command1");
+    ASSERT_EQ(m_dialogs.shown().size(), 2u);
+    EXPECT_EQ(m_dialogs.shown()[0].title, "Choose folder");
+    EXPECT_EQ(m_dialogs.shown()[1].text, "Please specify location to save Backup file.");
+    EXPECT_EQ(m_dialogs.shown()[1].icon, platform::Icon::Exclamation);
+    EXPECT_EQ(m_dialogs.shown()[1].title, "");
+    EXPECT_FALSE(QFile::exists(m_ini));
+    EXPECT_FALSE(window.isNull());
+
+    m_dialogs.answerFolder("/media/usb");
+    click(window, "Command2");
+    pick(window, "Combo1", "Every week");
+    pick(window, "Combo3", "Fri");
+    pick(window, "Combo2", "23:00");
+    click(window, "Command1");
+    runEvents();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(ini("backup", "Freq"), "Every week");
+    EXPECT_EQ(ini("backup", "Time"), "23:00");
+    EXPECT_EQ(ini("backup", "Day"), "Fri");
+    EXPECT_EQ(ini("backup", "Date"), "");
+    EXPECT_EQ(ini("backup", "Location"), "/media/usb");
+    EXPECT_EQ(m_module1.strBackupLocation, "/media/usb");
+    EXPECT_TRUE(m_dialogs.allAnswered());
+}
+
+TEST_F(ScheduleWindowsTest, Form14DeleteKeepsTheLocation)
+{
+    m_module1.strBackupFreq = "Every month";
+    m_module1.strBackupTime = "01:00";
+    m_module1.strBackupLocation = "/srv/backups";
+    QPointer<Form14> window = new Form14(m_module1, writeIniTo(m_ini), m_dialogs);
+    EXPECT_TRUE(shown(window, "Combo4"));
+    click(window, "Command3");
+    EXPECT_EQ(ini("backup", "Freq"), "");
+    EXPECT_EQ(ini("backup", "Location"), "<none>");
+    click(window, "Command1");
+    EXPECT_EQ(ini("backup", "Freq"), "");
+    EXPECT_EQ(ini("backup", "Time"), "");
+    EXPECT_EQ(ini("backup", "Location"), "/srv/backups");
+    runEvents();
+}
+
+TEST(Form2, ShowsThePhaseItsWorkListAndTheDatabaseBeingCompacted)
+{
+    Form2 window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Tabularix - Compact database");
+    EXPECT_EQ(window.findChild<QLabel*>("Label1")->text(), "Compacting");
+    EXPECT_EQ(window.findChild<QLabel*>("Label2")->text(), "Progress");
+    CompactionProgress& progress = window;
+    progress.phase("Compacting data files", {"a.xlsx.mdb", "b.xlsx.mdb", "c.xlsx.mdb"});
+    progress.at(2);
+    EXPECT_EQ(window.findChild<QLabel*>("Label1")->text(), "Compacting data files");
+    EXPECT_EQ(window.findChild<QListWidget*>("File1")->count(), 3);
+    EXPECT_EQ(window.findChild<QProgressBar*>("ProgressBar1")->maximum(), 3);
+    EXPECT_EQ(window.findChild<QProgressBar*>("ProgressBar1")->value(), 2);
+    progress.phase("Compacting system files", {});
+    EXPECT_EQ(window.findChild<QListWidget*>("File1")->count(), 0);
+    EXPECT_EQ(window.findChild<QProgressBar*>("ProgressBar1")->value(), 0);
+}
+
+class MaintenanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_module1.strDataLocation = path("Shared/Tabularix_Data");
+        makeDatabase(path("Shared/Tabularix_Data/Database/Sales.xlsx.mdb"));
+        makeDatabase(path("Shared/Tabularix_Data/forms.mdb"));
+        makeDatabase(path("Shared/Tabularix_Data/report.mdb"));
+        QDir().mkpath(path("Backup"));
+        QDir().mkpath(path("tmp"));
+    }
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+    Maintenance maintenance()
+    {
+        return Maintenance(m_module1, m_dialogs, &m_notices, m_clock, path("tmp"), &m_window,
+                           {[this](bool on) { m_compactItem << on; }, [this](bool on) { m_backupItem << on; }});
+    }
+    QStringList backups() const { return QDir(path("Backup")).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir m_dir;
+    Module1 m_module1;
+    ScriptedDialogsForTest m_dialogs;
+    RecordingNotices m_notices;
+    platform::FixedClock m_clock{QDateTime(QDate(2024, 5, 1), QTime(3, 0, 7))};
+    QWidget m_window;
+    QList<bool> m_compactItem, m_backupItem;
+};
+
+TEST_F(MaintenanceTest, AManualCompactionShowsProgressAndNamesWhatItSkippedAfterItEnds)
+{
+    const qint64 before = sizeOf(path("Shared/Tabularix_Data/forms.mdb"));
+    platform::Database other(library::toPath(path("Shared/Tabularix_Data/report.mdb")));
+    platform::Transaction writing(other);
+    other.exec("DELETE FROM [Data]");
+
+    Maintenance jobs = maintenance();
+    jobs.MCompactNow_Click();
+    EXPECT_EQ(m_compactItem, (QList<bool>{false, true}));
+    EXPECT_LT(sizeOf(path("Shared/Tabularix_Data/forms.mdb")), before);
+    EXPECT_TRUE(m_dialogs.shown().empty()); // the message waits for the job's end
+    m_dialogs.answer(platform::Answer::Ok);
+    runEvents();
+    ASSERT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_EQ(m_dialogs.shown()[0].text, "These databases were not compacted and were left as they were:\n"
+                                         "report.mdb: in use by another program or PC");
+    EXPECT_TRUE(m_window.findChildren<QProgressBar*>().isEmpty()); // the progress window is gone
+    EXPECT_TRUE(m_notices.texts.isEmpty());
+}
+
+TEST_F(MaintenanceTest, ScheduledJobsReportWithoutABoxAndAnEmptyLocationMakesNoBackup)
+{
+    platform::Database other(library::toPath(path("Shared/Tabularix_Data/forms.mdb")));
+    platform::Transaction writing(other);
+    other.exec("DELETE FROM [Data]");
+    Maintenance jobs = maintenance();
+    jobs.RunScheduledCompaction();
+    jobs.RunScheduledBackup(); // no location
+    m_module1.strBackupLocation = path("Shared/Tabularix_Data/Reports");
+    QDir().mkpath(m_module1.strBackupLocation);
+    jobs.RunScheduledBackup();
+    runEvents();
+    EXPECT_TRUE(m_dialogs.shown().empty());
+    ASSERT_EQ(m_notices.texts.size(), 2);
+    EXPECT_TRUE(m_notices.texts[0].contains("forms.mdb: in use")) << m_notices.texts[0].toStdString();
+    EXPECT_TRUE(m_notices.texts[1].contains("cannot be saved inside the data library"));
+    EXPECT_EQ(m_compactItem, (QList<bool>{false, true}));
+    EXPECT_EQ(m_backupItem, (QList<bool>{false, true}));
+}
+
+TEST_F(MaintenanceTest, AManualBackupAsksForTheFolderAndACancelMakesNothing)
+{
+    Maintenance jobs = maintenance();
+    m_dialogs.answerFolder("");
+    jobs.MBackupNow_Click();
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(m_backupItem, (QList<bool>{false, true}));
+
+    m_dialogs.answerFolder(path("Backup"));
+    jobs.MBackupNow_Click();
+    runEvents();
+    EXPECT_EQ(backups(), QStringList{"(2024-05-01_03-00-07)Tabularix_Data.Zip"});
+    EXPECT_EQ(m_dialogs.shown().size(), 2u);
+    EXPECT_EQ(m_dialogs.shown()[1].title, "Choose folder");
+    EXPECT_FALSE(m_module1.blnArcBusy);
+}
+
+TEST_F(MaintenanceTest, AJobThatFallsDueDuringAnotherRunsWhenThatOneHasEndedNotInsideIt)
+{
+    const QString forms = path("Shared/Tabularix_Data/forms.mdb");
+    const qint64 before = sizeOf(forms);
+    std::optional<qint64> sizeInside;
+    Maintenance* jobs = nullptr;
+    // The failing backup reports from inside its job; a compaction that falls due right then waits.
+    m_notices.onNotice = [&] {
+        EXPECT_TRUE(jobs->running());
+        jobs->RunScheduledCompaction();
+        sizeInside = sizeOf(forms);
+    };
+    Maintenance maintenanceJobs = maintenance();
+    jobs = &maintenanceJobs;
+    m_module1.strBackupLocation = path("Nowhere");
+    jobs->RunScheduledBackup();
+    ASSERT_TRUE(sizeInside.has_value());
+    EXPECT_EQ(*sizeInside, before);
+    EXPECT_LT(sizeOf(forms), before);
+    EXPECT_FALSE(jobs->running());
+    EXPECT_EQ(m_compactItem, (QList<bool>{false, true}));
+}
+
+} // namespace

@@ -1,0 +1,368 @@
+// The report program's main window: the schedule grid, the hide question and the notification-area
+// icon, the menus and the items that wait for their windows, help, about, the timers and the end.
+#include "reporter_support.h"
+
+#include "reporter/automation/ScheduleList.h"
+#include "reporter/core/ScheduleGrid.h"
+#include "reporter/core/frmAbout.h"
+#include "tests/support/QtApplicationForTest.h"
+#include "tests/support/WindowActions.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
+
+namespace reporter {
+namespace {
+
+using platform::Answer;
+
+const QString hideQuestion = QStringLiteral("Do you want to always hide this program when start up?");
+
+// Takes the URLs that the window hands to the desktop, in place of the browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+ScheduleEntry schedule(QString file, QString freq, QString day, QString time, std::int64_t id, QString mail)
+{
+    ScheduleEntry entry;
+    entry.strFileName = std::move(file);
+    entry.strFreq = std::move(freq);
+    entry.strDay = std::move(day);
+    entry.strTime = std::move(time);
+    entry.intID = id;
+    entry.strMailFile = std::move(mail);
+    return entry;
+}
+
+class MainWindowTest : public testing::ReporterTest {
+protected:
+    void SetUp() override
+    {
+        world.makeLibrary(world.library());
+        world.writeDataLocation(world.library());
+    }
+
+    QStringList gridRow(int row) const
+    {
+        auto* grid = form->findChild<QTableWidget*>("MSFlexGrid1");
+        QStringList texts;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            texts << (grid->item(row, column) ? grid->item(row, column)->text() : QString());
+        return texts;
+    }
+};
+
+TEST(ScheduleGrid, RowsShowTheFrequencyWithItsDayAndWhetherMailIsSent)
+{
+    const struct {
+        const char* name;
+        ScheduleEntry entry;
+        std::array<QString, 5> expected;
+    } cases[] = {
+        {"weekly with mail",
+         schedule("Sales.xlsx", "Every week", "Mon", "08:30", 12, "240102-093000M"),
+         {"12", "Sales.xlsx", "Every week (Mon)", "08:30", "Yes"}},
+        {"monthly",
+         schedule("Costs.xlsm", "Every month", "15", "23:00", 3, ""),
+         {"3", "Costs.xlsm", "Every month (15)", "23:00", "No"}},
+        {"everyday shows no day",
+         schedule("A.xlsx", "Everyday", "", "00:00", 4000000000LL, ""),
+         {"4000000000", "A.xlsx", "Everyday", "00:00", "No"}},
+        {"a record that is no schedule",
+         ScheduleList::parseRecord("A.xlsx,Everyday"),
+         {"", "A.xlsx,Everyday", "Not valid", "", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scheduleRow(c.entry), c.expected) << c.name;
+}
+
+TEST_F(MainWindowTest, TheGridShowsTheHeaderTheSchedulesAndNineEmptyRows)
+{
+    start();
+    auto* grid = child<QTableWidget>("MSFlexGrid1");
+    QStringList headers;
+    for (int column = 0; column < grid->columnCount(); ++column)
+        headers << grid->horizontalHeaderItem(column)->text();
+    EXPECT_EQ(headers, (QStringList{"Report ID", "Report file", "Scheduled", "Time to run", "Send Mail"}));
+    EXPECT_EQ(grid->columnWidth(0), 60);
+    EXPECT_EQ(grid->columnWidth(1), 187);
+    EXPECT_EQ(grid->rowCount(), 9); // no schedules: nine empty rows under the header row
+    EXPECT_EQ(gridRow(0), (QStringList{"", "", "", "", ""}));
+
+    module.schedules = {schedule("A.xlsx", "Everyday", "", "01:00", 1, ""),
+                        schedule("B.xlsx", "Every week", "Mon", "02:00", 2, "240101-010101M"),
+                        schedule("C.xlsx", "Every month", "15", "03:00", 3, "")};
+    form->FillMainGrid();
+    EXPECT_EQ(grid->rowCount(), 12);
+    EXPECT_EQ(gridRow(1), (QStringList{"2", "B.xlsx", "Every week (Mon)", "02:00", "Yes"}));
+    EXPECT_EQ(gridRow(3), (QStringList{"", "", "", "", ""}));
+    EXPECT_EQ(grid->item(0, 1)->textAlignment(), int(Qt::AlignLeft | Qt::AlignTop));
+    EXPECT_EQ(grid->item(0, 0)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignTop));
+
+    // Fewer schedules later: no row keeps an old text.
+    module.schedules.resize(1);
+    form->FillMainGrid();
+    EXPECT_EQ(grid->rowCount(), 10);
+    EXPECT_EQ(gridRow(1), (QStringList{"", "", "", "", ""}));
+}
+
+TEST_F(MainWindowTest, TheHideQuestionStoresTheAnswerAndHidesEitherWay)
+{
+    const struct {
+        Answer answer;
+        QString stored;
+    } cases[] = {{Answer::Yes, "Hide"}, {Answer::No, "No"}};
+    for (const auto& c : cases) {
+        start();
+        dialogs.answer(c.answer);
+        click(form.get(), "Command2");
+        EXPECT_EQ(dialogs.shown().back().text, hideQuestion);
+        EXPECT_EQ(dialogs.shown().back().icon, platform::Icon::Information);
+        EXPECT_EQ(form->settings().ReadIni("Hide", "HideRet"), c.stored);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(module.blnInTray);
+        auto* icon = child<QSystemTrayIcon>("TrayIcon");
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_EQ(icon->toolTip(), "Tabularix Reporter");
+        EXPECT_EQ(icon->contextMenu(), child<QMenu>("MRestoreMain"));
+    }
+}
+
+TEST_F(MainWindowTest, TheIconsPopUpRestoresOrCancels)
+{
+    start();
+    dialogs.answer(Answer::No);
+    click(form.get(), "Command2");
+    auto* icon = child<QSystemTrayIcon>("TrayIcon");
+    QStringList items;
+    for (QAction* action : child<QMenu>("MRestoreMain")->actions())
+        items << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(items, (QStringList{"Restore", "-", "Cancel"}));
+
+    child<QAction>("MCancel")->trigger();
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_FALSE(form->isVisible());
+
+    child<QAction>("MRestore")->trigger();
+    EXPECT_FALSE(icon->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(module.blnInTray);
+}
+
+TEST_F(MainWindowTest, WithoutANotificationAreaHidingMinimises)
+{
+    trayAvailable = false;
+    start();
+    dialogs.answer(Answer::Yes);
+    click(form.get(), "Command2");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_FALSE(module.blnInTray);
+    EXPECT_EQ(form->settings().ReadIni("hide", "HideRet"), "Hide");
+}
+
+TEST_F(MainWindowTest, MenusCarryTheirCaptionsWithAccessKeys)
+{
+    make();
+    QStringList bar;
+    for (QAction* action : form->menuBar()->actions())
+        bar << action->text();
+    EXPECT_EQ(bar, (QStringList{"File(&F)", "RazeDozezo(&A)", "Tools(&T)", "Help(&H)"}));
+    const struct {
+        const char* name;
+        const char* caption;
+    } items[] = {
+        {"MDataLoc", "Data Location(&D)"},
+        {"MEnd", "End(&E)"},
+        {"MScheduleReport", "Schedule Report(&S)"},
+        {"MEmailAccount", "Email account(&E)"},
+        {"MCompactNow", "Now(&N)"},
+        {"MCompactSchedule", "Schedule(&S)"},
+        {"MBackupNow", "Now(&N)"},
+        {"MBackupSchedule", "Schedule(&S)"},
+        {"MRegisterNew", "Register new report(&R)"},
+        {"MEditReport", "Edit registered report(&E)"},
+        {"MDeleteReport", "Delete registered report(&D)"},
+        {"MHelp2", "Tabularix Help(&H)"},
+        {"MAbout", "About(&A)"},
+    };
+    for (const auto& item : items)
+        EXPECT_EQ(child<QAction>(item.name)->text(), item.caption) << item.name;
+    EXPECT_EQ(child<QMenu>("MScheduleOption")->title(), "Option(&O)");
+    EXPECT_EQ(child<QMenu>("MCompact")->title(), "Compact database(&C)");
+    EXPECT_EQ(child<QMenu>("MBackup")->title(), "Backup data(&B)");
+    EXPECT_EQ(child<QMenu>("MOption")->title(), "Option(&O)");
+    EXPECT_EQ(child<QPushButton>("Command1")->text(), "Create report now");
+    EXPECT_EQ(child<QPushButton>("Command3")->text(), "Schedule auto reporting");
+    EXPECT_EQ(child<QPushButton>("Command4")->text(), "Register new report");
+    EXPECT_EQ(form->windowTitle(), "Tabularix - Reporter");
+}
+
+TEST_F(MainWindowTest, ItemsWaitDisabledForTheirWindowsAndThenOpenThem)
+{
+    make();
+    const struct {
+        Form1::Opener opener;
+        const char* item;
+        const char* button;
+    } cases[] = {
+        {Form1::Opener::CreateReport, nullptr, "Command1"},
+        {Form1::Opener::ScheduleList, "MScheduleReport", "Command3"},
+        {Form1::Opener::EmailAccount, "MEmailAccount", nullptr},
+        {Form1::Opener::CompactNow, "MCompactNow", nullptr},
+        {Form1::Opener::CompactSchedule, "MCompactSchedule", nullptr},
+        {Form1::Opener::BackupNow, "MBackupNow", nullptr},
+        {Form1::Opener::BackupSchedule, "MBackupSchedule", nullptr},
+        {Form1::Opener::RegisterNew, "MRegisterNew", "Command4"},
+        {Form1::Opener::EditReport, "MEditReport", nullptr},
+        {Form1::Opener::DeleteReport, "MDeleteReport", nullptr},
+    };
+    for (const auto& c : cases) {
+        // The schedule list window is the main window's own.
+        const bool own = c.opener == Form1::Opener::ScheduleList;
+        if (c.item != nullptr) {
+            EXPECT_EQ(child<QAction>(c.item)->isEnabled(), own) << c.item;
+        }
+        if (c.button != nullptr) {
+            EXPECT_EQ(child<QPushButton>(c.button)->isEnabled(), own) << c.button;
+        }
+    }
+    form->show();
+    for (const auto& c : cases) {
+        int opened = 0;
+        form->setOpener(c.opener, [&opened] { ++opened; });
+        if (c.item != nullptr) {
+            ASSERT_TRUE(child<QAction>(c.item)->isEnabled()) << c.item;
+            child<QAction>(c.item)->trigger();
+        }
+        if (c.button != nullptr) {
+            ASSERT_TRUE(child<QPushButton>(c.button)->isEnabled()) << c.button;
+            click(form.get(), c.button);
+        }
+        EXPECT_EQ(opened, (c.item != nullptr) + (c.button != nullptr)) << (c.item ? c.item : c.button);
+    }
+}
+
+TEST_F(MainWindowTest, TheGridShowsTheScheduleListAsItsWindowLeftIt)
+{
+    start();
+    form->setOpener(Form1::Opener::ScheduleList,
+                    [this] { module.schedules = {schedule("New.xlsx", "Everyday", "", "05:00", 7, "")}; });
+    child<QAction>("MScheduleReport")->trigger();
+    EXPECT_EQ(gridRow(0), (QStringList{"7", "New.xlsx", "Everyday", "05:00", "No"}));
+}
+
+TEST_F(MainWindowTest, HelpOpensTheHelpPageOrSaysItIsMissing)
+{
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler("file", &browser, "open");
+    make();
+    child<QAction>("MHelp2")->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(browser.urls, QList<QUrl>{QUrl::fromLocalFile(TABULARIX_RESOURCE_DIR "/Tabularix-Reporter.html")});
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    EnvironmentOverride elsewhere;
+    elsewhere.set("TABULARIX_RESOURCES", world.root());
+    dialogs.answer(Answer::Ok);
+    child<QAction>("MHelp2")->trigger();
+    EXPECT_EQ(shownTexts(),
+              QStringList{"The help file \"" + world.root() + "/Tabularix-Reporter.html\" is not found."});
+}
+
+TEST_F(MainWindowTest, AboutShowsWithoutBlockingAndOkClosesIt)
+{
+    make();
+    form->show();
+    child<QAction>("MAbout")->trigger();
+    auto* about = form->findChild<frmAbout*>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(about->isModal());
+    EXPECT_EQ(about->windowTitle(), "Tabularix - Reporter");
+    click(about, "cmdOK");
+    runEvents();
+    EXPECT_EQ(form->findChild<frmAbout*>(), nullptr);
+}
+
+TEST_F(MainWindowTest, TheSchedulerTimersRunFromTheWindowsCreation)
+{
+    make();
+    auto* timer1 = child<QTimer>("Timer1");
+    auto* timer2 = child<QTimer>("Timer2");
+    EXPECT_EQ(timer1->interval(), 30000);
+    EXPECT_TRUE(timer1->isActive());
+    EXPECT_EQ(timer2->interval(), 30000);
+    EXPECT_FALSE(timer2->isActive());
+
+    // Timer2's tick switches Timer1 back on and itself off.
+    timer1->stop();
+    timer2->start(0);
+    runEvents();
+    EXPECT_TRUE(timer1->isActive());
+    EXPECT_FALSE(timer2->isActive());
+}
+
+TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking)
+{
+    start();
+    module.schedules = {schedule("A.xlsx", "Everyday", "", "08:30", 1, "")};
+    form->scheduledJobs().CreateScheduledReport = []() -> std::optional<QString> {
+        throw std::runtime_error("the template is missing");
+    };
+    auto* timer1 = child<QTimer>("Timer1");
+    auto* timer2 = child<QTimer>("Timer2");
+    timer1->start(0);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(timer1->isActive());
+    EXPECT_TRUE(timer2->isActive());
+    EXPECT_TRUE(form->scheduler().blnJobRan());
+    auto* box = form->findChild<QMessageBox*>("UnattendedMessage");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->text(), "The scheduled report \"A.xlsx\" was not made: the template is missing");
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(MainWindowTest, EndAndClosingEndTheProgramWithStatusZero)
+{
+    start();
+    child<QAction>("MEnd")->trigger();
+    EXPECT_EQ(endStatus, 0);
+
+    endStatus = -1;
+    start();
+    form->close();
+    EXPECT_EQ(endStatus, 0);
+    // Never hidden: no icon was ever made.
+    EXPECT_EQ(form->findChild<QSystemTrayIcon*>("TrayIcon"), nullptr);
+
+    endStatus = -1;
+    start();
+    dialogs.answer(Answer::No);
+    click(form.get(), "Command2");
+    form->close();
+    EXPECT_EQ(endStatus, 0);
+    EXPECT_FALSE(child<QSystemTrayIcon>("TrayIcon")->isVisible());
+    EXPECT_FALSE(module.blnInTray);
+}
+
+} // namespace
+} // namespace reporter
+
+#include "main_window_test.moc"

@@ -1,0 +1,306 @@
+// The definition wizard as a user meets it, with scripted dialogs: a three-page definition walked
+// through the window and written by Finish, the lists that follow each choice, the refusals of
+// "Next  >>", a Finish that cannot write, and the close without Finish.
+#include "reporter/core/ConditionString.h"
+#include "reporter/definition/FormRepDetail.h"
+#include "tests/reporter/definition/definition_support.h"
+#include "tests/support/QtApplicationForTest.h"
+#include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/support/WindowActions.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace reporter {
+namespace {
+
+using namespace area_field;
+using platform::Answer;
+using testing::at;
+using testing::TestLibrary;
+
+QStringList items(QComboBox* box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+class DefinitionWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        library.addDataForm("Sales.xlsx", {{"Qty", {"Month", "Region", "", "", "", ""}}, {"Region", {}}});
+        library.addDatafile("Sales.xlsx", {{"Region", "North", {}}, {"Region", "South", {}}, {"Qty", "5", {"Jan"}}});
+        id = library.catalogue().addForm("Report.xlsx", at("2026-04-01 10:30:00"));
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        runEvents();
+        EXPECT_TRUE(dialogs.allAnswered());
+    }
+
+    FormRepDetail* open(FormRepDetail::Mode mode = FormRepDetail::Mode::NewReport)
+    {
+        ReportTemplate form{"Report.xlsx",
+                            library.paths().reportForm("Report.xlsx"),
+                            {"Summary", "Detail"},
+                            {"Summary", "Detail", "Notes"}};
+        window = new FormRepDetail(library.module, dialogs, form, mode);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        return window;
+    }
+
+    template <typename Widget = QComboBox> Widget* find(const QString& name) const
+    {
+        auto* widget = window->findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    // A user's choice of an item of a list: its handler runs.
+    void choose(const QString& name, const QString& item)
+    {
+        QComboBox* box = find(name);
+        const int index = box->findText(item);
+        ASSERT_GE(index, 0) << item.toStdString() << " in " << name.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    void typeInto(const QString& name, const QString& text) { find(name)->setEditText(text); }
+    void typeLine(const QString& name, const QString& text) { find<QLineEdit>(name)->setText(text); }
+    void press(const char* name) { click(window, name); }
+    void select(const QString& option) { find<QRadioButton>(option)->click(); }
+
+    TestLibrary library;
+    ScriptedDialogsForTest dialogs;
+    std::int64_t id = 0;
+    QPointer<FormRepDetail> window;
+};
+
+TEST_F(DefinitionWindow, OpensOnDataNumberOneWithTheDataFormsAndSheets)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), "Tabularix - Register new report form");
+    EXPECT_TRUE(find<QRadioButton>("Option1")->isChecked());
+    EXPECT_TRUE(find<QGroupBox>("Frame2")->isVisible());
+    EXPECT_FALSE(find<QGroupBox>("Frame4")->isVisible());
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "1");
+    EXPECT_FALSE(find<QPushButton>("Command1")->isEnabled());
+    EXPECT_EQ(items(find("Combo1")), QStringList{"Sales.xlsx"});
+    EXPECT_EQ(items(find("Combo11")), QStringList{"Sales.xlsx"});
+    EXPECT_EQ(items(find("Combo9")), (QStringList{"Summary", "Detail"}));
+    EXPECT_EQ(find("Combo15")->currentText(), "NA");
+    EXPECT_EQ(find("Combo22")->currentText(), "NA");
+    EXPECT_EQ(items(find("Combo4_3")), (QStringList{"=", ">", "<", ">=", "<=", "<>", "includes"}));
+    EXPECT_EQ(items(find("Combo19")), (QStringList{"Sum", "Average", "Stdev", "Min", "Max", "Number of data"}));
+    EXPECT_TRUE(find<QRadioButton>("Option3")->isChecked());
+    EXPECT_TRUE(find<QRadioButton>("Option5")->isChecked());
+    EXPECT_FALSE(find<QGroupBox>("Frame11")->isVisibleTo(window));
+}
+
+TEST_F(DefinitionWindow, ListsFollowEachChoiceAndEmptyWhatDependsOnIt)
+{
+    open();
+    typeInto("Combo3_2", "typed");
+    typeInto("Combo4_2", ">");
+    typeInto("Combo5_2", "7");
+    choose("Combo1", "Sales.xlsx");
+    EXPECT_EQ(items(find("Combo2")), (QStringList{"Qty", "Region"}));
+    EXPECT_EQ(find("Combo3_2")->currentText(), "") << "the condition names are emptied";
+    EXPECT_EQ(find("Combo4_2")->currentText(), ">") << "operators and values stay";
+    EXPECT_EQ(find("Combo5_2")->currentText(), "7");
+
+    choose("Combo2", "Qty");
+    EXPECT_EQ(items(find("Combo21")), (QStringList{"Qty", "Region"}));
+    EXPECT_EQ(items(find("Combo3_0")), (QStringList{"Qty", "Region", "-Parameter_X1-Month", "-Parameter_Y1-Region"}));
+    choose("Combo3_0", "Region");
+    EXPECT_EQ(items(find("Combo5_0")), (QStringList{"North", "South"}));
+    choose("Combo3_1", "-Parameter_X1-Month");
+    EXPECT_EQ(items(find("Combo5_1")), QStringList{"Jan"});
+
+    select("Option2");
+    choose("Combo11", "Sales.xlsx");
+    choose("Combo12", "Qty");
+    EXPECT_EQ(items(find("Combo13")), (QStringList{"Qty", "Region", "-Parameter_X1-Month", "-Parameter_Y1-Region"}));
+    EXPECT_EQ(items(find("Combo17")), (QStringList{"Qty", "Region"}));
+    EXPECT_EQ(items(find("Combo3_0")).size(), 4) << "the other frame keeps its lists";
+}
+
+TEST_F(DefinitionWindow, AxisOptionsAndPeriodsSetTheOtherControls)
+{
+    open();
+    select("Option2");
+    typeInto("Combo13", "Qty");
+    select("Option13"); // X None while Y reads
+    EXPECT_FALSE(find("Combo13")->isEnabled());
+    EXPECT_EQ(find("Combo13")->currentText(), "");
+    EXPECT_FALSE(find<QGroupBox>("Frame8")->isEnabled());
+    EXPECT_FALSE(find<QGroupBox>("Frame11")->isVisibleTo(window));
+    EXPECT_TRUE(find("Combo17")->isEnabled()) << "an empty period limits nothing";
+    select("Option14");
+    EXPECT_TRUE(find<QGroupBox>("Frame11")->isVisibleTo(window));
+    EXPECT_TRUE(find<QRadioButton>("Option15")->isChecked());
+    select("Option4"); // X Refer
+    EXPECT_FALSE(find<QGroupBox>("Frame11")->isVisibleTo(window));
+    EXPECT_FALSE(find<QRadioButton>("Option15")->isChecked());
+    EXPECT_FALSE(find<QRadioButton>("Option16")->isChecked());
+    EXPECT_TRUE(find("Combo13")->isEnabled());
+
+    choose("Combo15", "last week");
+    EXPECT_FALSE(find("Combo17")->isEnabled());
+    EXPECT_FALSE(find("Combo18")->isEnabled());
+    EXPECT_TRUE(find("Combo21")->isEnabled()) << "the single cell's date query is never locked";
+    choose("Combo15", "NA");
+    EXPECT_TRUE(find("Combo17")->isEnabled());
+}
+
+TEST_F(DefinitionWindow, NextRefusesAnIncompletePageWithTheFirstTabShown)
+{
+    open();
+    find<QTabWidget>("SSTab2")->setCurrentIndex(1);
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    EXPECT_EQ(dialogs.shown().at(0).text, "Please fill necessary information.");
+    EXPECT_EQ(dialogs.shown().at(0).icon, platform::Icon::Exclamation);
+    EXPECT_EQ(find<QTabWidget>("SSTab2")->currentIndex(), 0);
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "1");
+
+    typeLine("Text2", "B2");
+    typeInto("Combo1", "Typed.xlsx");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    EXPECT_EQ(dialogs.shown().at(1).text, "\"Typed.xlsx\" is not a registered data form. Please choose one from the "
+                                          "list.");
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "1");
+}
+
+TEST_F(DefinitionWindow, AThreePageDefinitionIsWrittenAsTheEngineReadsIt)
+{
+    open();
+    // Page 1: a single cell, the sum of Qty where Region is North.
+    choose("Combo9", "Summary");
+    typeLine("Text2", "B2");
+    choose("Combo1", "Sales.xlsx");
+    choose("Combo2", "Qty");
+    choose("Combo20", "Sum");
+    choose("Combo3_0", "Region");
+    choose("Combo4_0", "=");
+    choose("Combo5_0", "North");
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "2");
+    EXPECT_EQ(find<QLineEdit>("Text2")->text(), "") << "a new page with an empty target";
+    EXPECT_TRUE(find<QPushButton>("Command1")->isEnabled());
+
+    // Page 2: a table of Qty by Month and Region, months A -> Z, January only.
+    select("Option2");
+    choose("Combo10", "Detail");
+    typeLine("Text4", "B2");
+    typeLine("Text7", "D3");
+    choose("Combo11", "Sales.xlsx");
+    choose("Combo12", "Qty");
+    choose("Combo13", "-Parameter_X1-Month");
+    typeLine("Text5_0", "B1");
+    typeLine("Text6_0", "D1");
+    select("Option6");
+    choose("Combo14", "-Parameter_Y1-Region");
+    typeLine("Text5_1", "A2");
+    typeLine("Text6_1", "A3");
+    select("Option11");
+    choose("Combo3_7", "-Parameter_X1-Month");
+    choose("Combo4_7", "includes");
+    typeInto("Combo5_7", "Jan");
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "3");
+
+    // Page 3: a plain area filled right then down.
+    typeLine("Text4", "F2");
+    typeLine("Text7", "G9");
+    select("Option13");
+    select("Option14");
+    select("Option16");
+    choose("Combo19", "Number of data");
+    press("Command3");
+    runEvents();
+    EXPECT_FALSE(window) << "Finish closes the wizard";
+
+    const StoredDefinition stored = library.catalogue().readDefinition(id);
+    ASSERT_EQ(stored.areas.size(), 3u);
+    ASSERT_EQ(stored.queries.size(), 3u);
+    const DataAreaRow& cell = stored.areas[0];
+    EXPECT_EQ(cell.dataNo, 1);
+    EXPECT_EQ(cell.text(SingleArea), "S");
+    EXPECT_EQ(cell.text(WorkSheet), "Summary");
+    EXPECT_EQ(cell.text(TargetArea_to), "-");
+    EXPECT_EQ(cell.text(DataFunction), "SUM");
+    EXPECT_EQ(cell.fields[ParaX_ReadRefer], std::nullopt);
+    EXPECT_EQ(parseConditionString(cell.text(Query), ConditionField::Query),
+              (std::vector<ConditionPiece>{{"Region", "=", "North"}}));
+
+    const DataAreaRow& table = stored.areas[1];
+    EXPECT_EQ(table.text(TargetArea_from), "B2");
+    EXPECT_EQ(table.text(TargetArea_to), "D3");
+    EXPECT_EQ(table.text(ParaX_ReadRefer), "Read");
+    EXPECT_EQ(table.text(ParaX_Sort), "ASC");
+    EXPECT_EQ(table.text(ParaX_Name), "-Parameter_X1-Month");
+    EXPECT_EQ(table.text(ParaY_ReadRefer), "Refer");
+    EXPECT_EQ(table.text(ParaY_Period), "NA");
+    EXPECT_EQ(table.fields[Query], std::nullopt);
+    EXPECT_EQ(parseConditionString(table.text(ParameterQuery), ConditionField::ParameterQuery),
+              (std::vector<ConditionPiece>{{"Parameter_X1", "like", "%Jan%"}}));
+    EXPECT_EQ(stored.queries[1].conditions[0].equation, QString("like"));
+
+    const DataAreaRow& plain = stored.areas[2];
+    EXPECT_EQ(plain.text(ParaX_ReadRefer), "None");
+    EXPECT_EQ(plain.text(ParaY_ReadRefer), "None");
+    EXPECT_EQ(plain.text(FillDirection), "RD");
+    EXPECT_EQ(plain.fields[ParaX_Name], std::nullopt);
+    EXPECT_EQ(plain.fields[ParaX_Period], std::nullopt);
+    EXPECT_EQ(plain.text(DataFunction), "COUNT");
+    EXPECT_EQ(plain.text(DataName), "Qty") << "a new page copies the page before";
+    EXPECT_EQ(stored.queries[2].conditions[0].dataName, QString("-Parameter_X1-Month"));
+}
+
+TEST_F(DefinitionWindow, AFinishThatCannotWriteKeepsTheWizardAndThePages)
+{
+    {
+        platform::Database db(library.catalogue().file());
+        db.exec("CREATE TRIGGER [refuse] BEFORE INSERT ON [Queries] BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+    open();
+    typeLine("Text2", "B2");
+    dialogs.answer(Answer::Ok);
+    press("Command3");
+    runEvents();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(dialogs.shown().at(0).text.startsWith("The report definition of \"Report.xlsx\" could not be "
+                                                      "written: "));
+    EXPECT_EQ(library.countRows("DataArea", "FormID", id), 0);
+    EXPECT_EQ(window->wizard().pageCount(), 1);
+}
+
+TEST_F(DefinitionWindow, TheCloseBoxWritesNothing)
+{
+    open();
+    typeLine("Text2", "B2");
+    press("Command2");
+    window->close();
+    runEvents();
+    EXPECT_EQ(library.countRows("DataArea", "FormID", id), 0);
+    EXPECT_EQ(library.countRows("Queries", "FormID", id), 0);
+}
+
+} // namespace
+} // namespace reporter

@@ -1,0 +1,452 @@
+#include "reporter/definition/DefinitionWizard.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace reporter {
+namespace {
+
+PageLists lists()
+{
+    PageLists lists;
+    lists.sheetNames = {"Summary", "Detail"};
+    lists.dataForms = {"Sales.xlsx", "Costs.xlsx"};
+    lists.dataNames = [](const QString& form) {
+        return form.compare("Sales.xlsx", Qt::CaseInsensitive) == 0 ? QStringList{"Qty", "Region"} : QStringList{};
+    };
+    return lists;
+}
+
+// The opening screen with a single cell at `target` on it.
+Screen cellScreen(const QString& target, const QString& dataName = "Qty")
+{
+    Screen screen = DefinitionWizard::openingScreen();
+    screen.cell.WorkSheet = "Summary";
+    screen.cell.TargetArea_from = target;
+    screen.cell.DataFrom = "Sales.xlsx";
+    screen.cell.DataName = dataName;
+    return screen;
+}
+
+Screen tableScreen(const QString& from, const QString& to)
+{
+    Screen screen = DefinitionWizard::openingScreen();
+    screen.kind = "A";
+    screen.table.TargetArea_from = from;
+    screen.table.TargetArea_to = to;
+    return screen;
+}
+
+TEST(DefinitionWizardOptions, AxisRolesEnableClearAndPreselectAsTheHandlersDo)
+{
+    Screen screen = tableScreen("B2", "C9");
+    screen.table.x.name = "Region";
+    screen.table.x.from = "A2";
+    screen.table.x.period = "last week";
+
+    DefinitionWizard::chooseAxisRole(screen, Axis::X, AxisRole::None); // Y stays Read
+    EXPECT_EQ(screen.table.x, (AxisPage{false, false, true, 1, {}, {}, {}, {}}));
+    EXPECT_FALSE(DefinitionWizard::axisEnabled(screen, Axis::X));
+    EXPECT_FALSE(DefinitionWizard::sortEnabled(screen, Axis::X));
+    EXPECT_FALSE(DefinitionWizard::fillOrderVisible(screen));
+    EXPECT_EQ(screen.table.FillDirection, QString());
+
+    DefinitionWizard::chooseAxisRole(screen, Axis::Y, AxisRole::None);
+    EXPECT_TRUE(DefinitionWizard::fillOrderVisible(screen));
+    EXPECT_EQ(screen.table.FillDirection, QString("DR")) << "Down then Right is preselected";
+    screen.table.FillDirection = "RD";
+
+    DefinitionWizard::chooseAxisRole(screen, Axis::X, AxisRole::Refer);
+    EXPECT_FALSE(DefinitionWizard::fillOrderVisible(screen));
+    EXPECT_EQ(screen.table.FillDirection, QString()) << "both fill orders are cleared";
+    EXPECT_TRUE(DefinitionWizard::axisEnabled(screen, Axis::X));
+    EXPECT_FALSE(DefinitionWizard::sortEnabled(screen, Axis::X)) << "only Read sorts";
+    EXPECT_EQ(screen.table.x.name, QString()) << "enabled again, still empty";
+
+    DefinitionWizard::chooseAxisRole(screen, Axis::X, AxisRole::Read);
+    EXPECT_TRUE(DefinitionWizard::sortEnabled(screen, Axis::X));
+}
+
+TEST(DefinitionWizardOptions, TheDateQueryTakesInputWhileNoAxisPeriodLimits)
+{
+    const struct {
+        const char* x;
+        const char* y;
+        bool enabled;
+    } cases[] = {
+        {"NA", "NA", true},        {"last week", "NA", false}, {"NA", "last day", false},
+        {"na", "NA", false},       {"", "NA", true},           {"", "", true},
+        {"last month", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + " / " + c.y);
+        Screen screen = tableScreen("B2", "C9");
+        screen.table.x.period = c.x;
+        screen.table.y.period = c.y;
+        EXPECT_EQ(DefinitionWizard::dateQueryEnabled(screen), c.enabled);
+    }
+    // Choosing None for an axis empties its period; the date query stays usable.
+    Screen screen = tableScreen("B2", "C9");
+    DefinitionWizard::chooseAxisRole(screen, Axis::X, AxisRole::None);
+    EXPECT_TRUE(DefinitionWizard::dateQueryEnabled(screen));
+}
+
+TEST(DefinitionWizardChecks, NextRefusesWhatCannotBeKept)
+{
+    const struct {
+        const char* name;
+        std::function<void(Screen&)> setUp;
+        QString message; // "" when the page is accepted
+        Focus focus;
+    } cases[] = {
+        {"an empty single cell", [](Screen& s) { s = cellScreen(""); }, DefinitionWizard::fillNecessaryInformation,
+         Focus::Text2},
+        {"a table without its last cell", [](Screen& s) { s = tableScreen("B2", ""); },
+         DefinitionWizard::fillNecessaryInformation, Focus::Text7},
+        {"a table without either cell", [](Screen& s) { s = tableScreen("", ""); },
+         DefinitionWizard::fillNecessaryInformation, Focus::Text4},
+        {"a table without its first cell", [](Screen& s) { s = tableScreen("", "C9"); },
+         DefinitionWizard::fillNecessaryInformation, Focus::Text4},
+        {"X None over two columns",
+         [](Screen& s) { s = tableScreen("B2", "C9"), DefinitionWizard::chooseAxisRole(s, Axis::X, AxisRole::None); },
+         DefinitionWizard::xAxisNotSame, Focus::None},
+        {"X None down one column",
+         [](Screen& s) { s = tableScreen("B2", "B9"), DefinitionWizard::chooseAxisRole(s, Axis::X, AxisRole::None); },
+         "", Focus::None},
+        {"Y None along one row",
+         [](Screen& s) { s = tableScreen("B2", "F2"), DefinitionWizard::chooseAxisRole(s, Axis::Y, AxisRole::None); },
+         "", Focus::None},
+        {"Y None over two rows",
+         [](Screen& s) { s = tableScreen("B2", "F3"), DefinitionWizard::chooseAxisRole(s, Axis::Y, AxisRole::None); },
+         DefinitionWizard::yAxisNotSame, Focus::None},
+        {"both None take any shape",
+         [](Screen& s) {
+             s = tableScreen("B2", "F9");
+             DefinitionWizard::chooseAxisRole(s, Axis::X, AxisRole::None);
+             DefinitionWizard::chooseAxisRole(s, Axis::Y, AxisRole::None);
+         },
+         "", Focus::None},
+        {"both set take any shape", [](Screen& s) { s = tableScreen("B2", "F9"); }, "", Focus::None},
+        {"AA1 to AA9 is one column",
+         [](Screen& s) { s = tableScreen("AA1", "AA9"), DefinitionWizard::chooseAxisRole(s, Axis::X, AxisRole::None); },
+         "", Focus::None},
+        {"A1 to AA1 are two columns",
+         [](Screen& s) { s = tableScreen("A1", "AA9"), DefinitionWizard::chooseAxisRole(s, Axis::X, AxisRole::None); },
+         DefinitionWizard::xAxisNotSame, Focus::None},
+        {"b2 to B9 is one column",
+         [](Screen& s) { s = tableScreen("b2", "B9"), DefinitionWizard::chooseAxisRole(s, Axis::X, AxisRole::None); },
+         "", Focus::None},
+        {"a blank target cell", [](Screen& s) { s = cellScreen(" "); },
+         "The cell reference \" \" cannot be read. Please type one or two column letters and a row number, such as "
+         "B7.",
+         Focus::Text2},
+        {"a range as the first cell", [](Screen& s) { s = tableScreen("A1:B2", "C3"); },
+         "The cell reference \"A1:B2\" cannot be read. Please type one or two column letters and a row number, such "
+         "as B7.",
+         Focus::Text4},
+        {"a row beyond 32767", [](Screen& s) { s = tableScreen("B2", "C40000"); },
+         "The cell reference \"C40000\" cannot be read. Please type one or two column letters and a row number, "
+         "such as B7.",
+         Focus::Text7},
+        {"a lone letter as an axis cell", [](Screen& s) { s = tableScreen("B2", "C9"), s.table.y.to = "A"; },
+         "The cell reference \"A\" cannot be read. Please type one or two column letters and a row number, such as "
+         "B7.",
+         Focus::AxisToY},
+        {"a typed worksheet", [](Screen& s) { s = cellScreen("B2"), s.cell.WorkSheet = "Sheet9"; },
+         "The worksheet \"Sheet9\" is not a sheet of the report form. Please choose one from the list.",
+         Focus::WorkSheet},
+        {"a worksheet of another case", [](Screen& s) { s = cellScreen("B2"), s.cell.WorkSheet = "summary"; }, "",
+         Focus::None},
+        {"a typed data form", [](Screen& s) { s = cellScreen("B2"), s.cell.DataFrom = "../forms"; },
+         "\"../forms\" is not a registered data form. Please choose one from the list.", Focus::DataFrom},
+        {"a data name of another data form", [](Screen& s) { s = cellScreen("B2"), s.cell.DataFrom = "Costs.xlsx"; },
+         "\"Qty\" is not a data name of the data form \"Costs.xlsx\". Please choose one from the list.",
+         Focus::DataName},
+        {"empty names are left to the user",
+         [](Screen& s) { s = cellScreen("B2", ""), s.cell.DataFrom.clear(), s.cell.WorkSheet.clear(); }, "",
+         Focus::None},
+        {"an operator outside the list",
+         [](Screen& s) {
+             s = cellScreen("B2"), s.cell.conditions[3] = {"Qty", "=>", "1"};
+         },
+         "The condition on \"Qty\" needs one of the operators =, >, <, >=, <=, <>, like.", Focus::Conditions},
+        {"a condition without an operator",
+         [](Screen& s) {
+             s = cellScreen("B2"), s.cell.conditions[0] = {"Qty", "", "1"};
+         },
+         "The condition on \"Qty\" needs one of the operators =, >, <, >=, <=, <>, like.", Focus::Conditions},
+        {"a quote in a value",
+         [](Screen& s) {
+             s = cellScreen("B2"), s.cell.conditions[6] = {"Qty", "includes", "a\"b"};
+         },
+         "The condition on \"Qty\" cannot be stored: names and values may not hold a double quote, \"[\" or \"]\".",
+         Focus::Conditions},
+        {"includes and a parameter item are fine",
+         [](Screen& s) {
+             s = cellScreen("B2"), s.cell.conditions[6] = {"-Parameter_X1-Month", "includes", "05"};
+         },
+         "", Focus::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefinitionWizard wizard(lists());
+        Screen screen = wizard.open();
+        c.setUp(screen);
+        const DefinitionWizard::Step step = wizard.next(screen);
+        if (c.message.isEmpty()) {
+            EXPECT_FALSE(step.refusal) << step.refusal->message.toStdString();
+            EXPECT_EQ(wizard.pageNo(), 2);
+            continue;
+        }
+        ASSERT_TRUE(step.refusal);
+        EXPECT_EQ(step.refusal->message, c.message);
+        EXPECT_EQ(step.refusal->focus, c.focus);
+        EXPECT_EQ(wizard.pageNo(), 1);
+        EXPECT_EQ(wizard.pageCount(), 0);
+        EXPECT_EQ(wizard.page(1), ReportPage()) << "nothing is kept";
+    }
+}
+
+TEST(DefinitionWizardPages, EachKindKeepsItsOwnFields)
+{
+    DefinitionWizard wizard(lists());
+    Screen screen = cellScreen("B2");
+    screen.table.TargetArea_to = "Z9"; // the other frame keeps its own controls
+    screen.table.x.name = "Region";
+    screen.cell.conditions[0] = {"Region", "includes", "N"};
+    screen.cell.DataFunction = "Sum";
+    screen = wizard.next(screen).screen;
+    const ReportPage& single = wizard.page(1);
+    EXPECT_EQ(single.SingleArea, QString("S"));
+    EXPECT_EQ(single.TargetArea_from, QString("B2"));
+    EXPECT_EQ(single.TargetArea_to, QString()) << "a single cell saves no last cell";
+    EXPECT_EQ(single.x, AxisPage{});
+    EXPECT_EQ(single.conditions[0], (ConditionTexts{"Region", "includes", "N"})) << "kept as shown";
+    EXPECT_EQ(single.DataFunction, QString("Sum"));
+
+    screen.kind = "A";
+    screen.table.TargetArea_from = "B2";
+    screen.table.TargetArea_to = "D9";
+    screen.table.x.sort = 0; // no sort option selected: the page keeps its code
+    screen = wizard.next(screen).screen;
+    const ReportPage& table = wizard.page(2);
+    EXPECT_EQ(table.SingleArea, QString("A"));
+    EXPECT_EQ(table.TargetArea_to, QString("D9"));
+    EXPECT_EQ(table.x, (AxisPage{true, false, false, 0, "Region", {}, {}, "NA"}));
+    EXPECT_EQ(table.y, (AxisPage{true, false, false, 1, {}, {}, {}, "NA"}));
+}
+
+TEST(DefinitionWizardPages, NextFromTheLastPageOpensACopyWithAnEmptyTarget)
+{
+    DefinitionWizard wizard(lists());
+    Screen screen = wizard.open();
+    EXPECT_EQ(wizard.pageNo(), 1);
+    screen = cellScreen("B2");
+    screen.cell.conditions[2] = {"Region", "=", "North"};
+    screen = wizard.next(screen).screen;
+    EXPECT_EQ(wizard.pageNo(), 2);
+    EXPECT_EQ(wizard.pageCount(), 1);
+    EXPECT_EQ(screen.cell.TargetArea_from, QString());
+    EXPECT_EQ(screen.cell.DataName, QString("Qty"));
+    EXPECT_EQ(screen.cell.conditions[2], (ConditionTexts{"Region", "=", "North"}));
+
+    screen.cell.TargetArea_from = "B3";
+    screen = wizard.next(screen).screen;
+    screen.cell.TargetArea_from = "B4";
+    screen = wizard.next(screen).screen;
+    EXPECT_EQ(wizard.pageCount(), 3);
+
+    // Back from page 4 to 3 and 2, forward to the stored 3, then on to a new page 4.
+    screen.cell.TargetArea_from = "B5"; // typed on the new page 4
+    screen = wizard.prev(screen);
+    EXPECT_EQ(screen.cell.TargetArea_from, QString("B4"));
+    screen = wizard.prev(screen);
+    EXPECT_EQ(screen.cell.TargetArea_from, QString("B3"));
+    screen = wizard.next(screen).screen;
+    EXPECT_EQ(wizard.pageNo(), 3);
+    EXPECT_EQ(screen.cell.TargetArea_from, QString("B4"));
+    screen = wizard.next(screen).screen;
+    EXPECT_EQ(wizard.pageNo(), 4);
+    EXPECT_EQ(screen.cell.TargetArea_from, QString()) << "a fresh copy, not what was typed";
+    EXPECT_EQ(wizard.pageCount(), 3) << "until page 4 is left by Next";
+}
+
+TEST(DefinitionWizardPages, PrevKeepsAPageOnlyWhenItsTargetIsFilled)
+{
+    DefinitionWizard wizard(lists());
+    Screen screen = wizard.next(cellScreen("B2")).screen;
+    screen = wizard.next(cellScreen("B3")).screen; // page 3 is new
+    screen = wizard.prev(screen);                  // page 2 shown
+    screen.cell.TargetArea_from.clear();
+    screen.cell.DataName = "Region";
+    screen = wizard.prev(screen);
+    EXPECT_EQ(wizard.page(2).DataName, QString("Qty")) << "an empty target drops what was typed";
+    EXPECT_EQ(wizard.pageNo(), 1);
+    EXPECT_EQ(wizard.prev(screen), screen) << "nothing before page 1";
+
+    // A table page with its first cell only goes in without a message.
+    screen = wizard.next(screen).screen;
+    screen = tableScreen("C3", "");
+    screen = wizard.prev(screen);
+    EXPECT_EQ(wizard.page(2).TargetArea_from, QString("C3"));
+    EXPECT_EQ(wizard.page(2).SingleArea, QString("A"));
+}
+
+TEST(DefinitionWizardPages, ShowingAStoredPageSelectsItsKindRolesSortsAndFillOrder)
+{
+    DefinitionWizard wizard(lists());
+    Screen table = tableScreen("B2", "B9");
+    DefinitionWizard::chooseAxisRole(table, Axis::X, AxisRole::None);
+    DefinitionWizard::chooseAxisRole(table, Axis::Y, AxisRole::None);
+    table.table.FillDirection = "RD";
+    table.table.DateQuery_Data = "Day";
+    table.table.y.period = ""; // None empties it
+    ReportPage single;
+    single.SingleArea = "S";
+    single.TargetArea_from = "A1";
+    std::vector<ReportPage> pages(3);
+    pages[0] = single;
+    pages[1] = table.table;
+    pages[1].SingleArea = "A";
+    pages[2] = pages[1];
+    pages[2].x = {false, true, false, 3, "Region", "A2", "A9", "last week"};
+    pages[2].y = {true, false, false, 2, "Month", "B1", "D1", "NA"};
+    pages[2].FillDirection = "";
+
+    Screen screen = wizard.openWith(pages);
+    EXPECT_EQ(screen.kind, QString("S"));
+    EXPECT_EQ(screen.cell.TargetArea_from, QString("A1"));
+    screen = wizard.next(screen).screen;
+    EXPECT_EQ(screen.kind, QString("A"));
+    EXPECT_TRUE(DefinitionWizard::fillOrderVisible(screen));
+    EXPECT_EQ(screen.table.FillDirection, QString("RD"));
+    EXPECT_TRUE(DefinitionWizard::dateQueryEnabled(screen));
+    screen = wizard.next(screen).screen;
+    EXPECT_EQ(screen.table.x, pages[2].x);
+    EXPECT_EQ(screen.table.y, pages[2].y);
+    EXPECT_EQ(screen.table.FillDirection, QString()) << "an axis that reads hides the fill order";
+    EXPECT_FALSE(DefinitionWizard::dateQueryEnabled(screen));
+}
+
+TEST(DefinitionWizardPages, NextOnTheLastPageTheCatalogueHoldsIsRefused)
+{
+    DefinitionWizard wizard(lists());
+    std::vector<ReportPage> pages(DefinitionWizard::maxPages);
+    for (ReportPage& page : pages)
+        page.SingleArea = "S", page.TargetArea_from = "A1";
+    Screen screen = wizard.openWith(pages);
+    for (int k = 1; k < DefinitionWizard::maxPages; ++k)
+        screen = wizard.next(screen).screen;
+    EXPECT_EQ(wizard.pageNo(), 1000);
+    const DefinitionWizard::Step step = wizard.next(screen);
+    ASSERT_TRUE(step.refusal);
+    EXPECT_EQ(step.refusal->message, DefinitionWizard::tooManyPages);
+    EXPECT_EQ(wizard.pageNo(), 1000);
+    EXPECT_EQ(wizard.finish(screen).pages.size(), 1000u);
+}
+
+TEST(DefinitionWizardFinish, TakesInThePageShownOnlyWithATarget)
+{
+    {
+        DefinitionWizard wizard(lists());
+        const DefinitionWizard::Finish finish = wizard.finish(wizard.open());
+        EXPECT_FALSE(finish.refusal);
+        EXPECT_TRUE(finish.pages.empty()) << "page 1 without a target writes nothing";
+    }
+    {
+        DefinitionWizard wizard(lists());
+        Screen screen = wizard.next(cellScreen("B2")).screen;
+        screen.cell.TargetArea_from = "B3";
+        EXPECT_EQ(wizard.finish(screen).pages.size(), 2u) << "a new page with a target is the last entry";
+    }
+    {
+        DefinitionWizard wizard(lists());
+        const Screen screen = wizard.next(cellScreen("B2")).screen;
+        const DefinitionWizard::Finish finish = wizard.finish(screen);
+        ASSERT_EQ(finish.pages.size(), 1u) << "a new page without a target is not written";
+        EXPECT_EQ(wizard.finish(screen).pages.size(), 1u) << "a second Finish gives the same";
+    }
+    {
+        DefinitionWizard wizard(lists());
+        Screen screen = wizard.next(cellScreen("B2")).screen;
+        screen.cell.TargetArea_from = "B3";
+        screen = wizard.next(screen).screen;
+        screen = wizard.prev(wizard.prev(screen));
+        screen.cell.TargetArea_from.clear(); // a stored page whose target was cleared on screen
+        const DefinitionWizard::Finish finish = wizard.finish(screen);
+        ASSERT_EQ(finish.pages.size(), 2u);
+        EXPECT_EQ(finish.pages[0].TargetArea_from, QString("B2")) << "written as the store holds it";
+    }
+}
+
+TEST(DefinitionWizardFinish, APageThatFailsTheChecksIsShownAndNothingIsReturned)
+{
+    DefinitionWizard refused(lists());
+    Screen s = refused.next(cellScreen("B2")).screen;
+    s = refused.next(cellScreen("B3")).screen;
+    s = refused.prev(s);
+    s = refused.prev(tableScreen("C3", "")); // "<<  Prev" keeps page 2 as an area without its last cell
+    EXPECT_EQ(refused.pageNo(), 1);
+    const DefinitionWizard::Finish finish = refused.finish(s);
+    ASSERT_TRUE(finish.refusal);
+    EXPECT_EQ(finish.refusal->message, DefinitionWizard::fillNecessaryInformation);
+    EXPECT_TRUE(finish.pages.empty());
+    EXPECT_EQ(refused.pageNo(), 2);
+    EXPECT_EQ(finish.screen.kind, QString("A"));
+    EXPECT_EQ(finish.screen.table.TargetArea_from, QString("C3"));
+}
+
+TEST(DefinitionWizardDelete, RemovingAPageMovesThoseAboveDown)
+{
+    const auto pagesWith = [](std::initializer_list<const char*> targets) {
+        std::vector<ReportPage> pages;
+        for (const char* target : targets) {
+            ReportPage page;
+            page.SingleArea = "S";
+            page.TargetArea_from = target;
+            pages.push_back(page);
+        }
+        return pages;
+    };
+    const auto targets = [](const DefinitionWizard& wizard) {
+        QStringList list;
+        for (int k = 1; k <= wizard.pageCount(); ++k)
+            list << wizard.page(k).TargetArea_from;
+        return list;
+    };
+    const struct {
+        const char* name;
+        int nexts; // "Next  >>" clicks from data number 1 before the removal
+        QStringList kept;
+        int shown;
+        QString shownTarget;
+    } cases[] = {
+        {"the second of four", 1, {"A1", "A3", "A4"}, 1, "A1"},
+        {"the highest of four", 3, {"A1", "A2", "A3"}, 3, "A3"},
+        {"a new page above four", 4, {"A1", "A2", "A3", "A4"}, 4, "A4"},
+        {"the first of four shows the new first", 0, {"A2", "A3", "A4"}, 1, "A2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefinitionWizard wizard(lists());
+        Screen screen = wizard.openWith(pagesWith({"A1", "A2", "A3", "A4"}));
+        for (int k = 0; k < c.nexts; ++k)
+            screen = wizard.next(screen).screen;
+        screen = wizard.deleteCurrent(screen);
+        EXPECT_EQ(targets(wizard), c.kept);
+        EXPECT_EQ(wizard.pageNo(), c.shown);
+        EXPECT_EQ(screen.cell.TargetArea_from, c.shownTarget);
+    }
+
+    DefinitionWizard only(lists());
+    Screen screen = only.deleteCurrent(only.openWith(pagesWith({"A1"})));
+    EXPECT_EQ(only.pageCount(), 0);
+    EXPECT_EQ(only.pageNo(), 1);
+    EXPECT_EQ(screen.cell.TargetArea_from, QString()) << "what stays on screen is a new page";
+    EXPECT_TRUE(only.finish(screen).pages.empty()) << "Finish then writes no entry";
+}
+
+} // namespace
+} // namespace reporter
