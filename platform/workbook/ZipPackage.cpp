@@ -182,8 +182,10 @@ void ZipPackage::saveAs(const std::filesystem::path& target, const std::map<std:
                 zip_source_free(data);
                 throw fail(archiveMessage(output.get()));
             }
+            // The fastest deflate level: a rewritten sheet of a large report is most of the save's
+            // time at the default level, and XML shrinks nearly as well at this one.
             if (replacement != replaced.end() &&
-                zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 0) != 0)
+                zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1) != 0)
                 throw fail(archiveMessage(output.get()));
         }
         if (added < 0)
