@@ -96,7 +96,12 @@ TEST_F(ReporterBinaryRun, RunsAScheduleDueInTheCurrentMinuteAndSavesTheFilledRep
     QStringList saved;
     while (saved.isEmpty() && !deadline.hasExpired() && reporter.state() == QProcess::Running) {
         reporter.waitForFinished(200);
-        saved = output.entryList({"*Report.xlsx"}, QDir::Files);
+        // A run claims its name with an empty file first; the workbook then replaces it whole.
+        saved.clear();
+        for (const QFileInfo& file : output.entryInfoList({"*Report.xlsx"}, QDir::Files)) {
+            if (file.size() > 0)
+                saved << file.fileName();
+        }
     }
     const QString standardError = QString::fromLocal8Bit(reporter.readAllStandardError());
     EXPECT_EQ(reporter.state(), QProcess::Running) << standardError.toStdString();
@@ -106,7 +111,6 @@ TEST_F(ReporterBinaryRun, RunsAScheduleDueInTheCurrentMinuteAndSavesTheFilledRep
     reporter.waitForFinished();
 
     ASSERT_FALSE(saved.isEmpty()) << standardError.toStdString();
-    // Saved whole (through a temporary name) before it shows under its own name.
     const auto workbook = platform::Workbook::open(library::toPath(output.filePath(saved.first())));
     EXPECT_EQ(value(*workbook, "Plain", "B2"), "5");
 }
