@@ -8,6 +8,8 @@
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/DataLocationChoice.h"
 #include "reporter/core/RegisteredReports.h"
+#include "reporter/core/ReportRun.h"
+#include "reporter/core/RunMessages.h"
 #include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/SettingsMigration.h"
 #include "reporter/core/SettingsValues.h"
@@ -61,6 +63,15 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
       m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_scheduler(module, services.clock, m_jobs)
 {
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
+    // A scheduled run waits while the user's own run is in progress, and reports its own failure.
+    m_jobs.manualRunInProgress = [this] { return m_module.blnReportRunning; };
+    m_jobs.CreateScheduledReport = [this]() -> std::optional<QString> {
+        UnattendedRunMessages messages([this](const QString& text) { notifyUnattended(text); });
+        const RunResult result = CreateScheduledReport(m_module, m_services.clock, messages);
+        if (!result.saved)
+            return std::nullopt;
+        return result.savedReport;
+    };
     m_jobs.registeredFileName = [this](std::int64_t id) { return registeredFileName(m_module.strDataLocation, id); };
     // The schedule list window offers the mail server window and the report registration when they
     // are provided.
