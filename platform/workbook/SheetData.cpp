@@ -157,7 +157,8 @@ private:
 
     [[noreturn]] void failTooLong() const
     {
-        fail("the cell " + cellName() + " holds a text of more than 32,767 characters, more than a cell can hold");
+        throw CellTextTooLongError(m_where + ": the cell " + cellName() +
+                                   " holds a text of more than 32,767 characters, more than a cell can hold");
     }
 
     void startRow(const XmlAttributes& attributes)
