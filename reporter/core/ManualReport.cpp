@@ -58,11 +58,8 @@ void ManualReport::CreateManualReport()
 {
     try {
         m_run->open();
-    } catch (const RunFailure& failure) {
-        fail(failure.message());
-        return;
-    } catch (const std::exception& error) {
-        fail(QString::fromStdString(error.what()));
+    } catch (const std::exception& failure) { // RunFailure above all
+        fail(QString::fromStdString(failure.what()));
         return;
     }
     try {
@@ -90,11 +87,8 @@ void ManualReport::fillAndSave()
     try {
         m_run->fillEntries();
         saved = m_run->save();
-    } catch (const RunFailure& failure) {
-        fail(failure.message());
-        return;
-    } catch (const std::exception& error) {
-        fail(QString::fromStdString(error.what()));
+    } catch (const std::exception& failure) {
+        fail(QString::fromStdString(failure.what()));
         return;
     }
     end();

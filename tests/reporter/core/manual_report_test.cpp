@@ -509,19 +509,11 @@ TEST_F(PeriodWindow, FinishAndClosingBothEndTheWindow)
 
 // ---- The manual run from the main window
 
+// The sum of Qty in one cell, over the imports whose parameter X1 (a day) lies in `period`.
 DataEntry periodEntry(std::int64_t dataNo, const QString& target, const char* period)
 {
-    DataEntry e;
-    e.intDataNo = dataNo;
-    e.strSingleArea = "S";
-    e.strWorkSheet = "Plain";
-    e.strTargetArea_from = target;
-    e.strTargetArea_to = "-";
-    e.strDataFrom = "Sales.xlsx";
-    e.strDataName = "Qty";
+    DataEntry e = plainEntry(dataNo, target);
     e.strDataFunction = "SUM";
-    e.strParaX_ReadRefer = "None";
-    e.strParaY_ReadRefer = "None";
     e.strDateQuery_Data = "-Parameter_X1-Day";
     e.strDateQuery_Period = period;
     return e;
