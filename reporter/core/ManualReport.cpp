@@ -11,6 +11,18 @@
 
 namespace reporter {
 
+namespace {
+
+// The closing message: the saved workbook's name (its stamp moves on by a second when another
+// report took the name) and the folder it is in.
+QString createdMessage(const QString& savedReport, const QString& strReportFolder)
+{
+    return QStringLiteral("Report : ") + QFileInfo(savedReport).fileName() +
+           QStringLiteral(" is created and saved in ") + strReportFolder;
+}
+
+} // namespace
+
 ManualReport::ManualReport(Module1& module, Services& services, QWidget* owner)
     : m_module(module), m_services(services), m_owner(owner), m_messages(services.dialogs)
 {
@@ -20,12 +32,6 @@ ManualReport::~ManualReport()
 {
     if (m_objExcel)
         m_objExcel->close();
-}
-
-QString ManualReport::createdMessage(const QString& savedReport, const QString& strReportFolder)
-{
-    return QStringLiteral("Report : ") + QFileInfo(savedReport).fileName() +
-           QStringLiteral(" is created and saved in ") + strReportFolder;
 }
 
 void ManualReport::Command1_Click()

@@ -34,9 +34,6 @@ public:
     // From the chooser's showing to the closing message.
     bool inProgress() const { return m_run != nullptr; }
 
-    // The closing message for a saved workbook at `savedReport`.
-    static QString createdMessage(const QString& savedReport, const QString& strReportFolder);
-
 private:
     void chooserClosed();
     void CreateManualReport();
