@@ -5,23 +5,9 @@
 #include "reporter/core/Form12.h"
 #include "reporter/core/ManualReporting.h"
 
-#include <QFileInfo>
-
 #include <exception>
 
 namespace reporter {
-
-namespace {
-
-// The closing message: the saved workbook's name (its stamp moves on by a second when another
-// report took the name) and the folder it is in.
-QString createdMessage(const QString& savedReport, const QString& strReportFolder)
-{
-    return QStringLiteral("Report : ") + QFileInfo(savedReport).fileName() +
-           QStringLiteral(" is created and saved in ") + strReportFolder;
-}
-
-} // namespace
 
 ManualReport::ManualReport(Module1& module, Services& services, QWidget* owner)
     : m_module(module), m_services(services), m_owner(owner), m_messages(services.dialogs)
@@ -89,17 +75,15 @@ void ManualReport::CreateManualReport()
 
 void ManualReport::fillAndSave()
 {
-    QString saved;
     try {
         m_run->fillEntries();
-        saved = m_run->save();
+        m_run->save();
     } catch (const std::exception& failure) {
         fail(QString::fromStdString(failure.what()));
         return;
     }
     end();
-    m_services.dialogs.message(createdMessage(saved, m_module.strReportFolder), platform::Icon::Information,
-                               platform::Buttons::Ok);
+    m_services.dialogs.message(reportSavedMessage(m_module), platform::Icon::Information, platform::Buttons::Ok);
 }
 
 void ManualReport::fail(const QString& cause)
