@@ -15,6 +15,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/FileCopy.h"
 #include "platform/workbook/Workbook.h"
+#include "reporter/automation/UnattendedDialogs.h"
 #include "reporter/core/ReportRun.h"
 
 #include <QDir>
@@ -65,7 +66,8 @@ int runOnce(const QString& location, std::int64_t reportId, const std::string& t
     module.strReportFolder = location + "/Reports/" + formName;
     module.intReportID = reportId;
     const platform::SystemClock clock;
-    reporter::UnattendedRunMessages messages;
+    reporter::UnattendedDialogs dialogs;
+    reporter::DialogRunMessages messages(dialogs);
 
     const auto start = Clock::now();
     reporter::ReportRun run(module, clock, messages);
