@@ -702,6 +702,9 @@ void EntryFill::fillTable(bool useX, bool useY)
     const std::size_t ny = useY ? yAxis.labels.size() : 1;
     if (nx == 0 || ny == 0)
         return;
+    if (static_cast<std::int64_t>(nx) * static_cast<std::int64_t>(ny) > largestRectangle)
+        throw EntryFault(
+            QStringLiteral("The table has %1 x %2 crossing cells, too many for one area.").arg(nx).arg(ny));
 
     const Function function = functionOf(m_entry.strDataFunction);
     std::vector<Tally> tallies(nx * ny);
