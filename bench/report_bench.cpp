@@ -15,7 +15,6 @@
 #include "platform/os/Clock.h"
 #include "platform/os/FileCopy.h"
 #include "platform/workbook/Workbook.h"
-#include "reporter/automation/UnattendedDialogs.h"
 #include "reporter/core/ReportRun.h"
 
 #include <QDir>
@@ -66,8 +65,7 @@ int runOnce(const QString& location, std::int64_t reportId, const std::string& t
     module.strReportFolder = location + "/Reports/" + formName;
     module.intReportID = reportId;
     const platform::SystemClock clock;
-    reporter::UnattendedDialogs dialogs;
-    reporter::DialogRunMessages messages(dialogs);
+    reporter::UnattendedRunMessages messages;
 
     const auto start = Clock::now();
     reporter::ReportRun run(module, clock, messages);

@@ -172,6 +172,8 @@ RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, R
     } catch (const std::exception& error) {
         result.failure = QString::fromUtf8(error.what());
     }
+    if (!result.saved)
+        messages.show(QStringLiteral("The report %1 was not made: %2").arg(module.strReportFile, result.failure));
     return result;
 }
 

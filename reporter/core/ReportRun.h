@@ -83,9 +83,8 @@ private:
 QString reportSavedMessage(const Module1& module);
 
 // The unattended run that the scheduler calls after setting the current report: no window and no
-// modal box (the entries' messages go to `messages`); afterwards strSavedReport names the saved
-// workbook, or is empty when the run failed. A failed run is returned with its cause, for the
-// caller to report (the scheduler reports its jobs' failures itself).
+// modal box (its messages go to `messages`); afterwards strSavedReport names the saved workbook, or
+// is empty when the run failed.
 RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, RunMessages& messages);
 
 } // namespace reporter

@@ -1,11 +1,12 @@
 #pragma once
 // Where a report run's messages go. The engine never shows a window itself: a manual run shows its
-// messages in modal boxes (DialogRunMessages over the program's dialogs); a scheduled run gives them
-// to DialogRunMessages over UnattendedDialogs (reporter/automation), which writes them to standard
-// error and shows them without blocking, so that no scheduled job waits for a click.
+// messages in modal boxes, an unattended (scheduled) run writes them to standard error and hands
+// them to a non-blocking notice, so that no scheduled job waits for a click.
 #include "platform/ui/Dialogs.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace reporter {
 
@@ -24,6 +25,16 @@ public:
 
 private:
     platform::Dialogs& m_dialogs;
+};
+
+// Standard error, and a notice that must not block (a tray balloon, a non-modal box), when given.
+class UnattendedRunMessages : public RunMessages {
+public:
+    explicit UnattendedRunMessages(std::function<void(const QString&)> notice = {}) : m_notice(std::move(notice)) {}
+    void show(const QString& text) override;
+
+private:
+    std::function<void(const QString&)> m_notice;
 };
 
 } // namespace reporter

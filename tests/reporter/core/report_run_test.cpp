@@ -1,6 +1,5 @@
 // The frame of a report run: dispatch, stamp and saved path, run-level and entry-level faults,
 // one run at a time, and the saved workbook as a real spreadsheet program reads it.
-#include "reporter/automation/UnattendedDialogs.h"
 #include "reporter/core/EntryFill.h"
 #include "tests/reporter/core/ReportTestSupport.h"
 #include "tests/support/QtPrinters.h"
@@ -121,7 +120,8 @@ TEST_F(ReportRunTest, RunLevelFaultsSaveNothingAndClearTheSavedReport)
         EXPECT_FALSE(result.failure.isEmpty());
         EXPECT_EQ(module.strSavedReport, "");
         EXPECT_TRUE(QDir(location + "/Reports/Report.xlsx").entryList(QDir::Files).isEmpty());
-        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.shown[0].contains(result.failure)) << messages.shown[0].toStdString();
         EXPECT_FALSE(module.blnReportRunning);
         if (!QFile::exists(location + "/report.mdb"))
             copyWritable(blankTemplate("report.mdb"), location + "/report.mdb");
@@ -247,17 +247,12 @@ TEST_F(ReportRunTest, ManualRunChangesPeriodsWithoutTouchingTheDefinition)
     EXPECT_EQ(stored.text(0), "last 7 days");
 }
 
-TEST(DialogRunMessages, AScheduledRunsMessageWaitsForNoOne)
+TEST(UnattendedRunMessages, HandTheTextToTheNotice)
 {
-    // Unattended: the dialogs answer at once and hand the text to a notice that does not block.
-    struct Recorded : UnattendedNotices {
-        void notice(const QString& title, const QString& text) override { shown.push_back(title + ": " + text); }
-        QStringList shown;
-    } notices;
-    UnattendedDialogs dialogs(&notices);
-    DialogRunMessages messages(dialogs);
-    messages.show("Data entry 2 was not filled.");
-    EXPECT_EQ(notices.shown, QStringList{"Tabularix_Reporter: Data entry 2 was not filled."});
+    QStringList notices;
+    UnattendedRunMessages messages([&](const QString& text) { notices.push_back(text); });
+    messages.show("The report Sales.xlsx was not made.");
+    EXPECT_EQ(notices, QStringList{"The report Sales.xlsx was not made."});
 }
 
 QString findSoffice()
