@@ -8,6 +8,8 @@
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/DataLocationChoice.h"
 #include "reporter/core/RegisteredReports.h"
+#include "reporter/core/ReportRun.h"
+#include "reporter/core/RunMessages.h"
 #include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/SettingsMigration.h"
 #include "reporter/core/SettingsValues.h"
@@ -61,6 +63,16 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
       m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_scheduler(module, services.clock, m_jobs)
 {
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
+    // A scheduled run waits while the user's own run is in progress, and reports its own failure.
+    m_jobs.manualRunInProgress = [this] { return m_module.blnReportRunning; };
+    m_jobs.CreateScheduledReport = [this]() -> std::optional<QString> {
+        UnattendedRunMessages messages([this](const QString& text) { notifyUnattended(text); });
+        const RunResult result = CreateScheduledReport(m_module, m_services.clock, messages);
+        if (!result.saved)
+            return std::nullopt;
+        return result.savedReport;
+    };
+    m_jobs.registeredFileName = [this](std::int64_t id) { return registeredFileName(m_module.strDataLocation, id); };
     // The schedule list window offers the mail server window and the report registration when they
     // are provided.
     m_scheduleHooks.showMailServerSettings = [this] { open(Opener::EmailAccount); };
@@ -458,12 +470,24 @@ void Form1::FillMainGrid()
 
 // ---- Timers
 
+void Form1::setTimerInterval(int milliseconds)
+{
+    Timer1->setInterval(milliseconds);
+    Timer2->setInterval(milliseconds);
+}
+
 // Timer1 stays off while the tick's jobs run (they let window events run, and a tick must never
 // start inside another); a tick that met a job's time pauses until Timer2 fires.
 void Form1::Timer1_Timer()
 {
     Timer1->stop();
-    const bool met = m_scheduler.tick();
+    bool met = true;
+    try {
+        met = m_scheduler.tick();
+    } catch (const std::exception& error) {
+        // Each job reports its own failure; whatever else fails, the scheduler must not stop for good.
+        warn(std::string("a scheduler tick failed: ") + error.what());
+    }
     if (m_ended)
         return;
     if (met)

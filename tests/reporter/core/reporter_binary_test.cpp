@@ -1,9 +1,11 @@
 // The real Tabularix_Reporter, started under the offscreen platform on a fresh settings folder that
 // names a library: it writes its settings file, makes the library's report folders and keeps running.
+#include "ReportTestSupport.h"
 #include "reporter_support.h"
 
 #include "reporter/core/iniEdit.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -48,6 +50,69 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
     if (!reporter.waitForFinished(30'000))
         reporter.kill();
     reporter.waitForFinished();
+}
+
+// A library with one import and a report whose one entry takes its value.
+class ReporterBinaryRun : public test::ReportLibrary {};
+
+TEST_F(ReporterBinaryRun, RunsAScheduleDueInTheCurrentMinuteAndSavesTheFilledReport)
+{
+    const std::int64_t id = registerReport("Report.xlsx");
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {test::cell("Qty", "5")});
+    DataEntry entry;
+    entry.intDataNo = 1;
+    entry.strSingleArea = "S";
+    entry.strWorkSheet = "Plain";
+    entry.strTargetArea_from = "B2";
+    entry.strTargetArea_to = "-";
+    entry.strDataFrom = "Sales.xlsx";
+    entry.strDataName = "Qty";
+    entry.strParaX_ReadRefer = "None";
+    entry.strParaY_ReadRefer = "None";
+    addEntry(id, entry);
+
+    const QString settings = m_dir.path() + "/settings";
+    ASSERT_TRUE(QDir().mkpath(settings));
+    library::DataLocationFile(settings).write(location);
+    // This minute and the next, so that a start on a minute's edge still meets one of them.
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray schedules;
+    for (const QDateTime& at : {now, now.addSecs(60)})
+        schedules += "Report.xlsx,Everyday,," + at.toString("HH:mm").toUtf8() + "," + QByteArray::number(id) + ",\r\n";
+    writeFile(settings + "/ScheduledReports.txt", schedules);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TABULARIX_SETTINGS", settings);
+    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    environment.insert("TABULARIX_TIMER_INTERVAL", "100");
+    QProcess reporter;
+    reporter.setProcessEnvironment(environment);
+    reporter.start(TABULARIX_REPORTER_BINARY, QStringList{});
+    ASSERT_TRUE(reporter.waitForStarted(30'000));
+
+    const QDir output(location + "/Reports/Report.xlsx");
+    const QDeadlineTimer deadline(120'000); // generous: normally within the first tick
+    QStringList saved;
+    while (saved.isEmpty() && !deadline.hasExpired() && reporter.state() == QProcess::Running) {
+        reporter.waitForFinished(200);
+        // A run claims its name with an empty file first; the workbook then replaces it whole.
+        saved.clear();
+        for (const QFileInfo& file : output.entryInfoList({"*Report.xlsx"}, QDir::Files)) {
+            if (file.size() > 0)
+                saved << file.fileName();
+        }
+    }
+    const QString standardError = QString::fromLocal8Bit(reporter.readAllStandardError());
+    EXPECT_EQ(reporter.state(), QProcess::Running) << standardError.toStdString();
+    reporter.terminate();
+    if (!reporter.waitForFinished(30'000))
+        reporter.kill();
+    reporter.waitForFinished();
+
+    ASSERT_FALSE(saved.isEmpty()) << standardError.toStdString();
+    const auto workbook = platform::Workbook::open(library::toPath(output.filePath(saved.first())));
+    EXPECT_EQ(value(*workbook, "Plain", "B2"), "5");
 }
 
 } // namespace
