@@ -36,7 +36,8 @@ ScheduleEntry ScheduleList::parseRecord(const QString& line)
 {
     ScheduleEntry entry;
     entry.strRecord = line;
-    const QStringList fields = library::SequentialItems::itemsOfLine(line);
+    // Each field runs to the next comma: blanks and quotes are part of it, as the writer wrote them.
+    const QStringList fields = line.split(u',');
     const auto field = [&fields](int index) { return index < fields.size() ? fields[index] : QString(); };
     entry.strFileName = field(0);
     entry.strFreq = field(1);

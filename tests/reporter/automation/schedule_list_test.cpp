@@ -76,6 +76,34 @@ TEST(ScheduleList, LinesThatAreNoScheduleAreKeptAsTheyWereAndMarked)
     }
 }
 
+TEST(ScheduleList, TypedFieldsAreReadBackAsTheyWereWritten)
+{
+    // The windows store day and frequency texts as typed; each field runs to the next comma.
+    const struct {
+        const char* name;
+        QString freq;
+        QString day;
+    } cases[] = {
+        {"a day with a leading blank", "Every week", " Mon"},
+        {"a day opening with a quote", "Every month", "\"1"},
+        {"a quoted frequency", "\"Everyday\"", ""},
+        {"a frequency with blanks around it", " Every week ", "Tue"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const ScheduleList list(dir.path());
+        list.write({schedule("Sales.xlsx", c.freq, c.day, "08:30", 12, "M240102-093000")});
+        const auto read = list.read();
+        ASSERT_EQ(read.size(), 1u) << c.name;
+        EXPECT_TRUE(read[0].blnValid) << c.name;
+        EXPECT_EQ(read[0].strFreq, c.freq) << c.name;
+        EXPECT_EQ(read[0].strDay, c.day) << c.name;
+        EXPECT_EQ(read[0].strTime, "08:30") << c.name;
+        EXPECT_EQ(read[0].intID, 12) << c.name;
+        EXPECT_EQ(read[0].strMailFile, "M240102-093000") << c.name;
+    }
+}
+
 TEST(ScheduleList, ReadsLfLinesAndAnInvalidLineSurvivesARewrite)
 {
     QTemporaryDir dir;
