@@ -41,6 +41,12 @@ EmailOptions EmailOptionFile::read() const
 
 void EmailOptionFile::write(const EmailOptions& options) const
 {
+    // The title and the lists are one line each: a line break would move the To list into the title's
+    // place, or the body into the CC list's.
+    for (const QString* line : {&options.title, &options.to, &options.cc}) {
+        if (line->contains(u'\r') || line->contains(u'\n'))
+            throw EmailOptionError("The title, To and CC of a mail cannot hold a line break.");
+    }
     QString text = options.title + u'\n' + options.to + u'\n' + options.cc + u'\n' + options.body + u'\n';
     if (options.zip)
         text += zipMarker + u'\n';

@@ -36,7 +36,8 @@ public:
     // saving twice changes nothing. Throws EmailOptionError naming the file when it cannot be read or
     // holds fewer than three lines.
     EmailOptions read() const;
-    // Replaces the file as a whole (through a temporary name); made 0600. Throws EmailOptionError.
+    // Replaces the file as a whole (through a temporary name); made 0600. Throws EmailOptionError,
+    // also when the title, To or CC holds a line break.
     void write(const EmailOptions& options) const;
 
     // "M" and `now` as "yymmdd-hhmmss"; when a file of that name exists, the next free second.

@@ -56,6 +56,25 @@ TEST(EmailOptionFile, NamesAreTheMomentAndNeverShared)
     EXPECT_EQ(EmailOptionFile::newName(dir.path(), now), "M240304-083007");
 }
 
+TEST(EmailOptionFile, ALineBreakInTheTitleOrAnAddressListIsRefusedAndNothingIsWritten)
+{
+    const struct {
+        const char* name;
+        EmailOptions options;
+    } cases[] = {
+        {"a title of two lines", {"Sales\nbcc@example.org", "to@example.org", "", "", false}},
+        {"a To list with a carriage return", {"T", "to@example.org\r", "", "", false}},
+        {"a CC list of two lines", {"T", "to@example.org", "cc@example.org\r\nbody", "", false}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const EmailOptionFile file(dir.path(), "M1");
+        file.write({"Old", "old@example.org", "", "", false});
+        EXPECT_THROW(file.write(c.options), EmailOptionError) << c.name;
+        EXPECT_EQ(file.read(), (EmailOptions{"Old", "old@example.org", "", "", false})) << c.name;
+    }
+}
+
 TEST(EmailOptionFile, FailuresNameTheFile)
 {
     QTemporaryDir dir;
