@@ -187,7 +187,7 @@ bool ScheduleDialog::checkCommonFields()
         refuse("Please input the time to run as hh:mm, from 00:00 to 23:59.");
         return false;
     }
-    for (const QComboBox* box : {Combo2, Combo4, Combo5}) {
+    for (const QComboBox* box : {Combo1, Combo2, Combo4, Combo5}) {
         if (!ScheduleList::storable(box->currentText())) {
             refuse("A comma or a line break cannot be stored in a schedule: \"" + box->currentText() + "\".");
             return false;

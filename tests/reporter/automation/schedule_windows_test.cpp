@@ -203,6 +203,7 @@ TEST_F(ScheduleWindowsTest, AnAddStoresTheChosenReportWithTheDefaultsOfItsBoxes)
 TEST_F(ScheduleWindowsTest, TheAddWindowRefusesWhatCannotBeAScheduleAndStaysOpen)
 {
     world.registerReport(world.library(), "Sales.xlsx");
+    world.registerReport(world.library(), "Stock, north.xlsx");
     const struct {
         const char* name;
         std::function<void(QWidget*)> fill;
@@ -229,6 +230,12 @@ TEST_F(ScheduleWindowsTest, TheAddWindowRefusesWhatCannotBeAScheduleAndStaysOpen
              typeInto(w, "Combo2", "Every, day");
          },
          "A comma or a line break cannot be stored in a schedule: \"Every, day\"."},
+        {"a comma in the registered report's name",
+         [](QWidget* w) {
+             pick(w, "Combo1", 1);
+             pick(w, "Combo2", 0);
+         },
+         "A comma or a line break cannot be stored in a schedule: \"Stock, north.xlsx\"."},
     };
     for (const auto& c : cases) {
         auto window = addWindow();
