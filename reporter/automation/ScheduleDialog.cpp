@@ -235,7 +235,7 @@ bool Form6::store()
         refuse(noReportName);
         return false;
     }
-    if (Combo2->currentText() == chooseFrequency || Combo2->currentText().isEmpty()) {
+    if (Combo2->currentText() == chooseFrequency) {
         refuse(noFrequency);
         return false;
     }

@@ -200,6 +200,29 @@ TEST_F(ScheduleWindowsTest, AnAddStoresTheChosenReportWithTheDefaultsOfItsBoxes)
     EXPECT_EQ(module.intSchCount(), 3);
 }
 
+TEST_F(ScheduleWindowsTest, TheAddWindowStoresATypedFrequencyAsTyped)
+{
+    const auto sales = world.registerReport(world.library(), "Sales.xlsx");
+    const struct {
+        const char* name;
+        QString frequency;
+    } cases[] = {
+        {"an empty frequency", ""},
+        {"a frequency of another case", "every week"},
+    };
+    QByteArray expected;
+    for (const auto& c : cases) {
+        auto window = addWindow();
+        pick(window.get(), "Combo1", 0);
+        typeInto(window.get(), "Combo2", c.frequency);
+        click(window.get(), "Command1");
+        EXPECT_EQ(window->result(), QDialog::Accepted) << c.name;
+        expected += "Sales.xlsx," + c.frequency.toUtf8() + ",,00:00," + QByteArray::number(sales) + ",\r\n";
+        EXPECT_EQ(scheduleFile(), expected) << c.name;
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
 TEST_F(ScheduleWindowsTest, TheAddWindowRefusesWhatCannotBeAScheduleAndStaysOpen)
 {
     world.registerReport(world.library(), "Sales.xlsx");
