@@ -167,6 +167,7 @@ TEST_F(SchedulerTest, DayRules)
         {"Every week", "mon", monday, false},
         {"Every month", "4", monday, true},
         {"Every month", "04", monday, true},
+        {"Every month", " 4", monday, true},
         {"Every month", "31", february29, false},
         {"Every month", "", monday, false},
         {"Every month", "x", monday, false},
