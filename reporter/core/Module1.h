@@ -51,7 +51,7 @@ struct Module1 {
     int intSchSelected = 0;                // the schedule (1-based) that the schedule windows work on
 
     int intSchCount() const { return static_cast<int>(schedules.size()); }
-    // The schedule grids always show ten empty rows below the last schedule.
+    // The schedule grids always show nine empty rows below the last schedule.
     int intSchGridRows() const { return intSchCount() + 10; }
 
     // [cpct]
