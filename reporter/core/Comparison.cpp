@@ -73,6 +73,21 @@ bool meets(QStringView stored, CompareOp op, QStringView value)
     return false;
 }
 
+bool selects(QStringView stored, CompareOp op, QStringView value)
+{
+    if (meets(stored, op, value))
+        return true;
+    switch (op) {
+    case CompareOp::Greater:
+    case CompareOp::Less:
+    case CompareOp::GreaterEqual:
+    case CompareOp::LessEqual:
+        return ordered(stored.compare(value, Qt::CaseInsensitive), op, 0);
+    default:
+        return false;
+    }
+}
+
 bool isParameterColumn(QStringView name)
 {
     static const std::array<QLatin1String, 6> columns = {QLatin1String("Parameter_X1"), QLatin1String("Parameter_X2"),

@@ -26,6 +26,12 @@ using Comparisons = std::vector<Comparison>;
 // "_" for one character, without regard to case.
 bool meets(QStringView stored, CompareOp op, QStringView value);
 
+// Whether a value of the entry's own data name is among the values that `op value` reads at all:
+// the ones it meets, and for an ordering operator also the ones that pass it as text (without
+// regard to case) but not as numbers. Those are read but do not qualify: over them a summary
+// writes 0 or "NoData", while over no value at all it writes nothing.
+bool selects(QStringView stored, CompareOp op, QStringView value);
+
 // The datafile columns that a parameter condition may name: Parameter_X1 ... Parameter_Y3.
 bool isParameterColumn(QStringView name);
 

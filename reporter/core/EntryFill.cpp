@@ -445,14 +445,23 @@ bool EntryFill::passesParameters(const ValueRow& row) const
     return true;
 }
 
+bool EntryFill::selected(const ValueRow& row) const
+{
+    for (const Comparison& c : m_ownConditions) {
+        if (!selects(QString::fromStdString(row.data), c.op, c.value))
+            return false;
+    }
+    return true;
+}
+
 bool EntryFill::qualifies(const ValueRow& row) const
 {
     return m_ownConditions.empty() || meetsAll(QString::fromStdString(row.data), m_ownConditions);
 }
 
 // Reads the values of the entry's data name that its import sets and parameter conditions leave,
-// in one pass over [Data], and hands each to `visit` with whether it qualifies under the own-data
-// conditions. Only the parameter columns in `parameters` (and those of the conditions) are read.
+// in one pass over [Data], and hands each that the own-data conditions select to `visit` with whether
+// it qualifies under them. Only the parameter columns in `parameters` (and those of the conditions) are read.
 // The imports (a few rows of [ControlTable]) are looked up in memory rather than joined row by row,
 // and an order is made in memory: newest import first by [Date/Time], then by RegID, or by RegID;
 // within one import the values keep the order in which it stored them.
@@ -494,6 +503,8 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
         for (std::size_t i = 0; i < parameters.size(); ++i)
             row.parameters[static_cast<std::size_t>(parameters[i])].assign(rows.textView(static_cast<int>(i) + 2));
         if (!m_parameterConditions.empty() && !passesParameters(row))
+            continue;
+        if (!selected(row))
             continue;
         if (order == RowOrder::None)
             visit(row, qualifies(row));

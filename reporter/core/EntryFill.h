@@ -66,6 +66,7 @@ private:
     void fillTable(bool useX, bool useY);
     template <typename Visit> void readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit);
     bool passesParameters(const ValueRow& row) const;
+    bool selected(const ValueRow& row) const;
     bool qualifies(const ValueRow& row) const;
     void write(std::int32_t columnCode, std::int32_t row, platform::CellValue value);
     void flush();

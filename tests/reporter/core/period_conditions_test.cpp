@@ -171,5 +171,24 @@ TEST(Comparison, OrderingComparesNumbersAsNumbersAndTextWithoutCase)
             << c.stored << " " << static_cast<int>(c.op) << " " << c.value;
 }
 
+TEST(Comparison, OrderingSelectsWhatPassesAsTextOrAsNumbers)
+{
+    const struct {
+        const char* stored;
+        CompareOp op;
+        const char* value;
+        bool expected;
+    } cases[] = {
+        {"95", CompareOp::Greater, "1000", true}, // as text only: read, but does not qualify
+        {"10", CompareOp::Greater, "9", true},    // as numbers only
+        {"10", CompareOp::Greater, "1000", false},      {"3", CompareOp::Less, "1", false},
+        {"abc", CompareOp::GreaterEqual, "ABD", false}, {"95", CompareOp::Equal, "1000", false},
+        {"North", CompareOp::NotEqual, "NORTH", false}, {"North", CompareOp::Like, "%x%", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(selects(QString::fromLatin1(c.stored), c.op, QString::fromLatin1(c.value)), c.expected)
+            << c.stored << " " << static_cast<int>(c.op) << " " << c.value;
+}
+
 } // namespace
 } // namespace reporter

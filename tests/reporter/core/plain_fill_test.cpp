@@ -102,6 +102,13 @@ TEST_F(PlainFill, SummariesOverEmptyAndUnqualifiedResults)
         {"MAX", "[Region] = \"East\"", "template"},
         {"SDV", "[Region] = \"East\"", "template"},
         {"COUNT", "[Region] = \"East\"", "0"},
+        // Own-data conditions that select no value leave the result empty too.
+        {"SUM", "[Qty] = \"1000\"", "template"},
+        {"AVG", "[Qty] like \"%x%\"", "template"},
+        {"MIN", "[Qty] < \"1\"", "template"},
+        {"MAX", "[Qty] <> \"Qty\" AND [Qty] = \"7\"", "template"},
+        {"SDV", "[Qty] = \"1000\"", "template"},
+        {"COUNT", "[Qty] = \"1000\"", "0"},
         // Values that no own-data condition passes.
         {"SUM", "[Qty] > \"1000\"", "0"},
         {"AVG", "[Qty] > \"1000\"", "NoData"},

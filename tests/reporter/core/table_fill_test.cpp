@@ -164,8 +164,10 @@ TEST_F(TableFill, ConditionsLimitEveryCellOfTheTable)
     ASSERT_TRUE(workbook);
     EXPECT_EQ(value(*workbook, "Table", "B2"), "10");
     EXPECT_EQ(value(*workbook, "Table", "B3"), "20");
-    EXPECT_EQ(value(*workbook, "Table", "B4"), "0"); // the import's value 4 there fails the condition
-    EXPECT_EQ(value(*workbook, "Table", "C2"), "");  // only another import has values there
+    // The import's only value there, 4, is not selected by the condition: the sum has no values and
+    // writes nothing.
+    EXPECT_EQ(value(*workbook, "Table", "B4"), "");
+    EXPECT_EQ(value(*workbook, "Table", "C2"), ""); // only another import has values there
 }
 
 TEST_F(TableFill, ATextValueIsReportedOncePerArea)
