@@ -280,18 +280,8 @@ void Form1::MDelete_Click()
 
 void Form1::MHelp2_Click()
 {
-    const QString help = m_services.folders.resources() + u'/' + QLatin1String(helpFile);
-    if (!QFileInfo(help).isFile()) {
-        m_services.dialogs.message("The help file \"" + help + "\" is not found.", platform::Icon::Exclamation,
-                                   platform::Buttons::Ok);
-        return;
-    }
-    m_services.opener.open(help, this, [this, help] {
-        m_services.dialogs.message("The help file \"" + help +
-                                       "\" could not be opened: no web browser could be started. "
-                                       "Please open it with a web browser of your choice.",
-                                   platform::Icon::Exclamation, platform::Buttons::Ok);
-    });
+    platform::openHelpPage(m_services.dialogs, m_services.opener, this, m_services.folders.resources(),
+                           QLatin1String(helpFile));
 }
 
 void Form1::MAbout_Click()
