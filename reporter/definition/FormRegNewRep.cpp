@@ -1,7 +1,6 @@
 #include "reporter/definition/FormRegNewRep.h"
 
 #include "platform/ui/DroppedFiles.h"
-#include "platform/ui/WorkbookViewer.h"
 #include "reporter/definition/FormRepDetail.h"
 
 #include <QDragEnterEvent>
@@ -32,7 +31,8 @@ QString firstDroppedFile(const QMimeData* data)
 
 FormRegNewRep::FormRegNewRep(Module1& module, platform::Dialogs& dialogs, QWidget* parent,
                              std::function<QDateTime()> now)
-    : QDialog(parent), m_module(module), m_dialogs(dialogs), m_registration(module, dialogs, std::move(now))
+    : QDialog(parent), m_module(module), m_dialogs(dialogs), m_registration(module, dialogs, std::move(now)),
+      m_beside(dialogs)
 {
     setObjectName("FormRegNewRep");
     setWindowTitle(caption);
@@ -60,14 +60,11 @@ FormRegNewRep::FormRegNewRep(Module1& module, platform::Dialogs& dialogs, QWidge
     connect(Command1, &QPushButton::clicked, this, &FormRegNewRep::Command1_Click);
 }
 
-FormRegNewRep::~FormRegNewRep()
-{
-    CloseExcel();
-}
+FormRegNewRep::~FormRegNewRep() = default;
 
 bool FormRegNewRep::idle() const
 {
-    return !m_registering && !m_wizard && !m_closing;
+    return !m_registering && !m_beside.wizard() && !m_closing;
 }
 
 void FormRegNewRep::Command1_Click()
@@ -112,58 +109,14 @@ void FormRegNewRep::registerPath(const QString& path)
     if (registered.result != ReportRegistration::Registered::Result::Ready)
         return; // the window stays open: another file may be chosen
 
-    OpenTemplateInExcel(registered.form.templatePath);
-    auto* wizard = new FormRepDetail(m_module, m_dialogs, registered.form, FormRepDetail::Mode::NewReport, this);
-    wizard->setAttribute(Qt::WA_DeleteOnClose);
-    // Modal to this window and the main window only, so that the workbook viewer beside it can
-    // still be scrolled and its sheets chosen.
-    wizard->setWindowModality(Qt::WindowModal);
-    m_wizard = wizard;
-    connect(wizard, &QDialog::finished, this, [this] {
-        CloseExcel();
-        close();
-    });
-    wizard->show();
-    if (m_objExcelForm) {
-        m_objExcelForm->move(wizard->frameGeometry().topRight() + QPoint(8, 0));
-        m_objExcelForm->show();
-        wizard->raise();
-        wizard->activateWindow();
-    }
-}
-
-void FormRegNewRep::OpenTemplateInExcel(const QString& templatePath)
-{
-    try {
-        // Without a parent: a window of the registration's family would be blocked by the wizard.
-        auto* viewer = new platform::WorkbookViewer(templatePath);
-        viewer->setObjectName("objExcelForm");
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        m_objExcelForm = viewer;
-    } catch (const std::exception& error) {
-        // The viewer is only an aid for typing cell references: the wizard opens without it.
-        m_dialogs.message(QStringLiteral("The workbook %1 cannot be shown: %2")
-                              .arg(templatePath, QString::fromStdString(error.what())),
-                          platform::Icon::Exclamation, platform::Buttons::Ok);
-    }
-}
-
-void FormRegNewRep::CloseExcel()
-{
-    if (m_objExcelForm)
-        m_objExcelForm->close();
+    m_beside.show(new FormRepDetail(m_module, m_dialogs, registered.form, FormRepDetail::Mode::NewReport, this),
+                  registered.form.templatePath, this);
 }
 
 void FormRegNewRep::done(int result)
 {
     m_closing = true;
-    if (m_wizard) {
-        // The window goes first (the program ends): the wizard goes with it, writing nothing.
-        disconnect(m_wizard, nullptr, this, nullptr);
-        if (m_wizard->isVisible())
-            m_wizard->close();
-    }
-    CloseExcel();
+    m_beside.closeWithOwner(this);
     QDialog::done(result);
 }
 

@@ -6,10 +6,10 @@
 #include "reporter/core/Module1.h"
 #include "reporter/definition/FormRepDetail.h"
 #include "reporter/definition/ReportRegistration.h"
+#include "reporter/definition/WizardBesideTemplate.h"
 
 #include <QDateTime>
 #include <QDialog>
-#include <QPointer>
 
 #include <functional>
 
@@ -34,7 +34,7 @@ public:
     void done(int result) override;
 
     // The wizard while it is open, for the caller that waits on it.
-    FormRepDetail* wizard() const { return m_wizard; }
+    FormRepDetail* wizard() const { return m_beside.wizard(); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -46,15 +46,12 @@ private:
     void Form_OLEDragDrop(const QMimeData* data);
     void Text1_OLEDragDrop(const QMimeData* data);
     void registerPath(const QString& path); // the registration sequence up to the wizard
-    void OpenTemplateInExcel(const QString& templatePath);
-    void CloseExcel();
     bool idle() const;
 
     Module1& m_module;
     platform::Dialogs& m_dialogs;
     ReportRegistration m_registration;
-    QPointer<QWidget> m_objExcelForm;
-    QPointer<FormRepDetail> m_wizard;
+    WizardBesideTemplate m_beside;
     bool m_registering = false;
     bool m_closing = false;
 
