@@ -3,7 +3,6 @@
 #include "importer/DataFormRegistration.h"
 #include "importer/FormRegNewD.h"
 #include "platform/ui/DroppedFiles.h"
-#include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WorkbookViewer.h"
 
 #include <QApplication>
@@ -14,11 +13,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <exception>
 
 namespace encoder {
 
@@ -190,32 +187,15 @@ void FormRegNew::registerPickedPath()
     m_wizardOpened = true;
     connect(wizard, &QDialog::finished, this, &QWidget::close);
     wizard->show();
-    if (m_objExcelForm) {
-        const QRect place = platform::placeBeside(wizard->frameGeometry(), m_objExcelForm->frameGeometry().size(),
-                                                  wizard->screen()->availableGeometry());
-        // The frame's edges come on top of the window's own size.
-        m_objExcelForm->resize(m_objExcelForm->size() - (m_objExcelForm->frameGeometry().size() - place.size()));
-        m_objExcelForm->move(place.topLeft());
-        m_objExcelForm->show();
-        wizard->raise();
-        wizard->activateWindow();
-    }
+    if (m_objExcelForm)
+        platform::showBeside(m_objExcelForm, wizard);
 }
 
 void FormRegNew::OpenTemplateInExcel(const QString& formCopy)
 {
-    try {
-        // Without a parent: a window of the registration's family would be blocked by the wizard.
-        auto* viewer = new platform::WorkbookViewer(formCopy);
-        viewer->setObjectName("objExcelForm");
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        m_objExcelForm = viewer;
-    } catch (const std::exception& error) {
-        // The viewer is only an aid for typing cell references: the wizard opens without it.
-        m_services.dialogs.message(
-            QStringLiteral("The workbook %1 cannot be shown: %2").arg(formCopy, QString::fromStdString(error.what())),
-            platform::Icon::Exclamation, platform::Buttons::Ok);
-    }
+    m_objExcelForm = platform::openWorkbookViewer(formCopy, m_services.dialogs);
+    if (m_objExcelForm)
+        m_objExcelForm->setObjectName("objExcelForm");
 }
 
 void FormRegNew::done(int result)

@@ -2,8 +2,6 @@
 
 #include "platform/ui/WorkbookViewer.h"
 
-#include <exception>
-
 namespace reporter {
 
 void WizardBesideTemplate::show(FormRepDetail* wizard, const QString& templatePath, QDialog* owner)
@@ -17,12 +15,8 @@ void WizardBesideTemplate::show(FormRepDetail* wizard, const QString& templatePa
         owner->close();
     });
     wizard->show();
-    if (m_objExcelForm) {
-        m_objExcelForm->move(wizard->frameGeometry().topRight() + QPoint(8, 0));
-        m_objExcelForm->show();
-        wizard->raise();
-        wizard->activateWindow();
-    }
+    if (m_objExcelForm)
+        platform::showBeside(m_objExcelForm, wizard);
 }
 
 void WizardBesideTemplate::closeWithOwner(QDialog* owner)
@@ -37,18 +31,9 @@ void WizardBesideTemplate::closeWithOwner(QDialog* owner)
 
 void WizardBesideTemplate::OpenTemplateInExcel(const QString& templatePath)
 {
-    try {
-        // Without a parent: a window of the wizard's family would be blocked by the wizard.
-        auto* viewer = new platform::WorkbookViewer(templatePath);
-        viewer->setObjectName("objExcelForm");
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        m_objExcelForm = viewer;
-    } catch (const std::exception& error) {
-        // The viewer is only an aid for typing cell references: the wizard opens without it.
-        m_dialogs.message(QStringLiteral("The workbook %1 cannot be shown: %2")
-                              .arg(templatePath, QString::fromStdString(error.what())),
-                          platform::Icon::Exclamation, platform::Buttons::Ok);
-    }
+    m_objExcelForm = platform::openWorkbookViewer(templatePath, m_dialogs);
+    if (m_objExcelForm)
+        m_objExcelForm->setObjectName("objExcelForm");
 }
 
 void WizardBesideTemplate::CloseExcel()
