@@ -134,8 +134,8 @@ DataFormRegistration::Registered DataFormRegistration::registerWorkbook(const QS
         const library::FormsCatalogue catalogue(m_strDataLocation);
         const bool registeredBefore = catalogue.countRegistrations(fileName) > 0;
         if (registeredBefore) {
-            if (m_services.dialogs.message(overwriteQuestion, platform::Icon::Exclamation, platform::Buttons::YesNo) !=
-                platform::Answer::Yes) {
+            if (m_services.dialogs.message(overwriteQuestion, platform::Icon::Exclamation,
+                                           platform::Buttons::YesNoDefaultNo) != platform::Answer::Yes) {
                 registered.result = Registered::Result::Declined;
                 return registered;
             }
@@ -186,7 +186,7 @@ DataFormRegistration::FinishResult DataFormRegistration::finish(const QString& s
 
     // Asked before anything is written, so that keeping the datafile leaves the catalogue untouched.
     if (datafile->exists() && m_services.dialogs.message(replaceDatafileQuestion, platform::Icon::Exclamation,
-                                                         platform::Buttons::YesNo) != platform::Answer::Yes)
+                                                         platform::Buttons::YesNoDefaultNo) != platform::Answer::Yes)
         return FinishResult::GivenUp;
 
     std::vector<library::DataArea> areas;

@@ -373,11 +373,12 @@ void Form1::Timer1_Timer()
     const HandOffFolder folder(m_module.strHandOffFolder);
     if (!folder.exists())
         return;
-    if (!folder.isPrivate()) {
+    if (!folder.isSafe()) {
         // Another user could have put workbooks there or planted links: the folder is not used.
         if (!m_handOffRefusalReported)
             warn("the hand-off folder " + folder.path().toStdString() +
-                 " is not used: it must be a folder (not a link) of this user's own, mode 0700");
+                 " is not used: it must be a folder (not a link) of this user's own that no one else can write "
+                 "into, inside the private temporary folder");
         m_handOffRefusalReported = true;
         return;
     }

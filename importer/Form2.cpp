@@ -90,7 +90,7 @@ void Form2::Command1_Click()
     const QString dateTime = Combo2->itemText(position);
     if (dateTime == deletedEntry)
         return;
-    if (m_services.dialogs.message(deleteQuestion, platform::Icon::Question, platform::Buttons::YesNo) !=
+    if (m_services.dialogs.message(deleteQuestion, platform::Icon::Question, platform::Buttons::YesNoDefaultNo) !=
         platform::Answer::Yes)
         return;
     try {

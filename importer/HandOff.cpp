@@ -13,6 +13,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace encoder {
 
 namespace {
@@ -32,9 +35,15 @@ bool HandOffFolder::exists() const
     return !m_folder.isEmpty() && QFileInfo(m_folder).isDir();
 }
 
-bool HandOffFolder::isPrivate() const
+bool HandOffFolder::isSafe() const
 {
-    return platform::isPrivateFolder(m_folder);
+    if (m_folder.isEmpty())
+        return false;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(m_folder).constData(), &status) != 0)
+        return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+           platform::isPrivateFolder(QFileInfo(m_folder).path());
 }
 
 QString HandOffFolder::firstWorkbook() const

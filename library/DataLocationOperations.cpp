@@ -91,7 +91,7 @@ LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation,
         return {LocationOutcome::Status::Unchanged, {}};
     } else {
         const platform::Answer answer =
-            m_dialogs.message(replaceQuestion, platform::Icon::Exclamation, platform::Buttons::YesNo);
+            m_dialogs.message(replaceQuestion, platform::Icon::Exclamation, platform::Buttons::YesNoDefaultNo);
         if (answer == platform::Answer::Yes) {
             // A library chosen inside the old one would be copied into itself without end: refused
             // before anything changes.

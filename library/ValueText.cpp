@@ -110,19 +110,56 @@ QString numberText(double number)
     return QString::fromLatin1(text);
 }
 
-std::optional<double> parseNumber(QStringView text)
+std::optional<double> parseNumber(std::string_view text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!pattern.match(text).hasMatch())
+    // [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?, nothing around it.
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    const bool plus = n > 0 && text[0] == '+';
+    if (n > 0 && (text[0] == '+' || text[0] == '-'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < n && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
         return std::nullopt;
-    std::string bytes = text.toLatin1().toStdString();
-    if (bytes.front() == '+')
-        bytes.erase(0, 1);
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    const char* first = text.data() + (plus ? 1 : 0);
     double value = 0;
-    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
-    if (error != std::errc() || end != bytes.data() + bytes.size() || !std::isfinite(value))
+    const auto [end, error] = std::from_chars(first, text.data() + n, value);
+    if (error != std::errc() || end != text.data() + n || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<double> parseNumber(QStringView text)
+{
+    char bytes[64];
+    if (text.size() > static_cast<qsizetype>(sizeof bytes))
+        return parseNumber(std::string_view(text.toLatin1().toStdString()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7f)
+            return std::nullopt;
+        bytes[i] = static_cast<char>(c);
+    }
+    return parseNumber(std::string_view(bytes, static_cast<std::size_t>(text.size())));
 }
 
 // ---- Dates and times

@@ -44,6 +44,7 @@ QString numberText(double number);
 // A number text back, strictly: an optional sign, digits with one optional "." and an optional
 // exponent, nothing around it. Anything else gives nothing.
 std::optional<double> parseNumber(QStringView text);
+std::optional<double> parseNumber(std::string_view text); // the same, on UTF-8 bytes
 
 // ---- Dates and times
 

@@ -41,6 +41,12 @@ int main(int argc, char** argv)
         std::_Exit(status);
     });
 
+    // The scheduler's interval can be shortened for a test of the built program; nothing else sets it.
+    bool isNumber = false;
+    const int interval = qEnvironmentVariableIntValue("TABULARIX_TIMER_INTERVAL", &isNumber);
+    if (isNumber && interval > 0)
+        window.setTimerInterval(interval);
+
     // Start-up runs once the event loop runs, as a window's load handler does.
     QTimer::singleShot(0, &window, &reporter::Form1::Form_Load);
     return app.exec();

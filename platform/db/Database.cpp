@@ -354,6 +354,15 @@ std::string Statement::text(int column) const
     return std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement.get(), index)));
 }
 
+std::string_view Statement::textView(int column) const
+{
+    const int index = checkedColumn(column);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), index));
+    if (!data)
+        return {};
+    return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement.get(), index)));
+}
+
 std::int64_t Statement::integer(int column) const
 {
     return sqlite3_column_int64(m_statement.get(), checkedColumn(column));

@@ -108,6 +108,9 @@ public:
     double real(std::string_view field) const;
     std::optional<std::string> optionalText(std::string_view field) const;
     std::string text(int column) const;
+    // The field's text without a copy: valid until the next step(), reset() or read of the field as
+    // another type. NULL reads as "".
+    std::string_view textView(int column) const;
     std::int64_t integer(int column) const;
     bool isNull(int column) const;
 

@@ -7,7 +7,9 @@
 namespace platform {
 
 enum class Icon { None, Information, Exclamation, Question, Critical };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: Yes and No with No as the default button, for a question whose Yes destroys data,
+// so that Enter never does.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 enum class Answer { Ok, Cancel, Yes, No };
 
 // The answer of a box closed without a button (Escape, the window's close button), which is also
@@ -18,6 +20,7 @@ inline Answer cancellingAnswer(Buttons buttons)
     case Buttons::Ok:
         return Answer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return Answer::No;
     case Buttons::OkCancel:
     case Buttons::YesNoCancel:

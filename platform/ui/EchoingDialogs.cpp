@@ -17,6 +17,8 @@ QString awaited(Buttons buttons)
         return QStringLiteral(" [OK/Cancel]");
     case Buttons::YesNo:
         return QStringLiteral(" [Yes/No]");
+    case Buttons::YesNoDefaultNo:
+        return QStringLiteral(" [Yes/No, default No]");
     case Buttons::YesNoCancel:
         return QStringLiteral(" [Yes/No/Cancel]");
     }

@@ -40,6 +40,7 @@ QMessageBox::StandardButtons toQt(Buttons buttons)
     case Buttons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case Buttons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -71,6 +72,8 @@ QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent) {}
 Answer QtDialogs::message(const QString& text, Icon icon, Buttons buttons, const QString& title)
 {
     QMessageBox box(toQt(icon), titleOrProgramName(title), text, toQt(buttons), m_parent);
+    if (buttons == Buttons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     return toAnswer(box.exec(), buttons);
 }
 

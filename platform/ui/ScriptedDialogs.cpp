@@ -22,6 +22,7 @@ bool hasButton(Buttons buttons, Answer answer)
     case Buttons::OkCancel:
         return answer == Answer::Ok || answer == Answer::Cancel;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return answer == Answer::Yes || answer == Answer::No;
     case Buttons::YesNoCancel:
         return answer != Answer::Ok;
@@ -40,6 +41,8 @@ QString toString(Buttons buttons)
         return "YesNo";
     case Buttons::YesNoCancel:
         return "YesNoCancel";
+    case Buttons::YesNoDefaultNo:
+        return "YesNoDefaultNo";
     }
     return "?";
 }

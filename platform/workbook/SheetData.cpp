@@ -139,7 +139,13 @@ public:
         --m_depth;
     }
 
-    void text(std::string_view piece) override { m_text.append(piece); }
+    void text(std::string_view piece) override
+    {
+        // Refused as it arrives, not once a hostile part has filled memory with it.
+        if (piece.size() > maximumCellTextLength * maximumEscapedCharacterBytes - m_text.size())
+            failTooLong();
+        m_text.append(piece);
+    }
     bool wantsText() const override { return m_capture; }
 
     bool sorted() const { return m_sorted; }
@@ -148,6 +154,11 @@ private:
     [[noreturn]] void fail(const std::string& what) const { throw WorkbookError(m_where + ": " + what); }
 
     std::string cellName() const { return cellReference(m_row, m_column); }
+
+    [[noreturn]] void failTooLong() const
+    {
+        fail("the cell " + cellName() + " holds a text of more than 32,767 characters, more than a cell can hold");
+    }
 
     void startRow(const XmlAttributes& attributes)
     {
@@ -245,7 +256,23 @@ private:
                                            trimmed(m_text).empty());
         if (!empty)
             setValue(entry);
+        else if (!m_hasFormula && entry.style == m_data.styleOfAbsentCell(m_row, m_column) && followsLast(entry))
+            return extendRange(entry); // reads as an absent cell does: nothing to keep
         add(entry);
+    }
+
+    // True when `entry` comes after every cell kept so far (a repeated one may replace an earlier one).
+    bool followsLast(const SheetData::Entry& entry) const
+    {
+        const auto& cells = m_data.m_cells;
+        return cells.empty() || entry.row > cells.back().row ||
+               (entry.row == cells.back().row && entry.column > cells.back().column);
+    }
+
+    void extendRange(const SheetData::Entry& entry)
+    {
+        m_data.m_lastRow = std::max(m_data.m_lastRow, entry.row);
+        m_data.m_lastColumn = std::max<std::int32_t>(m_data.m_lastColumn, entry.column);
     }
 
     void setValue(SheetData::Entry& entry)
@@ -260,14 +287,20 @@ private:
             std::uint32_t index = 0;
             if (!parseWhole(m_text, index) || index >= m_data.m_shared->size())
                 fail("the cell " + cellName() + " points at shared string \"" + m_text + "\", which does not exist");
+            if (m_data.m_shared->tooLong(index))
+                failTooLong();
             entry.kind = static_cast<std::uint8_t>(CellKind::Text);
             entry.value.text = index;
             break;
         }
         case ValueType::InlineString:
-        case ValueType::FormulaString:
-            ownText(entry, CellKind::Text, decodeXmlEscapes(m_text));
+        case ValueType::FormulaString: {
+            const std::string text = decodeXmlEscapes(m_text);
+            if (utf16Length(text) > maximumCellTextLength)
+                failTooLong();
+            ownText(entry, CellKind::Text, text);
             break;
+        }
         case ValueType::Error:
             ownText(entry, CellKind::Error, trimmed(m_text));
             break;
@@ -303,8 +336,7 @@ private:
                 m_sorted = false;
         }
         cells.push_back(entry);
-        m_data.m_lastRow = std::max(m_data.m_lastRow, entry.row);
-        m_data.m_lastColumn = std::max<std::int32_t>(m_data.m_lastColumn, entry.column);
+        extendRange(entry);
     }
 
     void arrayFormula(const XmlAttributes& attributes)
@@ -374,7 +406,24 @@ SheetData SheetData::parse(std::string_view xml, const SharedStrings& shared, bo
     data.m_cells.reserve(xml.size() / 32);
     SheetDataHandler handler(data, date1904, where);
     parseXmlStream(xml, handler, where);
-    if (!handler.sorted()) {
+    data.finishParse(handler.sorted());
+    return data;
+}
+
+SheetData SheetData::parse(const XmlPieces& xml, const SharedStrings& shared, bool date1904, const std::string& where)
+{
+    SheetData data;
+    data.m_shared = &shared;
+    SheetDataHandler handler(data, date1904, where);
+    parseXmlPieces(xml, handler, where);
+    data.finishParse(handler.sorted());
+    return data;
+}
+
+void SheetData::finishParse(bool sorted)
+{
+    SheetData& data = *this;
+    if (!sorted) {
         // Out of order or repeated cells: the last one of a position wins, as a later write would.
         std::stable_sort(data.m_cells.begin(), data.m_cells.end(), before);
         std::vector<Entry> unique;
@@ -388,7 +437,6 @@ SheetData SheetData::parse(std::string_view xml, const SharedStrings& shared, bo
         data.m_cells = std::move(unique);
     }
     data.m_cells.shrink_to_fit();
-    return data;
 }
 
 const SheetData::Entry* SheetData::find(std::int32_t row, std::int32_t column) const

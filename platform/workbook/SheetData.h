@@ -5,6 +5,7 @@
 #include "platform/workbook/SharedStrings.h"
 #include "platform/workbook/StringPool.h"
 #include "platform/workbook/Workbook.h"
+#include "platform/workbook/XmlStream.h"
 
 #include <cstdint>
 #include <map>
@@ -30,7 +31,10 @@ public:
 
     // Throws WorkbookError naming `where` for XML that is not well formed, an invalid cell
     // reference, a value that does not fit its type or a shared string that does not exist.
+    // A cell text longer than a cell can hold (32,767 characters) is refused the same way.
     static SheetData parse(std::string_view xml, const SharedStrings& shared, bool date1904, const std::string& where);
+    // The same for a part read in pieces as it inflates (see parseXmlPieces).
+    static SheetData parse(const XmlPieces& xml, const SharedStrings& shared, bool date1904, const std::string& where);
 
     const Entry* find(std::int32_t row, std::int32_t column) const;
     static CellKind kind(const Entry& entry) { return static_cast<CellKind>(entry.kind); }
@@ -51,6 +55,7 @@ public:
     void write(std::int32_t row, std::int32_t column, const CellValue& value);
 
 private:
+    void finishParse(bool sorted);
     static constexpr std::uint8_t formulaFlag = 1;
     static constexpr std::uint8_t ownTextFlag = 2;
     struct ColumnStyle {

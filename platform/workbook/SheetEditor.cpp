@@ -184,8 +184,9 @@ private:
         pugi::xml_node cell;
         if (found != cells.end())
             cell = row.insert_child_before(element.c_str(), found->second);
-        else if (pugi::xml_node extension = xml::child(row, "extLst"))
-            cell = row.insert_child_before(element.c_str(), extension);
+        // extLst can only be a row's last child; looking there alone keeps a long row's writes linear.
+        else if (pugi::xml_node last = row.last_child(); last && xml::localName(last) == "extLst")
+            cell = row.insert_child_before(element.c_str(), last);
         else
             cell = row.append_child(element.c_str());
         cell.append_attribute("r").set_value(cellReference(position.row, position.column).c_str());

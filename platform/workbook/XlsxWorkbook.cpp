@@ -140,9 +140,14 @@ XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file) : m_path(file), m_
     }
     if (!m_manifest.sharedStringsPart.empty())
         m_sharedStrings =
-            SharedStrings::parse(m_package.read(m_manifest.sharedStringsPart), where(m_manifest.sharedStringsPart));
+            SharedStrings::parse(piecesOf(m_manifest.sharedStringsPart), where(m_manifest.sharedStringsPart));
     if (!m_manifest.stylesPart.empty())
         m_styles = Styles::parse(m_package.read(m_manifest.stylesPart), where(m_manifest.stylesPart));
+}
+
+XmlPieces XlsxWorkbook::piecesOf(const std::string& part) const
+{
+    return [this, part](const std::function<void(std::string_view)>& piece) { m_package.readInPieces(part, piece); };
 }
 
 std::string XlsxWorkbook::where() const
@@ -173,7 +178,7 @@ XlsxSheet& XlsxWorkbook::loadedSheet(std::size_t index)
     if (entry.partName.empty() || !m_package.contains(entry.partName))
         throw WorkbookError(where() + ": the part of the sheet " + inQuotes(entry.name) + " is missing");
     const std::string sheetWhere = where() + ", sheet " + inQuotes(entry.name) + " (" + entry.partName + ")";
-    sheet.load(SheetData::parse(m_package.read(entry.partName), m_sharedStrings, m_manifest.date1904, sheetWhere));
+    sheet.load(SheetData::parse(piecesOf(entry.partName), m_sharedStrings, m_manifest.date1904, sheetWhere));
     return sheet;
 }
 

@@ -53,6 +53,8 @@ private:
     std::optional<std::size_t> indexOf(std::string_view name) const;
     XlsxSheet& loadedSheet(std::size_t index);
     std::string where() const;
+    // A part of the package read in pieces as it inflates.
+    XmlPieces piecesOf(const std::string& part) const;
     std::string where(std::string_view part) const;
 
     std::filesystem::path m_path;

@@ -5,6 +5,7 @@
 // Two engines give the same events: our own scanner (XmlScanner.cpp), several times faster than a
 // general parser on the tag-dense XML of a sheet, and expat, which takes the documents the scanner
 // leaves to it (a DOCTYPE, an encoding other than UTF-8).
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,20 @@ enum class XmlEngine {
 // not well formed throws WorkbookError with `where` (the file and part), the line and the cause.
 void parseXmlStream(std::string_view xml, XmlStreamHandler& handler, const std::string& where,
                     XmlEngine engine = XmlEngine::Automatic);
+
+// A part's bytes as they inflate: the source calls `piece` with each piece, in order.
+using XmlPieces = std::function<void(const std::function<void(std::string_view piece)>& piece)>;
+
+// What parseXmlPieces parses whole; a larger part streams.
+constexpr std::size_t wholeXmlPartLimit = std::size_t{16} << 20;
+// The most markup that a streamed part may hold between two events (one tag with its attributes,
+// a comment): more is refused rather than buffered.
+constexpr std::size_t streamedMarkupLimit = std::size_t{16} << 20;
+
+// Parses a part given in pieces: up to wholeXmlPartLimit bytes as parseXmlStream does, a larger part
+// through expat piece by piece, so that memory stays bounded whatever the part inflates to.
+void parseXmlPieces(const XmlPieces& pieces, XmlStreamHandler& handler, const std::string& where,
+                    std::size_t wholeLimit = wholeXmlPartLimit, std::size_t markupLimit = streamedMarkupLimit);
 
 // Our scanner alone: false, with no event given, for a document it leaves to expat.
 bool scanXml(std::string_view xml, XmlStreamHandler& handler, const std::string& where);

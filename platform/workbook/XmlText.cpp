@@ -180,4 +180,17 @@ std::string encodeXmlEscapes(std::string_view text)
     return out;
 }
 
+std::size_t utf16Length(std::string_view utf8)
+{
+    std::size_t length = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            ++length; // a lead byte or a single one starts a character
+        if (byte >= 0xF0)
+            ++length; // beyond the basic plane: a surrogate pair
+    }
+    return length;
+}
+
 } // namespace platform

@@ -7,6 +7,15 @@
 
 namespace platform {
 
+// The most characters (UTF-16 code units) that a cell of the spreadsheet program holds.
+constexpr std::size_t maximumCellTextLength = 32767;
+// A cell text's raw XML takes at most this many bytes per character ("_xHHHH_"): raw text beyond
+// maximumCellTextLength times this is too long whatever it decodes to.
+constexpr std::size_t maximumEscapedCharacterBytes = 7;
+
+// The length of UTF-8 text in UTF-16 code units, as the spreadsheet program counts characters.
+std::size_t utf16Length(std::string_view utf8);
+
 // "_x0009_" -> a tab, "_x005F_" -> "_"; anything that is not such an escape stays as it is.
 std::string decodeXmlEscapes(std::string_view text);
 // The inverse for writing: control characters become "_xHHHH_", an underscore that would start an

@@ -4,6 +4,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <system_error>
 
@@ -108,7 +110,8 @@ std::string ZipPackage::storedName(std::string_view name) const
     return stored ? stored : "";
 }
 
-std::string ZipPackage::read(std::string_view name) const
+void ZipPackage::readInPieces(std::string_view name, const std::function<void(std::string_view piece)>& piece,
+                              std::size_t grace) const
 {
     zip_t* archive = m_archive->handle.get();
     const zip_int64_t index = locate(archive, name);
@@ -117,27 +120,43 @@ std::string ZipPackage::read(std::string_view name) const
     const auto entry = static_cast<zip_uint64_t>(index);
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive, entry, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
-                            " cannot be read: " + archiveMessage(archive));
-    ZipFileHandle file(zip_fopen_index(archive, entry, 0));
+    ZipFileHandle file(zip_stat_index(archive, entry, 0, &stat) == 0 ? zip_fopen_index(archive, entry, 0) : nullptr);
     if (!file)
         throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
                             " cannot be read: " + archiveMessage(archive));
-    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-    zip_uint64_t done = 0;
-    while (done < stat.size) {
-        const zip_int64_t got = zip_fread(file.get(), bytes.data() + done, stat.size - done);
-        if (got <= 0)
+    // The sizes in the archive's directory are what the package claims, not what the part inflates
+    // to: nothing is sized by them.
+    const zip_uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
+    const zip_uint64_t bombSize = std::max<zip_uint64_t>(
+        grace, compressed > UINT64_MAX / maximumInflateRatio ? UINT64_MAX : compressed * maximumInflateRatio);
+    zip_uint64_t inflated = 0;
+    std::string buffer(std::size_t{1} << 20, '\0');
+    for (;;) {
+        const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+        if (got == 0)
+            return;
+        if (got < 0)
             throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
                                 " is damaged: " + zip_error_strerror(zip_file_get_error(file.get())));
-        done += static_cast<zip_uint64_t>(got);
+        inflated += static_cast<zip_uint64_t>(got);
+        if (inflated > bombSize)
+            throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
+                                " inflates to more than " + std::to_string(maximumInflateRatio) +
+                                " times its compressed size: it is not a workbook's content");
+        piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
-    // The checksum is checked when the end of the entry is read.
-    char extra;
-    if (zip_fread(file.get(), &extra, 1) != 0)
-        throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
-                            " is damaged: " + zip_error_strerror(zip_file_get_error(file.get())));
+}
+
+std::string ZipPackage::read(std::string_view name, std::size_t maximum) const
+{
+    std::string bytes;
+    readInPieces(name, [&](std::string_view piece) {
+        if (piece.size() > maximum - bytes.size())
+            throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
+                                " inflates to more than " + std::to_string(maximum >> 20) +
+                                " MB, far more than such a part holds");
+        bytes.append(piece);
+    });
     return bytes;
 }
 
@@ -182,8 +201,10 @@ void ZipPackage::saveAs(const std::filesystem::path& target, const std::map<std:
                 zip_source_free(data);
                 throw fail(archiveMessage(output.get()));
             }
+            // The fastest deflate level: a rewritten sheet of a large report is most of the save's
+            // time at the default level, and XML shrinks nearly as well at this one.
             if (replacement != replaced.end() &&
-                zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 0) != 0)
+                zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1) != 0)
                 throw fail(archiveMessage(output.get()));
         }
         if (added < 0)

@@ -2,7 +2,9 @@
 // The zip container of an Office Open XML package: reads parts by name and writes a copy in which
 // some parts are replaced and every other entry is copied as it was stored (compressed bytes,
 // name, time), so that a saved package differs from its template only where it was edited.
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,8 +28,23 @@ public:
     bool contains(std::string_view name) const;
     // The name as the archive spells it (see contains); empty when there is no such entry.
     std::string storedName(std::string_view name) const;
-    // The part's uncompressed bytes; a missing or damaged entry throws WorkbookError.
-    std::string read(std::string_view name) const;
+    // What read() takes at most: a small part that a package inflates beyond this is refused.
+    static constexpr std::size_t maximumPartSize = std::size_t{64} << 20;
+
+    // The part's uncompressed bytes; a missing or damaged entry throws WorkbookError, and so does a
+    // part that inflates to more than `maximum` bytes.
+    std::string read(std::string_view name, std::size_t maximum = maximumPartSize) const;
+    // A part that inflates beyond the grace to more than this many times its compressed size is a
+    // bomb, not a workbook's XML (which inflates some 5 to 30 times): it is refused before it has
+    // cost seconds of inflating.
+    static constexpr std::size_t inflateGrace = std::size_t{16} << 20;
+    static constexpr std::size_t maximumInflateRatio = 200;
+
+    // The part's uncompressed bytes in pieces, as they inflate: memory stays bounded whatever the
+    // part inflates to. A missing or damaged entry, or a bomb (above), throws WorkbookError (the
+    // checksum is checked after the last piece).
+    void readInPieces(std::string_view name, const std::function<void(std::string_view piece)>& piece,
+                      std::size_t grace = inflateGrace) const;
 
     // Writes the package to `target` through a temporary file beside it and a rename: the entries
     // named in `replaced` get the new bytes, those in `dropped` are left out, the others are copied

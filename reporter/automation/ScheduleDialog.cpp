@@ -127,6 +127,8 @@ bool ScheduleDialog::fillReportList()
     }
     for (const RegisteredReport& report : m_reports)
         Combo1->addItem(report.strFile);
+    // Filling a box selects its first entry; no report is chosen until the user picks one.
+    Combo1->setCurrentIndex(-1);
     return !m_reports.empty();
 }
 
@@ -214,9 +216,10 @@ Form6::Form6(Module1& module, Services& services, ScheduleWindowHooks hooks, QWi
 void Form6::Form_Load()
 {
     showDayBoxes({});
-    if (fillReportList())
-        return;
+    const bool listed = fillReportList();
     Combo1->setEditText(chooseReport);
+    if (listed)
+        return;
     const platform::Answer answer =
         m_services.dialogs.message("Before you schedule RazeDozezo, need to register new report by Option - Register "
                                    "new report Menu. Do you want to register new report now?",

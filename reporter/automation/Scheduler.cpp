@@ -153,8 +153,19 @@ void Scheduler::runReport(const ScheduleEntry& entry)
     const QString name = QLatin1Char('"') + entry.strFileName + QLatin1Char('"');
     std::optional<QString> saved;
     try {
-        if (!m_jobs.CreateScheduledReport)
+        if (!m_jobs.CreateScheduledReport || !m_jobs.registeredFileName)
             throw std::runtime_error("report runs are not available");
+        // The ID selects the definition rows, the name the template: a schedule whose two no longer
+        // meet would fill one report's template with nothing, or with another report's definition.
+        const std::optional<QString> registered = m_jobs.registeredFileName(entry.intID);
+        if (!registered)
+            throw std::runtime_error(
+                QStringLiteral("its report ID %1 is not registered").arg(entry.intID).toStdString());
+        if (*registered != entry.strFileName)
+            throw std::runtime_error(QStringLiteral("its report ID %1 is registered for \"%2\"")
+                                         .arg(entry.intID)
+                                         .arg(*registered)
+                                         .toStdString());
         const library::LibraryPaths paths(m_module.strDataLocation);
         m_module.strReportFormPath = paths.reportForm(entry.strFileName);
         m_module.strReportFolder = paths.reportFolder(entry.strFileName);
@@ -163,6 +174,9 @@ void Scheduler::runReport(const ScheduleEntry& entry)
         saved = m_jobs.CreateScheduledReport();
     } catch (const std::exception& error) {
         fail("The scheduled report " + name + " was not made: " + QString::fromStdString(error.what()));
+        return;
+    } catch (...) {
+        fail("The scheduled report " + name + " was not made.");
         return;
     }
     if (entry.strMailFile.isEmpty())
@@ -177,6 +191,8 @@ void Scheduler::runReport(const ScheduleEntry& entry)
         m_jobs.MailReport(entry.strMailFile, *saved);
     } catch (const std::exception& error) {
         fail("The scheduled report " + name + " was not mailed: " + QString::fromStdString(error.what()));
+    } catch (...) {
+        fail("The scheduled report " + name + " was not mailed.");
     }
 }
 
@@ -189,6 +205,8 @@ void Scheduler::runMaintenance(const char* what, const std::function<void()>& jo
     } catch (const std::exception& error) {
         fail(QStringLiteral("The scheduled %1 did not run: %2")
                  .arg(QLatin1String(what), QString::fromStdString(error.what())));
+    } catch (...) {
+        fail(QStringLiteral("The scheduled %1 did not run.").arg(QLatin1String(what)));
     }
 }
 

@@ -24,6 +24,9 @@ namespace reporter {
 struct ScheduledJobs {
     // True while a report run started by the user is in progress: due reports wait for its end.
     std::function<bool()> manualRunInProgress;
+    // The file name that the report catalogue registers under a report ID; nothing when the ID has no
+    // [Form] row. A due report runs only when it names the file of its schedule.
+    std::function<std::optional<QString>(std::int64_t id)> registeredFileName;
     // Runs the current report of Module1; the path of the saved workbook, or nothing when the run
     // saved none.
     std::function<std::optional<QString>()> CreateScheduledReport;

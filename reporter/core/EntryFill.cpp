@@ -91,10 +91,14 @@ bool meetsAll(QStringView stored, const Comparisons& conditions)
 }
 
 // A value as a number, as the summary functions read it: blanks around it allowed.
-std::optional<double> valueNumber(const std::string& text, QString& scratch)
+std::optional<double> valueNumber(std::string_view text)
 {
-    scratch = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return library::parseNumber(QStringView(scratch).trimmed());
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return library::parseNumber(text);
 }
 
 library::CellAddress parseAddress(const QString& reference, const char* what)
@@ -155,40 +159,39 @@ bool needsNumbers(Function f)
 
 // What the values of one target cell come to: whether any value of the data name met the entry's
 // conditions at all, and over the qualifying ones (those that also meet the own-data conditions)
-// the count, the first (in read order) and the numbers the summary functions need.
+// their count and the numbers the summary functions need. Kept small: a table has one per cell.
 struct Tally {
     bool anyRow = false;
     bool textValue = false; // a qualifying value that a summary function needs as a number is none
     std::int64_t count = 0;
     double sum = 0, mean = 0, m2 = 0, min = 0, max = 0;
-    bool hasFirst = false;
-    std::string first;
 
-    void add(const std::string& data, bool qualifying, Function function, QString& scratch)
+    // Returns true for the first qualifying value.
+    bool add(const std::string& data, bool qualifying, Function function)
     {
         anyRow = true;
         if (!qualifying)
-            return;
+            return false;
         ++count;
-        if (!hasFirst) {
-            hasFirst = true;
-            first = data;
-        }
         if (!needsNumbers(function) || textValue)
-            return;
-        const auto number = valueNumber(data, scratch);
+            return count == 1;
+        const auto number = valueNumber(data);
         if (!number) {
             textValue = true;
-            return;
+            return count == 1;
         }
         const double x = *number;
         sum += x;
-        min = count == 1 ? x : std::min(min, x);
-        max = count == 1 ? x : std::max(max, x);
-        // Welford's running variance: no cancellation, so equal values give exactly 0.
-        const double delta = x - mean;
-        mean += delta / static_cast<double>(count);
-        m2 += delta * (x - mean);
+        if (function == Function::Min || function == Function::Max) {
+            min = count == 1 ? x : std::min(min, x);
+            max = count == 1 ? x : std::max(max, x);
+        } else if (function == Function::Sdv) {
+            // Welford's running variance: no cancellation, so equal values give exactly 0.
+            const double delta = x - mean;
+            mean += delta / static_cast<double>(count);
+            m2 += delta * (x - mean);
+        }
+        return count == 1;
     }
 };
 
@@ -338,7 +341,24 @@ void EntryFill::FillDataArea()
 
 void EntryFill::write(std::int32_t columnCode, std::int32_t row, const platform::CellValue& value)
 {
-    m_workbook.setValue(m_sheet, row, columnCode - columnCodeOffset, value);
+    m_pending.push_back({row, columnCode - columnCodeOffset, value});
+}
+
+// The cells go into the sheet row by row, the order in which the sheet keeps them, so that a large
+// area costs no more than its cells; where a cell was written twice the later value stays.
+void EntryFill::flush()
+{
+    std::stable_sort(m_pending.begin(), m_pending.end(), [](const PendingCell& a, const PendingCell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        const PendingCell& cell = m_pending[i];
+        const bool overwritten =
+            i + 1 < m_pending.size() && m_pending[i + 1].row == cell.row && m_pending[i + 1].column == cell.column;
+        if (!overwritten)
+            m_workbook.setValue(m_sheet, cell.row, cell.column, cell.value);
+    }
+    m_pending.clear();
 }
 
 // ---- Conditions
@@ -426,33 +446,63 @@ bool EntryFill::qualifies(const ValueRow& row) const
 }
 
 // Reads the values of the entry's data name that its import sets and parameter conditions leave,
-// in one query, and hands each to `visit` with whether it qualifies under the own-data conditions.
-template <typename Visit> void EntryFill::readValueRows(RowOrder order, Visit&& visit)
+// in one pass over [Data], and hands each to `visit` with whether it qualifies under the own-data
+// conditions. Only the parameter columns in `parameters` (and those of the conditions) are read.
+// The imports (a few rows of [ControlTable]) are looked up in memory rather than joined row by row,
+// and an order is made in memory: newest import first by [Date/Time], then by RegID, or by RegID;
+// within one import the values keep the order in which it stored them.
+template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit)
 {
-    std::string sql = "SELECT d.[RegID], d.[Data]";
-    for (const char* column : parameterColumns)
-        sql += std::string(", d.[") + column + "]";
-    sql += " FROM [Data] AS d JOIN [ControlTable] AS c ON d.[RegID]=c.[RegID]";
-    if (blnHasQuery)
-        sql += " JOIN [TempTable] AS t ON d.[RegID]=t.[RegID]";
-    sql += " WHERE d.[DataName]=?";
-    if (order == RowOrder::NewestFirst)
-        sql += " ORDER BY c.[Date/Time] DESC, d.[RegID] DESC, d.rowid ASC";
-    else if (order == RowOrder::ImportOrder)
-        sql += " ORDER BY d.[RegID] ASC, d.rowid ASC";
+    std::unordered_map<std::int64_t, std::string> imports; // RegID -> [Date/Time]
+    {
+        platform::Statement rows = m_datafile.prepare(
+            blnHasQuery ? "SELECT c.[RegID], c.[Date/Time] FROM [ControlTable] AS c JOIN [TempTable] AS t ON "
+                          "c.[RegID]=t.[RegID]"
+                        : "SELECT [RegID], [Date/Time] FROM [ControlTable]");
+        while (rows.step())
+            imports.emplace(rows.integer(0), rows.text(1));
+    }
+    for (const Comparison& c : m_parameterConditions)
+        parameters.push_back(parameterIndex(c.name));
+    std::sort(parameters.begin(), parameters.end());
+    parameters.erase(std::unique(parameters.begin(), parameters.end()), parameters.end());
 
+    std::string sql = "SELECT [RegID], [Data]";
+    for (const int p : parameters)
+        sql += std::string(", [") + parameterColumns[static_cast<std::size_t>(p)] + "]";
+    sql += " FROM [Data] WHERE [DataName]=?";
     platform::Statement rows = m_datafile.prepare(sql);
     rows.bind(1, utf8(m_entry.strDataName));
+
+    std::vector<std::pair<const std::string*, ValueRow>> kept; // for an order: the import's date, the row
     ValueRow row;
     while (rows.step()) {
         row.regId = rows.integer(0);
-        row.data = rows.text(1);
-        for (int i = 0; i < 6; ++i)
-            row.parameters[static_cast<std::size_t>(i)] = rows.text(2 + i);
+        const auto import = imports.find(row.regId);
+        if (import == imports.end())
+            continue;
+        row.data.assign(rows.textView(1));
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            row.parameters[static_cast<std::size_t>(parameters[i])].assign(rows.textView(static_cast<int>(i) + 2));
         if (!m_parameterConditions.empty() && !passesParameters(row))
             continue;
-        visit(row, qualifies(row));
+        if (order == RowOrder::None)
+            visit(row, qualifies(row));
+        else
+            kept.emplace_back(&import->second, row);
     }
+    if (order == RowOrder::NewestFirst) {
+        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+            if (*a.first != *b.first)
+                return *a.first > *b.first;
+            return a.second.regId > b.second.regId;
+        });
+    } else if (order == RowOrder::ImportOrder) {
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const auto& a, const auto& b) { return a.second.regId < b.second.regId; });
+    }
+    for (const auto& [date, kept_row] : kept)
+        visit(kept_row, qualifies(kept_row));
 }
 
 // ---- The plain area: no axis
@@ -466,19 +516,18 @@ void EntryFill::FillPlainArea()
     library::CellAddress last = m_entry.strTargetArea_to.isEmpty()
                                     ? library::CellAddress{0, 0}
                                     : parseAddress(m_entry.strTargetArea_to, "last target cell");
-    const bool singleCell = m_entry.strTargetArea_to == QLatin1String("-");
+    // No last cell is a single target cell, as "-" is.
+    const bool singleCell = m_entry.strTargetArea_to == QLatin1String("-") || m_entry.strTargetArea_to.isEmpty();
     if (last.column == 0)
         last.column = first.column;
     if (last.row == 0)
         last.row = first.row;
     const Function function = functionOf(m_entry.strDataFunction);
-    QString scratch;
 
     if (function != Function::Plain) {
         Tally tally;
-        readValueRows(
-            singleCell ? RowOrder::NewestFirst : RowOrder::ImportOrder,
-            [&](const ValueRow& row, bool qualifying) { tally.add(row.data, qualifying, function, scratch); });
+        readValueRows(singleCell ? RowOrder::NewestFirst : RowOrder::ImportOrder, {},
+                      [&](const ValueRow& row, bool qualifying) { tally.add(row.data, qualifying, function); });
         platform::CellValue value;
         switch (summary(function, tally, value)) {
         case Outcome::Write:
@@ -490,6 +539,7 @@ void EntryFill::FillPlainArea()
         case Outcome::Nothing:
             break;
         }
+        flush();
         return;
     }
 
@@ -501,13 +551,14 @@ void EntryFill::FillPlainArea()
         return;
     std::vector<std::string> values;
     const std::int64_t capacity = target.cells();
-    readValueRows(singleCell ? RowOrder::NewestFirst : RowOrder::ImportOrder,
+    readValueRows(singleCell ? RowOrder::NewestFirst : RowOrder::ImportOrder, {},
                   [&](const ValueRow& row, bool qualifying) {
                       if (qualifying && static_cast<std::int64_t>(values.size()) < capacity)
                           values.push_back(row.data);
                   });
     if (values.empty()) {
         write(first.column, first.row, platform::CellValue::ofText({}));
+        flush();
         return;
     }
     // "DR" (or no direction): down each column, then across; otherwise across each row, then down.
@@ -521,6 +572,7 @@ void EntryFill::FillPlainArea()
             downFirst ? write(o, i, value) : write(i, o, value);
         }
     }
+    flush();
 }
 
 // ---- Axis tables
@@ -644,27 +696,52 @@ void EntryFill::fillTable(bool useX, bool useY)
 
     const Function function = functionOf(m_entry.strDataFunction);
     std::vector<Tally> tallies(nx * ny);
+    std::vector<std::string> firsts(function == Function::Plain ? nx * ny : 0);
+    m_pending.reserve(nx * ny);
     static const std::vector<int> only = {0};
-    QString scratch;
-    std::string xKey, yKey;
-    readValueRows(function == Function::Plain ? RowOrder::NewestFirst : RowOrder::None,
+    std::vector<int> parameters;
+    for (const Axis* axis : {&xAxis, &yAxis}) {
+        if (axis->used && axis->parameter >= 0)
+            parameters.push_back(axis->parameter);
+    }
+    // The labels of a value on one axis; values come grouped, so the last answer is kept.
+    struct Lookup {
+        const Axis& axis;
+        bool used;
+        std::string lastText;
+        std::int64_t lastImport = -1;
+        const std::vector<int>* last = nullptr;
+        std::unordered_map<std::string, const std::vector<int>*> seen; // a stored text -> its labels
+        const std::vector<int>& of(const ValueRow& row)
+        {
+            if (!used)
+                return only;
+            if (axis.parameter >= 0) {
+                const std::string& text = row.parameters[static_cast<std::size_t>(axis.parameter)];
+                if (!last || text != lastText) {
+                    lastText = text;
+                    const auto known = seen.find(text);
+                    last = known != seen.end() ? known->second
+                                               : seen.emplace(text, &axis.labelsOf(0, matchKey(text))).first->second;
+                }
+            } else if (!last || row.regId != lastImport) {
+                lastImport = row.regId;
+                last = &axis.labelsOf(row.regId, {});
+            }
+            return *last;
+        }
+    };
+    Lookup xLookup{xAxis, useX, {}, -1, nullptr, {}};
+    Lookup yLookup{yAxis, useY, {}, -1, nullptr, {}};
+    readValueRows(function == Function::Plain ? RowOrder::NewestFirst : RowOrder::None, std::move(parameters),
                   [&](const ValueRow& row, bool qualifying) {
-                      const std::vector<int>* xs = &only;
-                      const std::vector<int>* ys = &only;
-                      if (useX) {
-                          if (xAxis.parameter >= 0)
-                              xKey = matchKey(row.parameters[static_cast<std::size_t>(xAxis.parameter)]);
-                          xs = &xAxis.labelsOf(row.regId, xKey);
-                      }
-                      if (useY) {
-                          if (yAxis.parameter >= 0)
-                              yKey = matchKey(row.parameters[static_cast<std::size_t>(yAxis.parameter)]);
-                          ys = &yAxis.labelsOf(row.regId, yKey);
-                      }
-                      for (const int xi : *xs) {
-                          for (const int yi : *ys)
-                              tallies[static_cast<std::size_t>(xi) * ny + static_cast<std::size_t>(yi)].add(
-                                  row.data, qualifying, function, scratch);
+                      const std::vector<int>& ys = yLookup.of(row);
+                      for (const int xi : xLookup.of(row)) {
+                          for (const int yi : ys) {
+                              const std::size_t cell = static_cast<std::size_t>(xi) * ny + static_cast<std::size_t>(yi);
+                              if (tallies[cell].add(row.data, qualifying, function) && function == Function::Plain)
+                                  firsts[cell] = row.data; // the newest qualifying value
+                          }
                       }
                   });
 
@@ -681,7 +758,7 @@ void EntryFill::fillTable(bool useX, bool useY)
             const std::int32_t row = useY ? yAxis.labels[yi].row : target.row;
             const Tally& tally = tallies[xi * ny + yi];
             if (function == Function::Plain) {
-                write(column, row, platform::CellValue::ofText(tally.hasFirst ? tally.first : std::string()));
+                write(column, row, platform::CellValue::ofText(std::move(firsts[xi * ny + yi])));
                 continue;
             }
             platform::CellValue value;
@@ -697,6 +774,7 @@ void EntryFill::fillTable(bool useX, bool useY)
             }
         }
     }
+    flush();
     if (textValue)
         m_messages.show(tableFunctionMessage() + QStringLiteral(" (") + entryName() + QStringLiteral(")"));
 }
@@ -773,9 +851,8 @@ void EntryFill::FillAxisLabels(Side side)
     // the table fill finds them again.
     if (sort != QLatin1String("None")) {
         std::vector<std::pair<double, std::size_t>> numbers;
-        QString scratch;
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            const auto number = valueNumber(labels[i], scratch);
+            const auto number = valueNumber(labels[i]);
             if (!number)
                 break;
             numbers.push_back({*number, i});
@@ -797,6 +874,7 @@ void EntryFill::FillAxisLabels(Side side)
         for (std::int32_t r = cells.r1; r <= cells.r2 && next < labels.size(); ++r)
             write(c, r, labelValue(std::move(labels[next++])));
     }
+    flush();
 }
 
 } // namespace reporter

@@ -14,6 +14,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace reporter {
 
@@ -63,10 +64,11 @@ private:
     void prepareConditions();
     Axis readAxis(Side side);
     void fillTable(bool useX, bool useY);
-    template <typename Visit> void readValueRows(RowOrder order, Visit&& visit);
+    template <typename Visit> void readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit);
     bool passesParameters(const ValueRow& row) const;
     bool qualifies(const ValueRow& row) const;
     void write(std::int32_t columnCode, std::int32_t row, const platform::CellValue& value);
+    void flush();
     QString entryName() const;
 
     platform::Database& m_datafile;
@@ -75,6 +77,12 @@ private:
     const DataEntry& m_entry;
     RunMessages& m_messages;
     QDate m_today;
+    struct PendingCell {
+        std::int32_t row;
+        std::int32_t column;
+        platform::CellValue value;
+    };
+    std::vector<PendingCell> m_pending; // the cells of the fill in hand, written by flush()
 
     // The entry's conditions, worked out once.
     bool m_conditionsReady = false;

@@ -68,6 +68,7 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
       m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_scheduler(module, services.clock, m_jobs)
 {
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
+    m_jobs.registeredFileName = [this](std::int64_t id) { return registeredFileName(m_module.strDataLocation, id); };
     // The schedule list window offers the mail server window and the report registration when they
     // are provided.
     m_scheduleHooks.showMailServerSettings = [this] { showForm4(true); };
@@ -581,12 +582,24 @@ void Form1::FillMainGrid()
 
 // ---- Timers
 
+void Form1::setTimerInterval(int milliseconds)
+{
+    Timer1->setInterval(milliseconds);
+    Timer2->setInterval(milliseconds);
+}
+
 // Timer1 stays off while the tick's jobs run (they let window events run, and a tick must never
 // start inside another); a tick that met a job's time pauses until Timer2 fires.
 void Form1::Timer1_Timer()
 {
     Timer1->stop();
-    const bool met = m_scheduler.tick();
+    bool met = true;
+    try {
+        met = m_scheduler.tick();
+    } catch (const std::exception& error) {
+        // Each job reports its own failure; whatever else fails, the scheduler must not stop for good.
+        warn(std::string("a scheduler tick failed: ") + error.what());
+    }
     if (m_ended)
         return;
     if (met)

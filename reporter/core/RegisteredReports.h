@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace reporter {
@@ -13,5 +15,8 @@ namespace reporter {
 // Throws platform::DbError when the catalogue is missing or cannot be read,
 // library::NoDataLocationError when no library is known.
 std::vector<RegisteredReport> loadRegisteredReports(const QString& strDataLocation);
+
+// The FileName of the [Form] row with `id`; nothing when there is none. Throws as above.
+std::optional<QString> registeredFileName(const QString& strDataLocation, std::int64_t id);
 
 } // namespace reporter

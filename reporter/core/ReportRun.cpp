@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -148,6 +149,13 @@ QString ReportRun::save()
     }
     m_module.strSavedReport = path;
     return path;
+}
+
+QString reportSavedMessage(const Module1& module)
+{
+    // The saved name holds the stamp that the save took, which moves on when a name is taken.
+    return QStringLiteral("Report : ") + QFileInfo(module.strSavedReport).fileName() +
+           QStringLiteral(" is created and saved in ") + module.strReportFolder;
 }
 
 RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, RunMessages& messages)

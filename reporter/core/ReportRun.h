@@ -79,6 +79,9 @@ private:
     std::vector<DataEntry> m_entries;
 };
 
+// The closing message of a manual run: "Report : <saved file name> is created and saved in <folder>".
+QString reportSavedMessage(const Module1& module);
+
 // The unattended run that the scheduler calls after setting the current report: no window and no
 // modal box (its messages go to `messages`); afterwards strSavedReport names the saved workbook, or
 // is empty when the run failed.

@@ -175,7 +175,7 @@ TEST_F(Form2Test, DeleteAnsweredYesDeletesTheChosenImportOfTheChosenForm)
     ASSERT_EQ(test.dialogs.shown().size(), 1u);
     EXPECT_EQ(test.dialogs.shown()[0].text, "You are attempting to delete data permanently. Continue?");
     EXPECT_EQ(test.dialogs.shown()[0].icon, platform::Icon::Question);
-    EXPECT_EQ(test.dialogs.shown()[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(test.dialogs.shown()[0].buttons, platform::Buttons::YesNoDefaultNo);
     EXPECT_EQ(cellRegIds(EncoderWorld::sales), (std::vector<std::int64_t>{early, early}));
     EXPECT_EQ(world.archiveCopies(EncoderWorld::sales), QStringList{"(2024-03-05_09-00-07)Sales.xlsx"});
     EXPECT_EQ(cellRegIds(EncoderWorld::costs), (std::vector<std::int64_t>{costs, costs}));

@@ -40,20 +40,38 @@ TEST(HandOffFolder, TakesTheFirstWorkbookByNameWhateverTheCaseOfItsExtension)
     EXPECT_EQ(handOff.firstWorkbook(), folder + "/Alpha.XlSx");
 }
 
-TEST(HandOffFolder, IsPrivateOnlyWhenItIsTheUsersOwnClosedFolderAndNoLink)
+TEST(HandOffFolder, IsSafeOnlyWhenNoOneElseCanWriteIntoItOrItsFolder)
 {
-    EncoderWorld world;
-    const QString open = world.root() + "/open";
-    QDir().mkpath(open);
-    QFile::setPermissions(open,
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    const QString link = world.root() + "/link";
-    QFile::link(world.makeHandOff(), link);
-
-    EXPECT_TRUE(HandOffFolder(world.handOff()).isPrivate());
-    EXPECT_FALSE(HandOffFolder(open).isPrivate());
-    EXPECT_FALSE(HandOffFolder(link).isPrivate());
-    EXPECT_FALSE(HandOffFolder(world.root() + "/missing").isPrivate());
+    EncoderWorld world; // its runtime folder is private
+    constexpr auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr auto readable = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    struct Case {
+        const char* name;
+        QString folder;
+        QFile::Permissions permissions; // none: made otherwise
+        bool safe;
+    };
+    const QString runtime = world.runtime();
+    QFile::link(world.makeHandOff(), runtime + "/link");
+    const QString open = world.root() + "/open/TabularixFiles";
+    testing::makePrivateFolder(open);
+    QFile::setPermissions(world.root() + "/open", owner | readable);
+    const Case cases[] = {
+        {"mode 0700", runtime + "/a", owner, true},
+        {"readable by all (0755)", runtime + "/b", owner | readable, true},
+        {"writable by the group", runtime + "/c", owner | readable | QFile::WriteGroup, false},
+        {"writable by others", runtime + "/d", owner | readable | QFile::WriteOther, false},
+        {"a link to a safe folder", runtime + "/link", {}, false},
+        {"missing", runtime + "/missing", {}, false},
+        {"a safe folder inside a folder that others can enter", open, {}, false},
+    };
+    for (const Case& c : cases) {
+        if (c.permissions != QFile::Permissions()) {
+            QDir().mkpath(c.folder);
+            QFile::setPermissions(c.folder, c.permissions);
+        }
+        EXPECT_EQ(HandOffFolder(c.folder).isSafe(), c.safe) << c.name;
+    }
 }
 
 TEST(HandOffFolder, WritesTheReplyAsOneLineEndedByCrLf)
@@ -172,14 +190,14 @@ TEST_F(HandOffPollTest, AWorkbookArrivingAfterTheHandOffWindowIsLeftAlone)
     EXPECT_TRUE(endStatuses.isEmpty());
 }
 
-TEST_F(HandOffPollTest, AFolderThatIsNotTheUsersOwnPrivateOneIsNotUsed)
+TEST_F(HandOffPollTest, AFolderThatOthersCanWriteIntoIsNotUsed)
 {
     struct Case {
         const char* name;
         std::function<void(const QString& folder)> spoil;
     };
     const Case cases[] = {
-        {"open to others",
+        {"writable by others",
          [](const QString& folder) {
              QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::WriteOther |
                                                QFile::ReadOther | QFile::ExeOther);

@@ -111,7 +111,7 @@ TEST_F(RegistrationLogic, AnsweringNoToOverwriteChangesNothing)
     ASSERT_EQ(dialogs().shown().size(), 1u);
     EXPECT_EQ(dialogs().shown()[0].text, "The file is already registered. Overwrite?");
     EXPECT_EQ(dialogs().shown()[0].icon, platform::Icon::Exclamation);
-    EXPECT_EQ(dialogs().shown()[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(dialogs().shown()[0].buttons, platform::Buttons::YesNoDefaultNo);
     EXPECT_EQ(registrationId("Sales.xlsx"), before);
     EXPECT_EQ(fileBytes(m_library.paths().formCopy("Sales.xlsx")), copyBefore);
 }

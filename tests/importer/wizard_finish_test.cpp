@@ -105,7 +105,7 @@ TEST_F(WizardFinish, ReplacesAnExistingDatafileWithABlankOneWhenTheUserSaysYes)
     EXPECT_EQ(dialogs().shown()[0].text,
               "There is a datafile in \\Database folder already. Replace by new blank database file?");
     EXPECT_EQ(dialogs().shown()[0].icon, platform::Icon::Exclamation);
-    EXPECT_EQ(dialogs().shown()[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(dialogs().shown()[0].buttons, platform::Buttons::YesNoDefaultNo);
     EXPECT_TRUE(datafile().imports().empty());
     EXPECT_EQ(dataAreas().size(), 1u);
 }

@@ -125,7 +125,7 @@ TEST_F(ReplaceLibraryTest, YesMergesTheOldLibraryIntoTheNewAndKeepsTheOld)
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(dialogs.shown()[1].text, replaceQuestion);
     EXPECT_EQ(dialogs.shown()[1].icon, Icon::Exclamation);
-    EXPECT_EQ(dialogs.shown()[1].buttons, Buttons::YesNo);
+    EXPECT_EQ(dialogs.shown()[1].buttons, Buttons::YesNoDefaultNo);
     EXPECT_EQ(dialogs.shown()[1].title, "");
     EXPECT_EQ(location, newLibrary);
     EXPECT_EQ(locationFile(), (newLibrary + "\r\n").toUtf8());

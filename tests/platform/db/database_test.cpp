@@ -218,6 +218,7 @@ TEST_F(DatabaseTest, NullFieldsReadAsEmptyTextZeroAndNoValue)
     EXPECT_EQ(statement.text("name"), "");
     EXPECT_EQ(statement.integer("n"), 0);
     EXPECT_EQ(statement.optionalText("name"), std::nullopt);
+    EXPECT_EQ(statement.textView(0), "");
 
     ASSERT_TRUE(statement.step());
     EXPECT_FALSE(statement.isNull("name"));
@@ -291,6 +292,18 @@ TEST_F(DatabaseTest, AReadOnlyConnectionCannotWrite)
 {
     Database db(simpleDatabase(), Database::Mode::ReadOnly);
     EXPECT_THROW(db.exec("INSERT INTO t (name) VALUES ('a')"), DbError);
+}
+
+TEST_F(DatabaseTest, AReadOnlyConnectionWritesItsOwnTemporaryTables)
+{
+    Database db(simpleDatabase(), Database::Mode::ReadOnly);
+    db.exec("CREATE TEMP TABLE [TempTable] ([RegID] INTEGER PRIMARY KEY)");
+    db.exec("SAVEPOINT scratch");
+    db.prepare("INSERT INTO [TempTable] ([RegID]) VALUES (?)").bind(1, 7).run();
+    db.exec("RELEASE scratch");
+    auto statement = db.prepare("SELECT [RegID] FROM [TempTable]");
+    ASSERT_TRUE(statement.step());
+    EXPECT_EQ(statement.textView(0), "7");
 }
 
 TEST_F(DatabaseTest, FormIdsAreNotReusedAfterADelete)

@@ -1,5 +1,6 @@
 // Whole workbooks made by openpyxl, LibreOffice and Excel, read through Workbook.
 #include "platform/workbook/Workbook.h"
+#include "platform/workbook/ZipPackage.h"
 
 #include "case_name.h"
 #include "workbook_test_support.h"
@@ -319,6 +320,94 @@ TEST(WorkbookRead, ABrokenSheetThrowsOnlyWhenThatSheetIsRead)
             EXPECT_THAT(error.what(), HasSubstr(message)) << sheet;
         }
     }
+}
+
+// ---- Texts longer than a cell holds, and parts that inflate without end
+
+std::string repeated(const std::string& unit, std::size_t count)
+{
+    std::string text;
+    text.reserve(unit.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
+std::string inlineCell(const std::string& text)
+{
+    return R"(<row r="2"><c r="B2" t="inlineStr"><is><t>)" + text + "</t></is></c></row>";
+}
+
+std::string sharedStrings(const std::string& text)
+{
+    return R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)" + text +
+           "</t></si><si><t>short</t></si></sst>";
+}
+
+TEST(WorkbookRead, ACellTextLongerThanACellHoldsIsRefusedNamingWorkbookSheetAndCell)
+{
+    const std::string astral = "\xF0\x9F\x98\x80"; // two characters as the spreadsheet program counts them
+    struct Case {
+        const char* name;
+        std::string sheetData;
+        std::string sharedStrings;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"an inline text of 32,767 characters", inlineCell(std::string(32767, 'x')), {}, false},
+        {"an inline text of 32,768 characters", inlineCell(std::string(32768, 'x')), {}, true},
+        {"16,384 characters beyond the basic plane", inlineCell(repeated(astral, 16384)), {}, true},
+        {"escapes that decode to 32,767 characters", inlineCell(repeated("_x0009_", 32767)), {}, false},
+        {"a text of 2 MB", inlineCell(std::string(2 << 20, 'x')), {}, true},
+        {"a shared text of 32,768 characters", R"(<row r="2"><c r="B2" t="s"><v>0</v></c></row>)",
+         sharedStrings(std::string(32768, 'x')), true},
+        {"a shared text of 2 MB that no cell shows", R"(<row r="2"><c r="B2" t="s"><v>1</v></c></row>)",
+         sharedStrings(std::string(2 << 20, 'x')), false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const auto file = inside(folder, "Long.xlsx");
+        writeZip(file, package({.sheets = {{"Data", worksheet(c.sheetData)}}, .sharedStrings = c.sharedStrings}));
+        try {
+            const auto workbook = Workbook::open(file);
+            const Cell cell = workbook->sheet("Data").cell(2, 2);
+            EXPECT_FALSE(c.refused) << c.name;
+            EXPECT_EQ(cell.kind, CellKind::Text) << c.name;
+        } catch (const WorkbookError& error) {
+            EXPECT_TRUE(c.refused) << c.name << ": " << error.what();
+            EXPECT_THAT(error.what(), HasSubstr("Long.xlsx")) << c.name;
+            EXPECT_THAT(error.what(), HasSubstr("sheet \"Data\"")) << c.name;
+            EXPECT_THAT(error.what(), HasSubstr("the cell B2 holds a text of more than 32,767 characters")) << c.name;
+        }
+    }
+}
+
+TEST(WorkbookRead, APartThatInflatesBeyondItsBoundIsRefused)
+{
+    QTemporaryDir folder;
+    const auto file = inside(folder, "Bomb.xlsx");
+    // Blanks inflate a thousand times; a workbook's XML some 5 to 30 times, as the mixed part does.
+    std::string mixed;
+    constexpr std::size_t grace = 1 << 20;
+    for (std::uint32_t i = 0; mixed.size() < 2 * grace; ++i)
+        mixed += R"(<c r="A)" + std::to_string(i) + R"("><v>)" + std::to_string(i * 2654435761u) + "</v></c>";
+    writeZip(file, {{"xl/styles.xml", std::string(3 << 20, ' ')},
+                    {"xl/worksheets/sheet1.xml", std::string(2 * grace, ' ')},
+                    {"xl/worksheets/sheet2.xml", mixed}});
+    const ZipPackage zip(file);
+    EXPECT_EQ(zip.read("xl/styles.xml").size(), std::size_t{3} << 20); // within the grace
+    EXPECT_THAT([&] { zip.read("xl/styles.xml", std::size_t{1} << 20); },
+                testing::ThrowsMessage<WorkbookError>(HasSubstr("inflates to more than 1 MB")));
+    const auto inflate = [&](const char* part) {
+        std::size_t size = 0;
+        zip.readInPieces(
+            part, [&](std::string_view piece) { size += piece.size(); }, grace);
+        return size;
+    };
+    EXPECT_THAT(
+        [&] { inflate("xl/worksheets/sheet1.xml"); },
+        testing::ThrowsMessage<WorkbookError>(HasSubstr("inflates to more than 200 times its compressed size")));
+    EXPECT_EQ(inflate("xl/worksheets/sheet2.xml"), mixed.size());
 }
 
 } // namespace

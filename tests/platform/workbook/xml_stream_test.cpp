@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace platform;
 using testing::HasSubstr;
@@ -182,6 +183,45 @@ TEST(XmlScanner, EveryXmlPartOfTheFixtureWorkbooksGivesExpatsEvents)
         }
     }
     EXPECT_GT(parts, 100);
+}
+
+// ---- A part in pieces
+
+// Gives `xml` in pieces of `size` bytes.
+XmlPieces inPieces(const std::string& xml, std::size_t size)
+{
+    return [xml, size](const std::function<void(std::string_view)>& piece) {
+        for (std::size_t offset = 0; offset < xml.size(); offset += size)
+            piece(std::string_view(xml).substr(offset, size));
+    };
+}
+
+std::string streamedEvents(const std::string& xml, std::size_t wholeLimit, std::size_t markupLimit = 1 << 20)
+{
+    Recorder recorder;
+    parseXmlPieces(inPieces(xml, 3), recorder, "test", wholeLimit, markupLimit);
+    return recorder.log();
+}
+
+TEST(XmlPieces, APartParsedWholeOrStreamedGivesTheSameEvents)
+{
+    for (const XmlCase& c : wellFormed) {
+        const std::string expected = events(c.xml, XmlEngine::Expat);
+        EXPECT_EQ(streamedEvents(c.xml, 1 << 20), expected) << c.name; // whole
+        EXPECT_EQ(streamedEvents(c.xml, 4), expected) << c.name;       // streamed
+    }
+}
+
+TEST(XmlPieces, AStreamedPartRefusesMarkupBeyondItsBoundButNotLongText)
+{
+    const std::string longText = "<a><b>" + std::string(5000, 'y') + "</b></a>";
+    EXPECT_EQ(streamedEvents(longText, 16, 1024), "<a><b>" + std::string(5000, 'y') + "</b></a>");
+    const std::string longAttribute = "<a><b x=\"" + std::string(5000, 'y') + "\"/></a>";
+    EXPECT_THAT(
+        [&] { streamedEvents(longAttribute, 16, 1024); },
+        testing::ThrowsMessage<WorkbookError>(HasSubstr("test holds a tag or other markup of more than 1024 bytes")));
+    EXPECT_THAT([&] { streamedEvents("<a><b></a>", 4); },
+                testing::ThrowsMessage<WorkbookError>(HasSubstr("test is not well-formed XML")));
 }
 
 } // namespace

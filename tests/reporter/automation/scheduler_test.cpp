@@ -4,6 +4,8 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -11,14 +13,19 @@
 namespace reporter {
 namespace {
 
+// The report catalogue of the tests: every schedule's ID registers its own file name.
+QMap<std::int64_t, QString> catalogue;
+std::int64_t nextId = 100;
+
 ScheduleEntry schedule(QString file, QString freq, QString day, QString time, QString mail = {})
 {
     ScheduleEntry entry;
+    entry.intID = nextId++;
+    catalogue[entry.intID] = file;
     entry.strFileName = std::move(file);
     entry.strFreq = std::move(freq);
     entry.strDay = std::move(day);
     entry.strTime = std::move(time);
-    entry.intID = 7;
     entry.strMailFile = std::move(mail);
     return entry;
 }
@@ -49,6 +56,11 @@ protected:
         jobs.MCompactNow_Click = [this] { ran << "compaction"; };
         jobs.RunScheduledBackup = [this] { ran << "backup"; };
         jobs.notify = [this](const QString& message) { notified << message; };
+        jobs.registeredFileName = [](std::int64_t id) -> std::optional<QString> {
+            if (!catalogue.contains(id))
+                return std::nullopt;
+            return catalogue.value(id);
+        };
     }
 
     // A tick at `when`; what ran in it.
@@ -85,7 +97,7 @@ TEST_F(SchedulerTest, AScheduleRunsOnceAtTheFirstTickOfItsMinute)
     EXPECT_EQ(scheduler.dtCatchUpFrom(), at(4, 8, 1));
     EXPECT_EQ(module.strReportFormPath, "/srv/Tabularix_Data/Report_Forms/A.xlsx");
     EXPECT_EQ(module.strReportFolder, "/srv/Tabularix_Data/Reports/A.xlsx");
-    EXPECT_EQ(module.intReportID, 7);
+    EXPECT_EQ(module.intReportID, module.schedules[0].intID);
     // The pause ends; the catch-up tick a minute later meets nothing and clears the flag.
     EXPECT_EQ(tickAt(at(4, 8, 1, 15), &paused), QStringList{});
     EXPECT_FALSE(paused);
@@ -225,6 +237,22 @@ TEST_F(SchedulerTest, AFailingJobIsReportedAndTheTickGoesOn)
     EXPECT_EQ(notified, (QStringList{"The scheduled report \"Broken.xlsx\" was not made: the template is missing",
                                      "The scheduled report \"Unsaved.xlsx\" saved no workbook, so nothing was mailed.",
                                      "The scheduled compaction did not run: the database is locked"}));
+}
+
+TEST_F(SchedulerTest, AReportWhoseIdNoLongerNamesItsFileIsNotRun)
+{
+    module.schedules = {schedule("Gone.xlsx", "Everyday", "", "08:00", "M1"),
+                        schedule("Renamed.xlsx", "Everyday", "", "08:00"),
+                        schedule("Kept.xlsx", "Everyday", "", "08:00")};
+    catalogue.remove(module.schedules[0].intID);
+    catalogue[module.schedules[1].intID] = "Other.xlsx";
+    EXPECT_EQ(tickAt(at(4, 8, 0, 5)), QStringList{"report Kept.xlsx"});
+    EXPECT_EQ(notified, (QStringList{QStringLiteral("The scheduled report \"Gone.xlsx\" was not made: its report ID %1 "
+                                                    "is not registered")
+                                         .arg(module.schedules[0].intID),
+                                     QStringLiteral("The scheduled report \"Renamed.xlsx\" was not made: its report ID "
+                                                    "%1 is registered for \"Other.xlsx\"")
+                                         .arg(module.schedules[1].intID)}));
 }
 
 TEST_F(SchedulerTest, JobsNotProvidedYetAreReportedAsNotAvailable)

@@ -2,6 +2,7 @@
 // icon, the menus and the items that wait for their windows, help, about, the timers and the end.
 #include "reporter_support.h"
 
+#include "reporter/automation/Form5.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/frmAbout.h"
@@ -256,6 +257,24 @@ TEST_F(MainWindowTest, TheGridShowsTheScheduleListAsItsWindowLeftIt)
     EXPECT_EQ(gridRow(0), (QStringList{"7", "New.xlsx", "Everyday", "05:00", "No"}));
 }
 
+TEST_F(MainWindowTest, TheScheduleButtonOpensTheScheduleListWindowModally)
+{
+    world.writeSettingsFile("TYRP.ini", "[smtp]\r\nSMTPServer=mail.example.org\r\n");
+    start();
+    click(form.get(), "Command3");
+    auto* list = form->findChild<Form5*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    module.schedules = {schedule("New.xlsx", "Everyday", "", "05:00", 7, "")};
+    click(list, "Command4");
+    runEvents();
+    EXPECT_EQ(form->findChild<Form5*>(), nullptr);
+    EXPECT_EQ(gridRow(0), (QStringList{"7", "New.xlsx", "Everyday", "05:00", "No"}));
+}
+
 TEST_F(MainWindowTest, HelpOpensTheHelpPageOrSaysItIsMissing)
 {
     // A stand-in opener that writes down what it was given.
@@ -333,7 +352,8 @@ TEST_F(MainWindowTest, TheSchedulerTimersRunFromTheWindowsCreation)
 TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking)
 {
     start();
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "08:30", 1, "")};
+    module.schedules = {
+        schedule("A.xlsx", "Everyday", "", "08:30", world.registerReport(world.library(), "A.xlsx"), "")};
     form->scheduledJobs().CreateScheduledReport = []() -> std::optional<QString> {
         throw std::runtime_error("the template is missing");
     };

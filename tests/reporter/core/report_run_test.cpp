@@ -71,6 +71,8 @@ TEST_F(ReportRunTest, AReportWithoutEntriesSavesTheFormUnderItsStamp)
     EXPECT_TRUE(result.saved) << result.failure.toStdString();
     EXPECT_EQ(result.savedReport, expected);
     EXPECT_EQ(module.strSavedReport, expected);
+    EXPECT_EQ(reportSavedMessage(module), "Report : (2005-06-15_14-03-07)Sales Report.xlsx is created and saved in " +
+                                              location + "/Reports/Sales Report.xlsx");
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
     const auto workbook = saved();
     EXPECT_EQ(workbook->sheetNames(), (std::vector<std::string>{"Plain", "Table"}));

@@ -4,6 +4,7 @@
 
 #include "reporter/core/iniEdit.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -42,6 +43,50 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
     EXPECT_EQ(fileMode(settingsFile), 0600);
     // Still there after its start-up: nothing ended it.
     EXPECT_FALSE(reporter.waitForFinished(1000)) << reporter.readAllStandardError().toStdString();
+    EXPECT_EQ(reporter.state(), QProcess::Running);
+
+    reporter.terminate();
+    if (!reporter.waitForFinished(30'000))
+        reporter.kill();
+    reporter.waitForFinished();
+}
+
+TEST(ReporterBinary, RunsAScheduleDueInTheCurrentMinute)
+{
+    testing::ReporterWorld world;
+    world.makeLibrary(world.library());
+    const auto id = world.registerReport(world.library(), "Sales.xlsx");
+    world.writeDataLocation(world.library());
+    // This minute and the next, so that a start on a minute's edge still meets one of them.
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray schedules;
+    for (const QDateTime& at : {now, now.addSecs(60)})
+        schedules += "Sales.xlsx,Everyday,," + at.toString("HH:mm").toUtf8() + "," + QByteArray::number(id) + ",\r\n";
+    world.writeSettingsFile("ScheduledReports.txt", schedules);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TABULARIX_SETTINGS", world.settings());
+    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    environment.insert("TABULARIX_TIMER_INTERVAL", "100");
+    QProcess reporter;
+    reporter.setProcessEnvironment(environment);
+    reporter.start(TABULARIX_REPORTER_BINARY, QStringList{});
+    ASSERT_TRUE(reporter.waitForStarted(30'000));
+
+    // The report run itself joins the program with the report engine; until then the scheduled run
+    // is reported, on standard error, as not available.
+    QString standardError;
+    const QString expected = "The scheduled report \"Sales.xlsx\" was not made: report runs are not available";
+    reporter.setReadChannel(QProcess::StandardError);
+    const QDeadlineTimer deadline(120'000); // generous: normally within the first tick
+    bool reported = false;
+    while (!reported && !deadline.hasExpired() && reporter.state() == QProcess::Running) {
+        reporter.waitForReadyRead(1000);
+        standardError += QString::fromLocal8Bit(reporter.readAllStandardError());
+        reported = standardError.contains(expected);
+    }
+    EXPECT_TRUE(reported) << standardError.toStdString();
     EXPECT_EQ(reporter.state(), QProcess::Running);
 
     reporter.terminate();

@@ -1,0 +1,338 @@
+// The schedule list window and its add, edit and email option windows, with scripted dialogs.
+#include "tests/reporter/core/reporter_support.h"
+
+#include "reporter/automation/EmailOptionFile.h"
+#include "reporter/automation/Form5.h"
+#include "reporter/automation/Form8.h"
+#include "reporter/automation/ScheduleDialog.h"
+#include "reporter/automation/ScheduleList.h"
+#include "reporter/core/iniEdit.h"
+#include "tests/support/QtApplicationForTest.h"
+#include "tests/support/WindowActions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+namespace reporter {
+namespace {
+
+using platform::Answer;
+
+const QString mailQuestion =
+    QStringLiteral("If you want to deliver report by email, please setup Mail Server setting before sehcdule "
+                   "reporting. Do you want to setup now?");
+const QString noReportName = QStringLiteral("Please choose report file name.");
+const QString noFrequency = QStringLiteral("Please choose frequency to make report.");
+
+void pick(QWidget* window, const char* box, int index)
+{
+    auto* combo = window->findChild<QComboBox*>(box);
+    ASSERT_NE(combo, nullptr) << box;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+void typeInto(QWidget* window, const char* box, const QString& text)
+{
+    auto* combo = window->findChild<QComboBox*>(box);
+    ASSERT_NE(combo, nullptr) << box;
+    combo->setEditText(text);
+}
+
+class ScheduleWindowsTest : public testing::ReporterTest {
+protected:
+    void SetUp() override
+    {
+        world.makeLibrary(world.library());
+        module.strDataLocation = world.library();
+        module.strSmtpServer = "mail.example.org";
+        QDir().mkpath(world.settings());
+    }
+
+    void writeSchedules(const QByteArray& lines)
+    {
+        world.writeSettingsFile("ScheduledReports.txt", lines);
+        module.schedules = ScheduleList(world.settings()).read();
+    }
+
+    QByteArray scheduleFile() const { return fileBytes(world.settingsFile("ScheduledReports.txt")); }
+
+    std::unique_ptr<Form5> listWindow()
+    {
+        iniEdit(world.settings()).WriteIni("smtp", "SMTPServer", "mail.example.org");
+        auto window = std::make_unique<Form5>(module, services, ScheduleWindowHooks{});
+        window->show();
+        window->Form_Load();
+        return window;
+    }
+
+    std::unique_ptr<Form6> addWindow()
+    {
+        auto window = std::make_unique<Form6>(module, services, hooks);
+        window->Form_Load();
+        window->show();
+        return window;
+    }
+
+    std::unique_ptr<Form7> editWindow(int position)
+    {
+        module.intSchSelected = position;
+        auto window = std::make_unique<Form7>(module, services, hooks);
+        window->Form_Load();
+        window->show();
+        return window;
+    }
+
+    ScheduleWindowHooks hooks;
+};
+
+TEST_F(ScheduleWindowsTest, TheListWindowAsksForAMailServerOnceWhenNoneIsSet)
+{
+    iniEdit ini(world.settings());
+    ini.CreateIniTemplate();
+    dialogs.answer(Answer::No);
+    {
+        Form5 window(module, services, {});
+        window.Form_Load();
+    }
+    EXPECT_EQ(shownTexts(), QStringList{mailQuestion});
+    EXPECT_EQ(dialogs.shown().at(0).icon, platform::Icon::Question);
+    for (const char* key : {"SMTPServer", "Domain", "From"})
+        EXPECT_EQ(ini.ReadIni("smtp", key), "No") << key;
+    {
+        Form5 window(module, services, {});
+        window.Form_Load();
+    }
+    EXPECT_EQ(shownTexts().size(), 1);
+    EXPECT_EQ(module.strSmtpServer, "No");
+
+    // Yes opens the mail server window.
+    ini.WriteIni("smtp", "SMTPServer", "");
+    int opened = 0;
+    dialogs.answer(Answer::Yes);
+    Form5 window(module, services, {[&opened] { ++opened; }, {}});
+    window.Form_Load();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(ScheduleWindowsTest, EditAndDeleteWithoutASchedule)
+{
+    auto window = listWindow();
+    EXPECT_EQ(window->findChild<QTableWidget*>("MSFlexGrid1")->rowCount(), 9);
+    EXPECT_EQ(window->findChild<QPushButton*>("Command3")->text(), "Delete ");
+    dialogs.answer(Answer::Ok);
+    dialogs.answer(Answer::Ok);
+    click(window.get(), "Command2");
+    click(window.get(), "Command3");
+    EXPECT_EQ(shownTexts(),
+              (QStringList{"There is no report to edit. Please add new report.", "No scheduled reporting to delete."}));
+}
+
+TEST_F(ScheduleWindowsTest, DeletingTheMiddleScheduleMovesTheNextIntoItsPlace)
+{
+    writeSchedules(
+        "A.xlsx,Everyday,,01:00,1,\r\nB.xlsx,Every week,Mon,02:00,2,\r\nC.xlsx,Every month,15,03:00,3,M1\r\n");
+    auto window = listWindow();
+    auto* grid = window->findChild<QTableWidget*>("MSFlexGrid1");
+    emit grid->cellClicked(1, 0);
+    dialogs.answer(Answer::Yes);
+
+    click(window.get(), "Command3");
+
+    EXPECT_EQ(shownTexts(), QStringList{"You are attempting to delete\nFileName : B.xlsx\nSchedule : Every week "
+                                        "(Mon)\nTime : 02:00\n Are you sure to delete this?"});
+    EXPECT_EQ(dialogs.shown().at(0).buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(scheduleFile(), QByteArray("A.xlsx,Everyday,,01:00,1,\r\nC.xlsx,Every month,15,03:00,3,M1\r\n"));
+    EXPECT_EQ(module.intSchSelected, 2);
+    EXPECT_EQ(grid->item(1, 1)->text(), "C.xlsx");
+    EXPECT_EQ(grid->rowCount(), 11);
+
+    // A row past the last schedule holds nothing to edit.
+    emit grid->cellClicked(2, 0);
+    dialogs.answer(Answer::Ok);
+    click(window.get(), "Command2");
+    EXPECT_EQ(shownTexts().last(), "There is no report to edit. Please add new report.");
+}
+
+TEST_F(ScheduleWindowsTest, WithoutARegisteredReportTheAddWindowOffersTheRegistration)
+{
+    int registrations = 0;
+    hooks.registerNewReport = [&registrations] { ++registrations; };
+    dialogs.answer(Answer::Yes);
+    auto window = addWindow();
+    EXPECT_EQ(shownTexts(), QStringList{"Before you schedule RazeDozezo, need to register new report by Option - "
+                                        "Register new report Menu. Do you want to register new report now?"});
+    EXPECT_EQ(registrations, 1);
+    dialogs.answer(Answer::Ok);
+    click(window.get(), "Command1");
+    EXPECT_EQ(shownTexts().last(), noReportName);
+    EXPECT_TRUE(module.schedules.empty());
+}
+
+TEST_F(ScheduleWindowsTest, AnAddStoresTheChosenReportWithTheDefaultsOfItsBoxes)
+{
+    world.registerReport(world.library(), "Costs.xlsm");
+    const auto sales = world.registerReport(world.library(), "Sales.xlsx");
+    const struct {
+        const char* name;
+        int frequency;
+        QByteArray line;
+    } cases[] = {
+        {"weekly: the weekday box's Sun", 1, "Sales.xlsx,Every week,Sun,00:00," + QByteArray::number(sales) + ",\r\n"},
+        {"monthly: the date box's 1", 2, "Sales.xlsx,Every month,1,00:00," + QByteArray::number(sales) + ",\r\n"},
+        {"everyday: no day", 0, "Sales.xlsx,Everyday,,00:00," + QByteArray::number(sales) + ",\r\n"},
+    };
+    QByteArray expected;
+    for (const auto& c : cases) {
+        auto window = addWindow();
+        EXPECT_EQ(window->findChild<QComboBox*>("Combo3")->count(), 24);
+        pick(window.get(), "Combo1", 1);
+        pick(window.get(), "Combo2", c.frequency);
+        click(window.get(), "Command1");
+        EXPECT_EQ(window->result(), QDialog::Accepted) << c.name;
+        expected += c.line;
+        EXPECT_EQ(scheduleFile(), expected) << c.name;
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(module.intSchCount(), 3);
+}
+
+TEST_F(ScheduleWindowsTest, TheAddWindowRefusesWhatCannotBeAScheduleAndStaysOpen)
+{
+    world.registerReport(world.library(), "Sales.xlsx");
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> fill;
+        QString message;
+    } cases[] = {
+        {"no report chosen", [](QWidget* w) { pick(w, "Combo2", 0); }, noReportName},
+        {"a typed report name",
+         [](QWidget* w) {
+             typeInto(w, "Combo1", "../../etc/passwd");
+             pick(w, "Combo2", 0);
+         },
+         noReportName},
+        {"no frequency chosen", [](QWidget* w) { pick(w, "Combo1", 0); }, noFrequency},
+        {"a time without its leading zero",
+         [](QWidget* w) {
+             pick(w, "Combo1", 0);
+             pick(w, "Combo2", 0);
+             typeInto(w, "Combo3", "7:30");
+         },
+         "Please input the time to run as hh:mm, from 00:00 to 23:59."},
+        {"a comma in a typed frequency",
+         [](QWidget* w) {
+             pick(w, "Combo1", 0);
+             typeInto(w, "Combo2", "Every, day");
+         },
+         "A comma or a line break cannot be stored in a schedule: \"Every, day\"."},
+    };
+    for (const auto& c : cases) {
+        auto window = addWindow();
+        c.fill(window.get());
+        dialogs.answer(Answer::Ok);
+        click(window.get(), "Command1");
+        EXPECT_EQ(shownTexts().last(), c.message) << c.name;
+        EXPECT_TRUE(window->isVisible()) << c.name;
+        EXPECT_TRUE(module.schedules.empty()) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(world.settingsFile("ScheduledReports.txt")));
+}
+
+TEST_F(ScheduleWindowsTest, TheEmailBoxNeedsAMailServerAndStaysCheckedOnlyWithStoredOptions)
+{
+    world.registerReport(world.library(), "Sales.xlsx");
+    module.strSmtpServer = "No";
+    auto window = addWindow();
+    auto* box = window->findChild<QCheckBox*>("Check1");
+    dialogs.answer(Answer::Ok);
+    box->click();
+    EXPECT_EQ(shownTexts().last(), "You can not use this feature because you have not setup mail server setting. "
+                                   "Please setup from 'RazeDozezo - Option - email account Menu.");
+    EXPECT_FALSE(box->isChecked());
+
+    module.strSmtpServer = "mail.example.org";
+    box->click();
+    auto* options = window->findChild<Form8*>();
+    ASSERT_NE(options, nullptr);
+    click(options, "Command2");
+    runEvents();
+    EXPECT_FALSE(box->isChecked());
+
+    box->click();
+    options = window->findChild<Form8*>();
+    ASSERT_NE(options, nullptr);
+    dialogs.answer(Answer::Ok);
+    click(options, "Command1");
+    EXPECT_EQ(shownTexts().last(), "Please input at least 1 recipient email address.");
+    type(options, "Text2", "Sales");
+    type(options, "Text4", "boss@example.org");
+    click(options, "Command1");
+    runEvents();
+    EXPECT_TRUE(box->isChecked());
+
+    pick(window.get(), "Combo1", 0);
+    pick(window.get(), "Combo2", 0);
+    click(window.get(), "Command1");
+    ASSERT_EQ(module.intSchCount(), 1);
+    const QString mailFile = module.schedules[0].strMailFile;
+    EXPECT_EQ(mailFile, "M240304-083000");
+    EXPECT_EQ(EmailOptionFile(world.settings(), mailFile).read(),
+              (EmailOptions{"Sales", "", "boss@example.org", "", false}));
+}
+
+TEST_F(ScheduleWindowsTest, TheEditWindowKeepsOrChangesTheReportOnlyFromTheList)
+{
+    const auto costs = world.registerReport(world.library(), "Costs.xlsm");
+    writeSchedules("Sales.xlsx,Every week,Mon,02:00,2,M1\r\nA.xlsx,Everyday,,01:00,1,\r\n");
+    const QByteArray before = scheduleFile();
+
+    // OK without a change writes every line again, unchanged.
+    auto window = editWindow(1);
+    EXPECT_EQ(window->findChild<QComboBox*>("Combo4")->currentText(), "Mon");
+    EXPECT_TRUE(window->findChild<QCheckBox*>("Check1")->isChecked());
+    click(window.get(), "Command1");
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(scheduleFile(), before);
+
+    // A typed name is refused.
+    window = editWindow(1);
+    typeInto(window.get(), "Combo1", "Other.xlsx");
+    dialogs.answer(Answer::Ok);
+    click(window.get(), "Command1");
+    EXPECT_EQ(shownTexts().last(), noReportName);
+    EXPECT_EQ(scheduleFile(), before);
+
+    // A report picked from the list brings its ID; the mail box cleared drops the mail.
+    window = editWindow(1);
+    pick(window.get(), "Combo1", 0);
+    pick(window.get(), "Combo2", 2);
+    typeInto(window.get(), "Combo5", "31");
+    window->findChild<QCheckBox*>("Check1")->click();
+    click(window.get(), "Command1");
+    EXPECT_EQ(scheduleFile(),
+              "Costs.xlsm,Every month,31,02:00," + QByteArray::number(costs) + ",\r\nA.xlsx,Everyday,,01:00,1,\r\n");
+}
+
+TEST_F(ScheduleWindowsTest, TheEmailOptionWindowShowsTheStoredFile)
+{
+    EmailOptionFile(world.settings(), "M1").write({"T", "to@example.org", "", "line 1\nline 2", true});
+    ScheduleEntry schedule;
+    schedule.strMailFile = "M1";
+    Form8 window(schedule, services);
+    window.Form_Load();
+    EXPECT_EQ(window.findChild<QLineEdit*>("Text2")->text(), "T");
+    EXPECT_EQ(window.findChild<QLineEdit*>("Text3")->text(), "to@example.org");
+    EXPECT_EQ(window.findChild<QPlainTextEdit*>("Text1")->toPlainText(), "line 1\nline 2");
+    EXPECT_TRUE(window.findChild<QCheckBox*>("Check1")->isChecked());
+    click(&window, "Command1");
+    EXPECT_EQ(schedule.strMailFile, "M1");
+    EXPECT_EQ(EmailOptionFile(world.settings(), "M1").read(),
+              (EmailOptions{"T", "to@example.org", "", "line 1\nline 2", true}));
+}
+
+} // namespace
+} // namespace reporter
