@@ -12,6 +12,7 @@
 #include "reporter/automation/MdlArchive.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/DataLocationChoice.h"
+#include "reporter/core/RegisteredReports.h"
 #include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/SettingsMigration.h"
 #include "reporter/core/SettingsValues.h"
