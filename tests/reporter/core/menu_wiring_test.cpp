@@ -17,6 +17,7 @@
 #include "tests/support/WindowActions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -132,6 +133,23 @@ TEST_F(MenuWiringTest, TheWindowsShownWithoutWaitingOpenOnceEach)
         c.windows()[0]->close();
         runEvents();
     }
+}
+
+TEST_F(MenuWiringTest, TheScheduleListsOfferOfTheMailServerOpensItModally)
+{
+    dialogs.answer(Answer::Yes); // no mail server yet: set one up now?
+    trigger("MScheduleReport");
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith("If you want to deliver report by email")) << shownTexts()[0].toStdString();
+    const QList<Form4*> shown = shownWindows<Form4>();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->windowModality(), Qt::ApplicationModal);
+    shown[0]->close();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == "Form5")
+            window->close();
+    }
+    runEvents();
 }
 
 TEST_F(MenuWiringTest, TheEditAndDeleteWindowsListTheRegisteredReports)
