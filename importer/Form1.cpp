@@ -9,6 +9,7 @@
 #include "importer/frmAbout.h"
 #include "library/DataLocationOperations.h"
 #include "library/LibraryPaths.h"
+#include "library/WorkbookFiles.h"
 #include "platform/ui/DroppedFiles.h"
 #include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
@@ -57,8 +58,6 @@ template <typename Step> void runStep(const char* name, Step step)
 }
 
 } // namespace
-
-const QString Form1::browseFilter = QStringLiteral("Microsoft Excel Files (*.xlsx *.xlsm)");
 
 Form1::Form1(Module1& module, Services& services, QStringList commandLine, QWidget* parent)
     : QMainWindow(parent), m_module(module), m_services(services),
@@ -297,7 +296,7 @@ void Form1::Command1_Click()
 {
     if (m_ended || m_sequence.refuseWhileRunning())
         return;
-    const QString path = m_services.dialogs.chooseFile("Open", browseFilter);
+    const QString path = m_services.dialogs.chooseFile("Open", library::workbookFilter);
     if (path.isEmpty())
         return;
     m_module.strPickedPath = path;

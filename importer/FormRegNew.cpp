@@ -2,6 +2,7 @@
 
 #include "importer/DataFormRegistration.h"
 #include "importer/FormRegNewD.h"
+#include "library/WorkbookFiles.h"
 #include "platform/ui/DroppedFiles.h"
 #include "platform/ui/WorkbookViewer.h"
 
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
 
 namespace encoder {
 
@@ -117,7 +117,7 @@ void FormRegNew::Command1_Click()
 {
     if (!idle())
         return;
-    const QString path = m_services.dialogs.chooseFile("Open", DataFormRegistration::workbookFilter);
+    const QString path = m_services.dialogs.chooseFile("Open", library::workbookFilter);
     if (path.isEmpty())
         return;
     m_module.strPickedPath = path;

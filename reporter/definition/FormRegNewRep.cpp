@@ -1,5 +1,6 @@
 #include "reporter/definition/FormRegNewRep.h"
 
+#include "library/WorkbookFiles.h"
 #include "platform/ui/DroppedFiles.h"
 #include "reporter/definition/FormRepDetail.h"
 
@@ -72,7 +73,7 @@ void FormRegNewRep::Command1_Click()
     if (!idle())
         return;
     // The dialog has no title of its own.
-    const QString path = m_dialogs.chooseFile(QString(), ReportRegistration::workbookFilter);
+    const QString path = m_dialogs.chooseFile(QString(), library::workbookFilter);
     if (path.isEmpty())
         return;
     Text1->setText(path);
