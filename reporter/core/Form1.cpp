@@ -461,8 +461,8 @@ template <typename Window, typename Make> void showSingle(QPointer<Window>& wind
     window->activateWindow();
 }
 
-// The private temporary folder, "" when there is none that is safe: the archiver's list files then
-// cannot be written and a zip fails with a message.
+// The private temporary folder, "" when there is none that is safe: the archiver then refuses to
+// write its list files and a zip fails with a message.
 QString temporaryFolderOf(const platform::Folders& folders)
 {
     try {
