@@ -61,11 +61,7 @@ public:
     bool RWData(const QString& strFileName, const QString& strImportFileName, const QDateTime& dtImportTime);
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Menus.

@@ -4,14 +4,10 @@
 #include "platform/ui/DroppedFiles.h"
 #include "reporter/definition/FormRepDetail.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -20,16 +16,6 @@ namespace reporter {
 
 const QString FormRegNewRep::caption = QStringLiteral("Tabularix - Register new report form");
 
-namespace {
-
-// The first local file of a drop; "" when the drop carries none. Further files are ignored.
-QString firstDroppedFile(const QMimeData* data)
-{
-    return platform::droppedFiles(data).value(0);
-}
-
-} // namespace
-
 FormRegNewRep::FormRegNewRep(Module1& module, platform::Dialogs& dialogs, QWidget* parent,
                              std::function<QDateTime()> now)
     : QDialog(parent), m_module(module), m_dialogs(dialogs), m_registration(module, dialogs, std::move(now)),
@@ -37,15 +23,14 @@ FormRegNewRep::FormRegNewRep(Module1& module, platform::Dialogs& dialogs, QWidge
 {
     setObjectName("FormRegNewRep");
     setWindowTitle(caption);
-    setAcceptDrops(true);
 
     Label1 = new QLabel("Register new Excel report form", this);
     Label1->setObjectName("Label1");
     Text1 = new QLineEdit(this);
     Text1->setObjectName("Text1");
+    platform::takeFileDrops(this, [this](const QStringList& files) { Form_OLEDragDrop(files); });
+    platform::takeFileDrops(Text1, [this](const QStringList& files) { Text1_OLEDragDrop(files); });
     Text1->setReadOnly(true);
-    Text1->setAcceptDrops(true);
-    Text1->installEventFilter(this);
     Command1 = new QPushButton("Browse", this);
     Command1->setObjectName("Command1");
     Command1->setAutoDefault(false);
@@ -80,24 +65,19 @@ void FormRegNewRep::Command1_Click()
     registerPath(path);
 }
 
-void FormRegNewRep::Form_OLEDragDrop(const QMimeData* data)
+void FormRegNewRep::Form_OLEDragDrop(const QStringList& files)
 {
-    const QString path = firstDroppedFile(data);
+    // Only the first file of a drop is taken.
+    const QString path = files.value(0);
     if (path.isEmpty() || !idle())
         return;
     Text1->setText(path);
-    // The registration runs once the drop has returned, so that the drag's source is not kept
-    // waiting behind the questions of the registration.
-    m_registering = true;
-    QTimer::singleShot(0, this, [this, path] {
-        m_registering = false;
-        registerPath(path);
-    });
+    registerPath(path); // the drop has been answered: its source is not kept waiting
 }
 
-void FormRegNewRep::Text1_OLEDragDrop(const QMimeData* data)
+void FormRegNewRep::Text1_OLEDragDrop(const QStringList& files)
 {
-    Form_OLEDragDrop(data);
+    Form_OLEDragDrop(files);
 }
 
 void FormRegNewRep::registerPath(const QString& path)
@@ -119,42 +99,6 @@ void FormRegNewRep::done(int result)
     m_closing = true;
     m_beside.closeWithOwner(this);
     QDialog::done(result);
-}
-
-void FormRegNewRep::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!firstDroppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void FormRegNewRep::dropEvent(QDropEvent* event)
-{
-    event->acceptProposedAction();
-    Form_OLEDragDrop(event->mimeData());
-}
-
-bool FormRegNewRep::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Text1) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!firstDroppedFile(drag->mimeData()).isEmpty())
-                drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            drop->acceptProposedAction();
-            Text1_OLEDragDrop(drop->mimeData());
-            return true;
-        }
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace reporter

@@ -15,7 +15,6 @@
 
 class QLabel;
 class QLineEdit;
-class QMimeData;
 class QPushButton;
 
 namespace reporter {
@@ -36,15 +35,10 @@ public:
     // The wizard while it is open, for the caller that waits on it.
     FormRepDetail* wizard() const { return m_beside.wizard(); }
 
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Command1_Click();
-    void Form_OLEDragDrop(const QMimeData* data);
-    void Text1_OLEDragDrop(const QMimeData* data);
+    void Form_OLEDragDrop(const QStringList& files);
+    void Text1_OLEDragDrop(const QStringList& files);
     void registerPath(const QString& path); // the registration sequence up to the wizard
     bool idle() const;
 
