@@ -1,12 +1,11 @@
 #include "reporter/automation/EmailOptionFile.h"
 
 #include "library/LibraryPaths.h"
-#include "library/SequentialItems.h"
+#include "reporter/automation/MailOptionFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringList>
 
 namespace reporter {
 
@@ -28,32 +27,16 @@ EmailOptionFile::EmailOptionFile(const QString& settingsFolder, const QString& n
 
 EmailOptions EmailOptionFile::read() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EmailOptionError("Cannot read the email option file " + m_path.toStdString() + ": " +
-                               file.errorString().toStdString());
-    QString text = library::decodeText(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(u'\n');
-    if (text.endsWith(u'\n'))
-        lines.removeLast();
-    const auto line = [&lines](int index) { return index < lines.size() ? lines[index] : QString(); };
-
-    EmailOptions options;
-    options.title = line(0);
-    options.to = line(1);
-    options.cc = line(2);
-    QString body;
-    for (qsizetype i = 3; i < lines.size(); ++i)
-        body += lines[i] + u'\n';
-    const qsizetype marker = body.indexOf(zipMarker);
-    options.zip = marker >= 0;
-    if (options.zip)
-        body.truncate(marker);
+    const std::optional<MailOptionFile> file = readMailOptionFile(m_path);
+    if (!file)
+        throw EmailOptionError("Cannot read the email option file " + m_path.toStdString() +
+                               ": it is missing, unreadable or has fewer than three lines.");
+    QString body = file->strBody;
+    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // The write put one line end after the body; taking it off keeps a save of what was read unchanged.
     if (body.endsWith(u'\n'))
         body.chop(1);
-    options.body = body;
-    return options;
+    return {file->strTitle, file->strTo, file->strCC, body, file->blnZipComp};
 }
 
 void EmailOptionFile::write(const EmailOptions& options) const

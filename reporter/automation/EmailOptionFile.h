@@ -31,9 +31,10 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // Lines 1 to 3, then the rest as the body up to the first "ZipComp", which turns zipping on. The
-    // body loses the one line end that the write put after it, so saving twice changes nothing.
-    // Throws EmailOptionError naming the file when it cannot be read.
+    // The file as the mail delivery reads it (MailOptionFile.h), for the email option window: the
+    // body with "\n" line ends and without the one line end that the write put after it, so that
+    // saving twice changes nothing. Throws EmailOptionError naming the file when it cannot be read or
+    // holds fewer than three lines.
     EmailOptions read() const;
     // Replaces the file as a whole (through a temporary name); made 0600. Throws EmailOptionError.
     void write(const EmailOptions& options) const;

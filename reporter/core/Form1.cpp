@@ -12,7 +12,10 @@
 #include "reporter/automation/MdlArchive.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/DataLocationChoice.h"
+#include "reporter/core/ManualReport.h"
 #include "reporter/core/RegisteredReports.h"
+#include "reporter/core/ReportRun.h"
+#include "reporter/core/RunMessages.h"
 #include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/SettingsMigration.h"
 #include "reporter/core/SettingsValues.h"
@@ -69,6 +72,15 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
       m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_scheduler(module, services.clock, m_jobs)
 {
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
+    // A scheduled run waits while the user's own run is in progress, and reports its own failure.
+    m_jobs.manualRunInProgress = [this] { return m_module.blnReportRunning; };
+    m_jobs.CreateScheduledReport = [this]() -> std::optional<QString> {
+        UnattendedRunMessages messages([this](const QString& text) { notifyUnattended(text); });
+        const RunResult result = CreateScheduledReport(m_module, m_services.clock, messages);
+        if (!result.saved)
+            return std::nullopt;
+        return result.savedReport;
+    };
     m_jobs.registeredFileName = [this](std::int64_t id) { return registeredFileName(m_module.strDataLocation, id); };
     // The schedule list window offers the mail server window and the report registration when they
     // are provided.
@@ -90,6 +102,11 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
     Timer2->setInterval(timerInterval);
     connect(Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
     Timer1->start();
+
+    m_manualReport = std::make_unique<ManualReport>(m_module, m_services, this);
+    setOpener(Opener::CreateReport, [this] { m_manualReport->Command1_Click(); });
+    // A scheduled report never starts inside the user's run: it waits for the run's end.
+    m_jobs.manualRunInProgress = [this] { return m_manualReport->inProgress(); };
 
     setOpener(Opener::ScheduleList, [this] {
         auto* list = new Form5(m_module, m_services, m_scheduleHooks, this);

@@ -38,6 +38,7 @@ class Form3;
 class Form4;
 class FormDeleteRep;
 class FormEditRep;
+class ManualReport;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -158,6 +159,7 @@ private:
     int m_exitStatus = 0;
     bool m_trayAvailable;
     ScheduledJobs m_jobs;
+    std::unique_ptr<ManualReport> m_manualReport; // "Create report now"
     ScheduleWindowHooks m_scheduleHooks;
     Scheduler m_scheduler;
     std::map<Opener, std::function<void()>> m_openers;

@@ -38,7 +38,6 @@ TEST(EmailOptionFile, ReadingRule)
          "T\r\nto@x\r\n\r\nsee ZipComp here\r\nmore\r\n",
          {"T", "to@x", "", "see ", true}},
         {"LF line ends", "T\nto@x\n\nbody\nZipComp\n", {"T", "to@x", "", "body", true}},
-        {"fewer than three lines", "T\r\n", {"T", "", "", "", false}},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
@@ -62,6 +61,8 @@ TEST(EmailOptionFile, FailuresNameTheFile)
     QTemporaryDir dir;
     EXPECT_THROW(EmailOptionFile(dir.path(), "../M1"), EmailOptionError);
     EXPECT_THROW(EmailOptionFile(dir.path(), "M-missing").read(), EmailOptionError);
+    writeFile(dir.path() + "/M-short", "T\r\nto@example.org\r\n");
+    EXPECT_THROW(EmailOptionFile(dir.path(), "M-short").read(), EmailOptionError);
     EXPECT_THROW(EmailOptionFile(dir.path() + "/gone", "M1").write({}), EmailOptionError);
 }
 

@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsWithAccessKeys)
     EXPECT_EQ(form->windowTitle(), "Tabularix - Reporter");
 }
 
-TEST_F(MainWindowTest, ItemsWaitDisabledForTheirWindowsAndThenOpenThem)
+TEST_F(MainWindowTest, ItemsAreWiredFromTheStartAndAnOpenerCanBeReplaced)
 {
     make();
     const struct {
@@ -222,14 +222,13 @@ TEST_F(MainWindowTest, ItemsWaitDisabledForTheirWindowsAndThenOpenThem)
         {Form1::Opener::EditReport, "MEditReport", nullptr},
         {Form1::Opener::DeleteReport, "MDeleteReport", nullptr},
     };
+    // Every item is wired to its window or job from the start.
     for (const auto& c : cases) {
-        // Every window is wired but the report run, which comes with the manual reporting windows.
-        const bool own = c.opener != Form1::Opener::CreateReport;
         if (c.item != nullptr) {
-            EXPECT_EQ(child<QAction>(c.item)->isEnabled(), own) << c.item;
+            EXPECT_TRUE(child<QAction>(c.item)->isEnabled()) << c.item;
         }
         if (c.button != nullptr) {
-            EXPECT_EQ(child<QPushButton>(c.button)->isEnabled(), own) << c.button;
+            EXPECT_TRUE(child<QPushButton>(c.button)->isEnabled()) << c.button;
         }
     }
     form->show();

@@ -1,5 +1,6 @@
 // The real Tabularix_Reporter, started under the offscreen platform on a fresh settings folder that
 // names a library: it writes its settings file, makes the library's report folders and keeps running.
+#include "ReportTestSupport.h"
 #include "reporter_support.h"
 
 #include "reporter/core/iniEdit.h"
@@ -51,22 +52,38 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
     reporter.waitForFinished();
 }
 
-TEST(ReporterBinary, RunsAScheduleDueInTheCurrentMinute)
+// A library with one import and a report whose one entry takes its value.
+class ReporterBinaryRun : public test::ReportLibrary {};
+
+TEST_F(ReporterBinaryRun, RunsAScheduleDueInTheCurrentMinuteAndSavesTheFilledReport)
 {
-    testing::ReporterWorld world;
-    world.makeLibrary(world.library());
-    const auto id = world.registerReport(world.library(), "Sales.xlsx");
-    world.writeDataLocation(world.library());
+    const std::int64_t id = registerReport("Report.xlsx");
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {test::cell("Qty", "5")});
+    DataEntry entry;
+    entry.intDataNo = 1;
+    entry.strSingleArea = "S";
+    entry.strWorkSheet = "Plain";
+    entry.strTargetArea_from = "B2";
+    entry.strTargetArea_to = "-";
+    entry.strDataFrom = "Sales.xlsx";
+    entry.strDataName = "Qty";
+    entry.strParaX_ReadRefer = "None";
+    entry.strParaY_ReadRefer = "None";
+    addEntry(id, entry);
+
+    const QString settings = m_dir.path() + "/settings";
+    ASSERT_TRUE(QDir().mkpath(settings));
+    library::DataLocationFile(settings).write(location);
     // This minute and the next, so that a start on a minute's edge still meets one of them.
     const QDateTime now = QDateTime::currentDateTime();
     QByteArray schedules;
     for (const QDateTime& at : {now, now.addSecs(60)})
-        schedules += "Sales.xlsx,Everyday,," + at.toString("HH:mm").toUtf8() + "," + QByteArray::number(id) + ",\r\n";
-    world.writeSettingsFile("ScheduledReports.txt", schedules);
+        schedules += "Report.xlsx,Everyday,," + at.toString("HH:mm").toUtf8() + "," + QByteArray::number(id) + ",\r\n";
+    writeFile(settings + "/ScheduledReports.txt", schedules);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TABULARIX_SETTINGS", world.settings());
+    environment.insert("TABULARIX_SETTINGS", settings);
     environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
     environment.insert("TABULARIX_TIMER_INTERVAL", "100");
     QProcess reporter;
@@ -74,25 +91,28 @@ TEST(ReporterBinary, RunsAScheduleDueInTheCurrentMinute)
     reporter.start(TABULARIX_REPORTER_BINARY, QStringList{});
     ASSERT_TRUE(reporter.waitForStarted(30'000));
 
-    // The report run itself joins the program with the report engine; until then the scheduled run
-    // is reported, on standard error, as not available.
-    QString standardError;
-    const QString expected = "The scheduled report \"Sales.xlsx\" was not made: report runs are not available";
-    reporter.setReadChannel(QProcess::StandardError);
+    const QDir output(location + "/Reports/Report.xlsx");
     const QDeadlineTimer deadline(120'000); // generous: normally within the first tick
-    bool reported = false;
-    while (!reported && !deadline.hasExpired() && reporter.state() == QProcess::Running) {
-        reporter.waitForReadyRead(1000);
-        standardError += QString::fromLocal8Bit(reporter.readAllStandardError());
-        reported = standardError.contains(expected);
+    QStringList saved;
+    while (saved.isEmpty() && !deadline.hasExpired() && reporter.state() == QProcess::Running) {
+        reporter.waitForFinished(200);
+        // A run claims its name with an empty file first; the workbook then replaces it whole.
+        saved.clear();
+        for (const QFileInfo& file : output.entryInfoList({"*Report.xlsx"}, QDir::Files)) {
+            if (file.size() > 0)
+                saved << file.fileName();
+        }
     }
-    EXPECT_TRUE(reported) << standardError.toStdString();
-    EXPECT_EQ(reporter.state(), QProcess::Running);
-
+    const QString standardError = QString::fromLocal8Bit(reporter.readAllStandardError());
+    EXPECT_EQ(reporter.state(), QProcess::Running) << standardError.toStdString();
     reporter.terminate();
     if (!reporter.waitForFinished(30'000))
         reporter.kill();
     reporter.waitForFinished();
+
+    ASSERT_FALSE(saved.isEmpty()) << standardError.toStdString();
+    const auto workbook = platform::Workbook::open(library::toPath(output.filePath(saved.first())));
+    EXPECT_EQ(value(*workbook, "Plain", "B2"), "5");
 }
 
 } // namespace
