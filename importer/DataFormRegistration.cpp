@@ -3,6 +3,7 @@
 #include "library/Datafile.h"
 #include "library/FormsCatalogue.h"
 #include "library/LibraryPaths.h"
+#include "library/WorkbookFiles.h"
 #include "platform/os/FileCopy.h"
 #include "platform/workbook/Workbook.h"
 
@@ -20,15 +21,8 @@ namespace encoder {
 const QString DataFormRegistration::overwriteQuestion = QStringLiteral("The file is already registered. Overwrite?");
 const QString DataFormRegistration::replaceDatafileQuestion =
     QStringLiteral("There is a datafile in \\Database folder already. Replace by new blank database file?");
-const QString DataFormRegistration::workbookFilter = QStringLiteral("Microsoft Excel Files (*.xlsx *.xlsm)");
 
 namespace {
-
-bool isWorkbookName(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm");
-}
 
 QString what(const std::exception& error)
 {
@@ -112,7 +106,7 @@ DataFormRegistration::Registered DataFormRegistration::registerWorkbook(const QS
         QStringLiteral("The file \"%1\" cannot be registered as a data form: it is not an Excel workbook "
                        "(.xlsx or .xlsm). Please save it as an .xlsx workbook first.")
             .arg(path);
-    if (!isWorkbookName(path)) {
+    if (!library::isWorkbookName(path)) {
         fail(notAWorkbook);
         return registered;
     }

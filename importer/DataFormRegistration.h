@@ -18,7 +18,6 @@ class DataFormRegistration {
 public:
     static const QString overwriteQuestion;       // the file name is registered already
     static const QString replaceDatafileQuestion; // Finish meets an existing datafile
-    static const QString workbookFilter;          // the file-open dialog's filter
     // The wizard offers the names of the first 16 sheets; more can be typed.
     static constexpr int maxSheetNames = 16;
 

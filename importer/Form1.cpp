@@ -9,6 +9,7 @@
 #include "importer/frmAbout.h"
 #include "library/DataLocationOperations.h"
 #include "library/LibraryPaths.h"
+#include "library/WorkbookFiles.h"
 #include "platform/ui/DroppedFiles.h"
 #include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
@@ -16,8 +17,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
@@ -25,7 +24,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -58,8 +56,6 @@ template <typename Step> void runStep(const char* name, Step step)
 
 } // namespace
 
-const QString Form1::browseFilter = QStringLiteral("Microsoft Excel Files (*.xlsx *.xlsm)");
-
 Form1::Form1(Module1& module, Services& services, QStringList commandLine, QWidget* parent)
     : QMainWindow(parent), m_module(module), m_services(services),
       m_waysInDialogs(services.dialogs, services.folders.program()), m_waysInServices{m_waysInDialogs, services.clock,
@@ -71,7 +67,7 @@ Form1::Form1(Module1& module, Services& services, QStringList commandLine, QWidg
 {
     setObjectName("Form1");
     setWindowTitle("Tabularix - Encoder");
-    setAcceptDrops(true);
+    platform::takeFileDrops(this, [this](const QStringList& files) { Form_OLEDragDrop(files); });
     buildControls();
     buildMenus();
 
@@ -99,8 +95,7 @@ void Form1::buildControls()
     Label1->setObjectName("Label1");
     Text1 = new QLineEdit(central);
     Text1->setObjectName("Text1");
-    Text1->setAcceptDrops(true);
-    Text1->installEventFilter(this);
+    platform::takeFileDrops(Text1, [this](const QStringList& files) { Text1_OLEDragDrop(files); });
     Command1 = new QPushButton("Browse", central);
     Command1->setObjectName("Command1");
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
@@ -280,18 +275,8 @@ void Form1::MDelete_Click()
 
 void Form1::MHelp2_Click()
 {
-    const QString help = m_services.folders.resources() + u'/' + QLatin1String(helpFile);
-    if (!QFileInfo(help).isFile()) {
-        m_services.dialogs.message("The help file \"" + help + "\" is not found.", platform::Icon::Exclamation,
-                                   platform::Buttons::Ok);
-        return;
-    }
-    m_services.opener.open(help, this, [this, help] {
-        m_services.dialogs.message("The help file \"" + help +
-                                       "\" could not be opened: no web browser could be started. "
-                                       "Please open it with a web browser of your choice.",
-                                   platform::Icon::Exclamation, platform::Buttons::Ok);
-    });
+    platform::openHelpPage(m_services.dialogs, m_services.opener, this, m_services.folders.resources(),
+                           QLatin1String(helpFile));
 }
 
 void Form1::MAbout_Click()
@@ -307,7 +292,7 @@ void Form1::Command1_Click()
 {
     if (m_ended || m_sequence.refuseWhileRunning())
         return;
-    const QString path = m_services.dialogs.chooseFile("Open", browseFilter);
+    const QString path = m_services.dialogs.chooseFile("Open", library::workbookFilter);
     if (path.isEmpty())
         return;
     m_module.strPickedPath = path;
@@ -488,60 +473,6 @@ void Form1::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
     if (!m_ended)
         endProgram(m_exitStatus);
-}
-
-// ---- Drops
-
-void Form1::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!platform::droppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void Form1::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!platform::droppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void Form1::dropEvent(QDropEvent* event)
-{
-    const QStringList files = platform::droppedFiles(event->mimeData());
-    if (files.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // The import runs after the drop has been answered, so the program the files came from is not
-    // kept waiting while the import (or a registration) runs.
-    QMetaObject::invokeMethod(
-        this, [this, files] { Form_OLEDragDrop(files); }, Qt::QueuedConnection);
-}
-
-bool Form1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != Text1)
-        return QMainWindow::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (platform::droppedFiles(drag->mimeData()).isEmpty())
-            return false; // a drag of text stays the line edit's own
-        drag->acceptProposedAction();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList files = platform::droppedFiles(drop->mimeData());
-        if (files.isEmpty())
-            return false;
-        drop->acceptProposedAction();
-        QMetaObject::invokeMethod(
-            this, [this, files] { Text1_OLEDragDrop(files); }, Qt::QueuedConnection);
-        return true;
-    }
-    default:
-        return QMainWindow::eventFilter(watched, event);
-    }
 }
 
 } // namespace encoder

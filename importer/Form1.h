@@ -34,8 +34,6 @@ namespace encoder {
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
-    static const QString browseFilter;
-
     // `commandLine`: the program's arguments, its own name and Qt's options taken off; each names a
     // workbook, a relative one taken from the current folder. Both timers start here.
     Form1(Module1& module, Services& services, QStringList commandLine, QWidget* parent = nullptr);
@@ -63,11 +61,7 @@ public:
     bool RWData(const QString& strFileName, const QString& strImportFileName, const QDateTime& dtImportTime);
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Menus.

@@ -2,35 +2,19 @@
 
 #include "importer/DataFormRegistration.h"
 #include "importer/FormRegNewD.h"
+#include "library/WorkbookFiles.h"
 #include "platform/ui/DroppedFiles.h"
-#include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WorkbookViewer.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace encoder {
-
-namespace {
-
-// The first local file of a drop; "" when the drop carries none. Further files are ignored.
-QString firstDroppedFile(const QMimeData* data)
-{
-    return platform::droppedFiles(data).value(0);
-}
-
-} // namespace
 
 QString FormRegNew::registrationOpenMessage(const QString& path)
 {
@@ -44,15 +28,14 @@ FormRegNew::FormRegNew(Module1& module, Services& services, QWidget* parent)
     setObjectName("FormRegNew");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Tabularix - Register new data form");
-    setAcceptDrops(true);
 
     Label1 = new QLabel("Specify new Excel data form", this);
     Label1->setObjectName("Label1");
     Text1 = new QLineEdit("Drag & Drop Excel file here...", this);
     Text1->setObjectName("Text1");
+    platform::takeFileDrops(this, [this](const QStringList& files) { Form_OLEDragDrop(files); });
+    platform::takeFileDrops(Text1, [this](const QStringList& files) { Text1_OLEDragDrop(files); });
     Text1->setReadOnly(true);
-    Text1->setAcceptDrops(true);
-    Text1->installEventFilter(this);
     Command1 = new QPushButton("Browse", this);
     Command1->setObjectName("Command1");
     Command1->setAutoDefault(false);
@@ -120,29 +103,27 @@ void FormRegNew::Command1_Click()
 {
     if (!idle())
         return;
-    const QString path = m_services.dialogs.chooseFile("Open", DataFormRegistration::workbookFilter);
+    const QString path = m_services.dialogs.chooseFile("Open", library::workbookFilter);
     if (path.isEmpty())
         return;
     m_module.strPickedPath = path;
     registerPickedPath();
 }
 
-void FormRegNew::Form_OLEDragDrop(const QMimeData* data)
+void FormRegNew::Form_OLEDragDrop(const QStringList& files)
 {
-    const QString path = firstDroppedFile(data);
+    // Only the first file of a drop is taken.
+    const QString path = files.value(0);
     if (path.isEmpty() || !idle())
         return;
     Text1->setText(path);
     m_module.strPickedPath = path;
-    // The registration runs once the drop has returned, so that the drag's source is not kept
-    // waiting behind the questions of the registration.
-    m_registering = true;
-    QTimer::singleShot(0, this, &FormRegNew::registerPickedPath);
+    registerPickedPath(); // the drop has been answered: its source is not kept waiting
 }
 
-void FormRegNew::Text1_OLEDragDrop(const QMimeData* data)
+void FormRegNew::Text1_OLEDragDrop(const QStringList& files)
 {
-    Form_OLEDragDrop(data);
+    Form_OLEDragDrop(files);
 }
 
 void FormRegNew::Timer1_Timer()
@@ -190,32 +171,15 @@ void FormRegNew::registerPickedPath()
     m_wizardOpened = true;
     connect(wizard, &QDialog::finished, this, &QWidget::close);
     wizard->show();
-    if (m_objExcelForm) {
-        const QRect place = platform::placeBeside(wizard->frameGeometry(), m_objExcelForm->frameGeometry().size(),
-                                                  wizard->screen()->availableGeometry());
-        // The frame's edges come on top of the window's own size.
-        m_objExcelForm->resize(m_objExcelForm->size() - (m_objExcelForm->frameGeometry().size() - place.size()));
-        m_objExcelForm->move(place.topLeft());
-        m_objExcelForm->show();
-        wizard->raise();
-        wizard->activateWindow();
-    }
+    if (m_objExcelForm)
+        platform::showBeside(m_objExcelForm, wizard);
 }
 
 void FormRegNew::OpenTemplateInExcel(const QString& formCopy)
 {
-    try {
-        // Without a parent: a window of the registration's family would be blocked by the wizard.
-        auto* viewer = new platform::WorkbookViewer(formCopy);
-        viewer->setObjectName("objExcelForm");
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        m_objExcelForm = viewer;
-    } catch (const std::exception& error) {
-        // The viewer is only an aid for typing cell references: the wizard opens without it.
-        m_services.dialogs.message(
-            QStringLiteral("The workbook %1 cannot be shown: %2").arg(formCopy, QString::fromStdString(error.what())),
-            platform::Icon::Exclamation, platform::Buttons::Ok);
-    }
+    m_objExcelForm = platform::openWorkbookViewer(formCopy, m_services.dialogs);
+    if (m_objExcelForm)
+        m_objExcelForm->setObjectName("objExcelForm");
 }
 
 void FormRegNew::done(int result)
@@ -247,42 +211,6 @@ void FormRegNew::Form_Unload()
             handshake.blnRegFinished = false;
         handshake.markClosed();
     }
-}
-
-void FormRegNew::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!firstDroppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void FormRegNew::dropEvent(QDropEvent* event)
-{
-    event->acceptProposedAction();
-    Form_OLEDragDrop(event->mimeData());
-}
-
-bool FormRegNew::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Text1) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!firstDroppedFile(drag->mimeData()).isEmpty())
-                drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            drop->acceptProposedAction();
-            Text1_OLEDragDrop(drop->mimeData());
-            return true;
-        }
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 FormRegNew* FormRegNew::openRegistration() const

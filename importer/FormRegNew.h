@@ -9,7 +9,6 @@
 
 class QLabel;
 class QLineEdit;
-class QMimeData;
 class QPushButton;
 class QTimer;
 
@@ -34,15 +33,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();
     void Command1_Click();
-    void Form_OLEDragDrop(const QMimeData* data);
-    void Text1_OLEDragDrop(const QMimeData* data);
+    void Form_OLEDragDrop(const QStringList& files);
+    void Text1_OLEDragDrop(const QStringList& files);
     void Timer1_Timer();
     bool idle() const;         // no registration under way or waiting for its timer
     void registerPickedPath(); // the registration sequence

@@ -1,5 +1,6 @@
 #include "importer/HandOff.h"
 
+#include "library/WorkbookFiles.h"
 #include "platform/os/Folders.h"
 
 #include <QDir>
@@ -17,16 +18,6 @@
 #include <unistd.h>
 
 namespace encoder {
-
-namespace {
-
-bool isWorkbookName(const QString& name)
-{
-    return name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ||
-           name.endsWith(QLatin1String(".xlsm"), Qt::CaseInsensitive);
-}
-
-} // namespace
 
 HandOffFolder::HandOffFolder(QString folder) : m_folder(QDir::cleanPath(std::move(folder))) {}
 
@@ -52,7 +43,7 @@ QString HandOffFolder::firstWorkbook() const
     const QFileInfoList entries =
         QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (isWorkbookName(entry.fileName()))
+        if (library::isWorkbookName(entry.fileName()))
             return entry.absoluteFilePath();
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "library/FormsCatalogue.h"
 #include "library/LibraryPaths.h"
+#include "library/WorkbookFiles.h"
 #include "platform/os/FileCopy.h"
 #include "platform/workbook/Workbook.h"
 
@@ -14,12 +15,6 @@
 namespace encoder {
 
 namespace {
-
-bool hasWorkbookExtension(const QString& fileName)
-{
-    return fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ||
-           fileName.endsWith(QLatin1String(".xlsm"), Qt::CaseInsensitive);
-}
 
 QString quoted(const QString& path)
 {
@@ -72,7 +67,7 @@ QString workbookProblem(const QString& path)
     const QString fileName = GetFileName(path);
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
         return quoted(path) + " does not name a workbook file.";
-    if (!hasWorkbookExtension(fileName))
+    if (!library::isWorkbookName(fileName))
         return notAWorkbook(path);
     const QFileInfo file(path);
     if (!file.exists())

@@ -1,4 +1,5 @@
 // Tabularix_Reporter: fills report templates from the data library, on demand or on a schedule.
+#include "platform/dialup/SystemDialup.h"
 #include "platform/os/Clock.h"
 #include "platform/ui/QtDialogs.h"
 #include "reporter/core/Form1.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 int main(int argc, char** argv)
 {
@@ -22,9 +24,14 @@ int main(int argc, char** argv)
     reporter::Module1 module;
     platform::QtDialogs dialogs(nullptr);
     platform::SystemClock clock;
-    // The dial-up instance (objRasDial) is made here, beside the other services, and lives until the
-    // program ends.
     reporter::Services services{dialogs, clock};
+    // The dial-up instance (objRasDial) lives until the program ends; the windows are handed it.
+    try {
+        services.objRasDial = platform::makeSystemDialup(QStringLiteral("nmcli"), services.folders.temporary());
+    } catch (const std::exception& error) {
+        // Without a private temporary folder no password can be handed over: no dial-up then.
+        std::fprintf(stderr, "Tabularix_Reporter: no dial-up: %s\n", error.what());
+    }
     reporter::Form1 window(module, services);
     // Ending ends the process at once: no window event and no close handler runs after it. Nothing is
     // open between two events (every database operation closes its connection, every file is

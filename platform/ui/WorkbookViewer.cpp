@@ -1,13 +1,16 @@
 #include "platform/ui/WorkbookViewer.h"
 
 #include "platform/ui/SheetTableModel.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QFileInfo>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 
@@ -36,6 +39,33 @@ WorkbookViewer::WorkbookViewer(const QString& file, QWidget* parent) : QWidget(p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_sheets);
     resize(900, 600);
+}
+
+WorkbookViewer* openWorkbookViewer(const QString& file, Dialogs& dialogs)
+{
+    try {
+        // Without a parent: a window of the wizard's family would be blocked by the wizard.
+        auto* viewer = new WorkbookViewer(file);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        return viewer;
+    } catch (const std::exception& error) {
+        dialogs.message(
+            QStringLiteral("The workbook %1 cannot be shown: %2").arg(file, QString::fromStdString(error.what())),
+            Icon::Exclamation, Buttons::Ok);
+        return nullptr;
+    }
+}
+
+void showBeside(QWidget* viewer, QWidget* window)
+{
+    const QRect place =
+        placeBeside(window->frameGeometry(), viewer->frameGeometry().size(), window->screen()->availableGeometry());
+    // The frame's edges come on top of the window's own size.
+    viewer->resize(viewer->size() - (viewer->frameGeometry().size() - place.size()));
+    viewer->move(place.topLeft());
+    viewer->show();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 // A read-only window on a workbook, for a user who looks up cell references: one tab per sheet, in
 // workbook order, each a grid with column letters and row numbers. It stands where the spreadsheet
 // program was made visible; closing or destroying the window ends it.
+#include "platform/ui/Dialogs.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -19,5 +21,13 @@ public:
 private:
     QTabWidget* m_sheets; // objectName "Sheets"
 };
+
+// A viewer of `file` to be shown beside a wizard, top-level and deleted when closed; nullptr after a
+// message naming the file when the workbook cannot be read (the viewer is only an aid for typing cell
+// references: the wizard opens without it).
+WorkbookViewer* openWorkbookViewer(const QString& file, Dialogs& dialogs);
+
+// Shows `viewer` beside `window`, within the screen, and gives the focus back to `window`.
+void showBeside(QWidget* viewer, QWidget* window);
 
 } // namespace platform

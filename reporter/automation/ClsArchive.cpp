@@ -109,6 +109,8 @@ QString ClsArchive::UnquotePath(const QString& path)
 QString ClsArchive::MakeTempFileName() const
 {
     // A fresh file of this user's alone, in the private temporary folder, named with the prefix "0".
+    if (GetTempDir().isEmpty())
+        throw std::runtime_error("Cannot make a list file: there is no private temporary folder");
     QByteArray name = QFile::encodeName(AddBackslash(GetTempDir()) + QStringLiteral("0XXXXXX"));
     const int fd = ::mkstemp(name.data());
     if (fd < 0)

@@ -1,5 +1,7 @@
 #include "reporter/automation/Form14.h"
 
+#include "reporter/core/DataLocationChoice.h"
+
 #include <QGridLayout>
 
 namespace reporter {
@@ -8,8 +10,8 @@ namespace {
 const QString section = QStringLiteral("backup");
 }
 
-Form14::Form14(Module1& module1, WriteIni writeIni, platform::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_module1(module1), m_writeIni(std::move(writeIni)), m_dialogs(dialogs),
+Form14::Form14(Module1& module1, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_module1(module1), m_settings(settings), m_dialogs(dialogs),
       Label5(new QLabel(QStringLiteral("Save to"), this)), Text1(new QLineEdit(this)),
       Command2(new QPushButton(QStringLiteral("Browse"), this)), Command1(new QPushButton(QStringLiteral("OK"), this)),
       Command3(new QPushButton(QStringLiteral("Delete"), this))
@@ -37,7 +39,7 @@ Form14::Form14(Module1& module1, WriteIni writeIni, platform::Dialogs& dialogs, 
 
 QString Form14::ChooseFolder()
 {
-    return m_dialogs.chooseFolder(QStringLiteral("Choose folder"));
+    return browseFolder(m_dialogs);
 }
 
 void Form14::Form_Load()
@@ -66,8 +68,8 @@ void Form14::Command1_Click()
     m_module1.strBackupDate = texts.Date;
     m_module1.strBackupLocation = Text1->text();
     for (const auto& [key, value] : scheduleWrites(texts))
-        m_writeIni(section, key, value);
-    m_writeIni(section, QStringLiteral("Location"), m_module1.strBackupLocation);
+        m_settings.WriteIni(section, key, value);
+    m_settings.WriteIni(section, QStringLiteral("Location"), m_module1.strBackupLocation);
     close();
 }
 
@@ -80,7 +82,7 @@ void Form14::Command3_Click()
 {
     m_controls.clear();
     m_module1.strBackupFreq.clear();
-    m_writeIni(section, QStringLiteral("Freq"), {});
+    m_settings.WriteIni(section, QStringLiteral("Freq"), {});
 }
 
 } // namespace reporter

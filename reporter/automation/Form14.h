@@ -5,6 +5,7 @@
 #include "reporter/automation/MaintenanceSchedule.h"
 #include "reporter/automation/ScheduleControls.h"
 #include "reporter/core/Module1.h"
+#include "reporter/core/iniEdit.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +17,7 @@ class Form14 : public QWidget {
     Q_OBJECT
 public:
     // A window of its own, deleted when closed; show() it (it is not modal).
-    Form14(Module1& module1, WriteIni writeIni, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    Form14(Module1& module1, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
     QString ChooseFolder(); // the folder chooser, "" when cancelled
 
@@ -28,7 +29,7 @@ private:
     void Command3_Click(); // Delete
 
     Module1& m_module1;
-    WriteIni m_writeIni;
+    const iniEdit& m_settings;
     platform::Dialogs& m_dialogs;
     ScheduleControls m_controls; // Label1..4, Combo1..4
     QLabel* Label5;

@@ -8,8 +8,8 @@ namespace {
 const QString section = QStringLiteral("cpct");
 }
 
-Form3::Form3(Module1& module1, WriteIni writeIni, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_module1(module1), m_writeIni(std::move(writeIni)),
+Form3::Form3(Module1& module1, const iniEdit& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_module1(module1), m_settings(settings),
       Command1(new QPushButton(QStringLiteral("OK"), this)), Command2(new QPushButton(QStringLiteral("Delete"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -44,7 +44,7 @@ void Form3::Command1_Click()
     m_module1.strCpctDay = texts.Day;
     m_module1.strCpctDate = texts.Date;
     for (const auto& [key, value] : scheduleWrites(texts))
-        m_writeIni(section, key, value);
+        m_settings.WriteIni(section, key, value);
     close();
 }
 
@@ -52,7 +52,7 @@ void Form3::Command2_Click()
 {
     m_controls.clear();
     m_module1.strCpctFreq.clear();
-    m_writeIni(section, QStringLiteral("Freq"), {});
+    m_settings.WriteIni(section, QStringLiteral("Freq"), {});
 }
 
 } // namespace reporter

@@ -3,6 +3,7 @@
 #include "reporter/automation/MaintenanceSchedule.h"
 #include "reporter/automation/ScheduleControls.h"
 #include "reporter/core/Module1.h"
+#include "reporter/core/iniEdit.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -13,7 +14,7 @@ class Form3 : public QWidget {
     Q_OBJECT
 public:
     // A window of its own, deleted when closed; show() it (it is not modal).
-    Form3(Module1& module1, WriteIni writeIni, QWidget* parent = nullptr);
+    Form3(Module1& module1, const iniEdit& settings, QWidget* parent = nullptr);
 
 private:
     void Form_Load();
@@ -22,7 +23,7 @@ private:
     void Command2_Click(); // Delete
 
     Module1& m_module1;
-    WriteIni m_writeIni;
+    const iniEdit& m_settings;
     ScheduleControls m_controls; // Label1..4, Combo1..4
     QPushButton* Command1;
     QPushButton* Command2;

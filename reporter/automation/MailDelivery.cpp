@@ -3,6 +3,7 @@
 #include "library/ValueText.h"
 #include "platform/mail/MailText.h"
 #include "reporter/automation/MailOptionFile.h"
+#include "reporter/automation/MdlArchive.h"
 #include "reporter/automation/Notices.h"
 
 #include <QCoreApplication>
@@ -70,23 +71,6 @@ QStringList addresses(const QString& line, QString& bad)
     }
     return list;
 }
-
-// Holds blnArcBusy for one zip call, and gives it back on every path.
-class ArchiverTurn {
-public:
-    explicit ArchiverTurn(bool& busy) : m_busy(busy)
-    {
-        while (m_busy)
-            waitInEventLoop(50); // the other zip call ends in this event loop
-        m_busy = true;
-    }
-    ~ArchiverTurn() { m_busy = false; }
-    ArchiverTurn(const ArchiverTurn&) = delete;
-    ArchiverTurn& operator=(const ArchiverTurn&) = delete;
-
-private:
-    bool& m_busy;
-};
 
 } // namespace
 
@@ -227,7 +211,7 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
     QString zipFile;
     if (m_zip) {
         try {
-            ArchiverTurn turn(module.blnArcBusy);
+            const ArcBusyGuard busy(module.blnArcBusy);
             zipFile = m_parts.zip(savedReport);
             if (!QFileInfo(zipFile).isFile())
                 throw std::runtime_error("the archiver made no zip");

@@ -31,6 +31,7 @@ public:
 class MailDelivery {
 public:
     // Zips `report` beside itself and returns the zip's path; throws std::exception on failure.
+    // The delivery holds blnArcBusy around the call.
     using Zipper = std::function<QString(const QString& report)>;
 
     struct Parts {

@@ -3,6 +3,7 @@
 #include "reporter/automation/Backup.h"
 #include "reporter/automation/Compaction.h"
 #include "reporter/automation/Form2.h"
+#include "reporter/core/DataLocationChoice.h"
 
 #include <QTimer>
 
@@ -41,8 +42,8 @@ public:
 
 } // namespace
 
-Maintenance::Maintenance(Module1& module1, platform::Dialogs& dialogs, UnattendedNotices* notices,
-                         const platform::Clock& clock, QString temporaryFolder, QWidget* window, Menu menu)
+Maintenance::Maintenance(Module1& module1, platform::Dialogs& dialogs, Notices* notices, const platform::Clock& clock,
+                         QString temporaryFolder, QWidget* window, Menu menu)
     : m_module1(module1), m_dialogs(dialogs), m_unattended(notices), m_clock(clock),
       m_temporaryFolder(std::move(temporaryFolder)), m_window(window), m_menu(std::move(menu))
 {
@@ -114,7 +115,7 @@ void Maintenance::MBackupNow_Click()
 {
     enable(m_menu.MBackupNow, false);
     // The chooser is open before the job begins, so scheduled jobs run while the user chooses.
-    QString destination = m_dialogs.chooseFolder(QStringLiteral("Choose folder"));
+    const QString destination = browseFolder(m_dialogs);
     if (destination.isEmpty()) {
         enable(m_menu.MBackupNow, true);
         return;

@@ -28,7 +28,7 @@ public:
     };
 
     // `window` owns the progress window; `temporaryFolder` is the private temporary folder.
-    Maintenance(Module1& module1, platform::Dialogs& dialogs, UnattendedNotices* notices, const platform::Clock& clock,
+    Maintenance(Module1& module1, platform::Dialogs& dialogs, Notices* notices, const platform::Clock& clock,
                 QString temporaryFolder, QWidget* window, Menu menu = {});
 
     void MCompactNow_Click();      // Tools, Compact database, Now

@@ -1,15 +1,6 @@
 #include "reporter/automation/MaintenanceSchedule.h"
 
-#include "platform/ini/IniFile.h"
-
 namespace reporter {
-
-WriteIni writeIniTo(const QString& iniFile)
-{
-    return [iniFile](const QString& section, const QString& key, const QString& value) {
-        platform::writeIni(iniFile, section, key, value);
-    };
-}
 
 DayBoxes dayBoxesFor(const QString& frequency)
 {

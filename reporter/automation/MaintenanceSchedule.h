@@ -4,17 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <utility>
 #include <vector>
 
 namespace reporter {
-
-// Writes one key of the settings file TYRP.ini (section, key, value), as iniEdit.WriteIni does.
-using WriteIni = std::function<void(const QString& section, const QString& key, const QString& value)>;
-
-// A WriteIni over the settings file `iniFile`.
-WriteIni writeIniTo(const QString& iniFile);
 
 // The four texts of a maintenance schedule, as the [cpct] and [backup] keys hold them.
 struct ScheduleTexts {

@@ -1,6 +1,5 @@
 #include "reporter/automation/Notices.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -8,6 +7,8 @@
 namespace reporter {
 
 namespace {
+
+const QString programName = QStringLiteral("Tabularix_Reporter");
 
 QMessageBox::Icon boxIcon(platform::Icon icon)
 {
@@ -28,14 +29,28 @@ QMessageBox::Icon boxIcon(platform::Icon icon)
 
 } // namespace
 
-void NonBlockingNotices::notify(const QString& text, platform::Icon icon)
+QMessageBox* showWithoutBlocking(const QString& text, platform::Icon icon, QWidget* window)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
-    std::fflush(stderr);
-    auto* box = new QMessageBox(boxIcon(icon), QCoreApplication::applicationName(), text, QMessageBox::Ok, m_parent);
+    QWidget* parent = window != nullptr && window->isVisible() ? window : nullptr;
+    auto* box = new QMessageBox(boxIcon(icon), programName, text, QMessageBox::Ok, parent);
+    box->setObjectName("UnattendedMessage");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
+    return box;
+}
+
+void writeToStandardError(const QString& text)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(programName),
+                 QString(text).replace(u'\n', QStringLiteral(" / ")).toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void NonBlockingNotices::notify(const QString& text, platform::Icon icon)
+{
+    writeToStandardError(text);
+    showWithoutBlocking(text, icon, m_window);
 }
 
 } // namespace reporter

@@ -1,10 +1,12 @@
 #pragma once
-// Messages of unattended jobs (a scheduled report's mail, ...): shown without blocking anything and
-// written to standard error, so that no job waits for a click and the scheduler goes on.
+// Messages of unattended work (a scheduled report, its mail, a scheduled compaction or backup): shown
+// without blocking anything and written to standard error, so that no job waits for a click and the
+// scheduler goes on.
 #include "platform/ui/Dialogs.h"
 
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace reporter {
@@ -15,15 +17,22 @@ public:
     virtual void notify(const QString& text, platform::Icon icon) = 0;
 };
 
-// A message box that does not block (it closes itself when the user presses OK), titled with the
-// program's name, and the same text on standard error.
+// A message box that does not block (it goes when the user presses OK), titled with the program's
+// name, over `window` while that is shown (a box over a hidden window would have nothing to stand
+// on). Its object name is "UnattendedMessage".
+QMessageBox* showWithoutBlocking(const QString& text, platform::Icon icon, QWidget* window);
+
+// Writes `text` on one line of standard error, after the program's name.
+void writeToStandardError(const QString& text);
+
+// showWithoutBlocking, and the same text on standard error.
 class NonBlockingNotices : public Notices {
 public:
-    explicit NonBlockingNotices(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit NonBlockingNotices(QWidget* window = nullptr) : m_window(window) {}
     void notify(const QString& text, platform::Icon icon) override;
 
 private:
-    QWidget* m_parent;
+    QWidget* m_window;
 };
 
 } // namespace reporter

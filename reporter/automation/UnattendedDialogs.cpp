@@ -1,41 +1,39 @@
 #include "reporter/automation/UnattendedDialogs.h"
 
-#include <cstdio>
-
 namespace reporter {
 
-void UnattendedDialogs::report(const QString& title, const QString& text)
+void UnattendedDialogs::report(const QString& title, const QString& text, platform::Icon icon)
 {
-    const QString shownTitle = title.isEmpty() ? QStringLiteral("Tabularix_Reporter") : title;
-    std::fprintf(stderr, "Tabularix_Reporter: %s: %s\n", shownTitle.toLocal8Bit().constData(),
-                 QString(text).replace(u'\n', QStringLiteral(" / ")).toLocal8Bit().constData());
-    std::fflush(stderr);
+    // The notice carries the program's name as its title: a box's own title goes in front of its text.
+    const QString shown = title.isEmpty() ? text : title + QStringLiteral(": ") + text;
     if (m_notices)
-        m_notices->notice(shownTitle, text);
+        m_notices->notify(shown, icon);
+    else
+        writeToStandardError(shown);
 }
 
-platform::Answer UnattendedDialogs::message(const QString& text, platform::Icon, platform::Buttons buttons,
+platform::Answer UnattendedDialogs::message(const QString& text, platform::Icon icon, platform::Buttons buttons,
                                             const QString& title)
 {
-    report(title, text);
+    report(title, text, icon);
     return platform::cancellingAnswer(buttons);
 }
 
 QString UnattendedDialogs::chooseFolder(const QString& title)
 {
-    report(title, QStringLiteral("no folder can be chosen while no one is watching"));
+    report(title, QStringLiteral("no folder can be chosen while no one is watching"), platform::Icon::Exclamation);
     return {};
 }
 
 QString UnattendedDialogs::chooseFile(const QString& title, const QString&)
 {
-    report(title, QStringLiteral("no file can be chosen while no one is watching"));
+    report(title, QStringLiteral("no file can be chosen while no one is watching"), platform::Icon::Exclamation);
     return {};
 }
 
 QString UnattendedDialogs::prompt(const QString& text, const QString& title, const QString&, bool* ok)
 {
-    report(title, text);
+    report(title, text, platform::Icon::Exclamation);
     if (ok)
         *ok = false;
     return {};

@@ -4,7 +4,12 @@
 #include "library/LibraryPaths.h"
 #include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
+#include "reporter/automation/Form10.h"
+#include "reporter/automation/Form14.h"
+#include "reporter/automation/Form3.h"
+#include "reporter/automation/Form4.h"
 #include "reporter/automation/Form5.h"
+#include "reporter/automation/MdlArchive.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/DataLocationChoice.h"
 #include "reporter/core/ManualReport.h"
@@ -15,6 +20,10 @@
 #include "reporter/core/SettingsMigration.h"
 #include "reporter/core/SettingsValues.h"
 #include "reporter/core/frmAbout.h"
+#include "reporter/definition/FormDeleteRep.h"
+#include "reporter/definition/FormEditRep.h"
+#include "reporter/definition/FormRegNewRep.h"
+#include "reporter/definition/ReportCatalogue.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -76,7 +84,7 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
     m_jobs.registeredFileName = [this](std::int64_t id) { return registeredFileName(m_module.strDataLocation, id); };
     // The schedule list window offers the mail server window and the report registration when they
     // are provided.
-    m_scheduleHooks.showMailServerSettings = [this] { open(Opener::EmailAccount); };
+    m_scheduleHooks.showMailServerSettings = [this] { showForm4(true); };
     m_scheduleHooks.registerNewReport = [this] { open(Opener::RegisterNew); };
     setObjectName("Form1");
     setWindowTitle("Tabularix - Reporter");
@@ -108,6 +116,7 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
         list->show();
         list->Form_Load();
     });
+    wireOpeners();
 }
 
 Form1::~Form1() = default;
@@ -369,8 +378,9 @@ void Form1::prepareLibrary()
 
 void Form1::loadReportList()
 {
+    // A list that cannot be read is no list: the old one would name another library's reports.
     m_module.reports.clear();
-    m_module.reports = loadRegisteredReports(m_module.strDataLocation);
+    reloadReportList(m_module);
 }
 
 void Form1::reportStartupFailure(const QString& what, const std::exception& error)
@@ -452,6 +462,119 @@ void Form1::MRegisterNew_Click()
     open(Opener::RegisterNew);
 }
 
+// ---- The windows and jobs of the menus
+
+namespace {
+
+// Shows a window that the menu shows without waiting: one at a time, brought forward when shown again.
+template <typename Window, typename Make> void showSingle(QPointer<Window>& window, Make make)
+{
+    if (!window) {
+        window = make();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// The private temporary folder, "" when there is none that is safe: the archiver then refuses to
+// write its list files and a zip fails with a message.
+QString temporaryFolderOf(const platform::Folders& folders)
+{
+    try {
+        return folders.temporary();
+    } catch (const std::exception& error) {
+        warn(std::string("no private temporary folder: ") + error.what());
+        return {};
+    }
+}
+
+} // namespace
+
+void Form1::wireOpeners()
+{
+    const QString temporaryFolder = temporaryFolderOf(m_services.folders);
+    m_maintenance =
+        std::make_unique<Maintenance>(m_module, m_services.dialogs, &m_notices, m_services.clock, temporaryFolder, this,
+                                      Maintenance::Menu{[this](bool enabled) { MCompactNow->setEnabled(enabled); },
+                                                        [this](bool enabled) { MBackupNow->setEnabled(enabled); }});
+
+    m_form10 = new Form10(this);
+    // The report is zipped beside itself; the delivery holds blnArcBusy around the call.
+    MailDelivery::Zipper zip = [this, temporaryFolder](const QString& report) {
+        const QFileInfo file(report);
+        return ZipAndMove(file.fileName(), file.path(), file.path(), {m_unattendedDialogs, temporaryFolder});
+    };
+    m_mailDelivery = std::make_unique<MailDelivery>(MailDelivery::Parts{m_module, m_services.folders.settings(),
+                                                                        *m_services.objRasDial, *m_form10, m_notices,
+                                                                        std::move(zip), m_services.clock});
+
+    setOpener(Opener::RegisterNew, [this] { showRegistration(); });
+    setOpener(Opener::EditReport, [this] { MEditReport_Click(); });
+    setOpener(Opener::DeleteReport, [this] { MDeleteReport_Click(); });
+    setOpener(Opener::EmailAccount, [this] { MEmailAccount_Click(); });
+    setOpener(Opener::CompactNow, [this] { MCompactNow_Click(); });
+    setOpener(Opener::CompactSchedule, [this] { MCompactSchedule_Click(); });
+    setOpener(Opener::BackupNow, [this] { MBackupNow_Click(); });
+    setOpener(Opener::BackupSchedule, [this] { MBackupSchedule_Click(); });
+}
+
+void Form1::showRegistration()
+{
+    // Modal as a window that lets queued events run: the scheduler's ticks go on meanwhile.
+    auto* registration = new FormRegNewRep(m_module, m_services.dialogs, this);
+    registration->setAttribute(Qt::WA_DeleteOnClose);
+    registration->setWindowModality(Qt::ApplicationModal);
+    registration->show();
+}
+
+void Form1::MEditReport_Click()
+{
+    showSingle(m_formEditRep, [this] { return new FormEditRep(m_module, m_services.dialogs, this); });
+}
+
+void Form1::MDeleteReport_Click()
+{
+    showSingle(m_formDeleteRep, [this] { return new FormDeleteRep(m_module, m_services.dialogs, this); });
+}
+
+void Form1::MEmailAccount_Click()
+{
+    showForm4(false);
+}
+
+// The schedule list window shows it modally, the menu without waiting.
+void Form1::showForm4(bool modal)
+{
+    showSingle(m_form4, [this, modal] {
+        auto* form = new Form4(m_module, m_ini, m_services.dialogs, *m_services.objRasDial, this);
+        if (modal)
+            form->setWindowModality(Qt::ApplicationModal);
+        return form;
+    });
+}
+
+void Form1::MCompactNow_Click()
+{
+    m_maintenance->MCompactNow_Click();
+}
+
+void Form1::MCompactSchedule_Click()
+{
+    showSingle(m_form3, [this] { return new Form3(m_module, m_ini, this); });
+}
+
+void Form1::MBackupNow_Click()
+{
+    m_maintenance->MBackupNow_Click();
+}
+
+void Form1::MBackupSchedule_Click()
+{
+    showSingle(m_form14, [this] { return new Form14(m_module, m_ini, m_services.dialogs, this); });
+}
+
 void Form1::MEnd_Click()
 {
     endProgram(0);
@@ -459,7 +582,8 @@ void Form1::MEnd_Click()
 
 void Form1::MHelp2_Click()
 {
-    platform::openHelpPage(m_services.dialogs, m_services.folders.resources(), QLatin1String(helpFile));
+    platform::openHelpPage(m_services.dialogs, m_services.opener, this, m_services.folders.resources(),
+                           QLatin1String(helpFile));
 }
 
 void Form1::MAbout_Click()
@@ -511,12 +635,7 @@ void Form1::Timer2_Timer()
 void Form1::notifyUnattended(const QString& message)
 {
     // Unattended work never waits for an answer: the box shows and the scheduler goes on.
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tabularix_Reporter"), message, QMessageBox::Ok,
-                                m_module.blnInTray ? nullptr : this);
-    box->setObjectName("UnattendedMessage");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    showWithoutBlocking(message, platform::Icon::Exclamation, this);
 }
 
 // ---- Notification-area icon

@@ -3,13 +3,18 @@
 // catalogue at start-up, loads the settings, the schedule list and the registered reports, shows the
 // scheduled reports in a grid, carries the scheduler's two timers, opens the program's other windows
 // from its buttons and menus, and hides behind a notification-area icon.
+#include "reporter/automation/MailDelivery.h"
+#include "reporter/automation/Maintenance.h"
+#include "reporter/automation/Notices.h"
 #include "reporter/automation/ScheduleDialog.h"
 #include "reporter/automation/Scheduler.h"
+#include "reporter/automation/UnattendedDialogs.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/Services.h"
 #include "reporter/core/iniEdit.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -27,6 +32,12 @@ class QTimer;
 
 namespace reporter {
 
+class Form10;
+class Form14;
+class Form3;
+class Form4;
+class FormDeleteRep;
+class FormEditRep;
 class ManualReport;
 
 class Form1 : public QMainWindow {
@@ -84,6 +95,10 @@ public:
     // Both timers' interval; shorter than timerInterval only where a test drives the built program.
     void setTimerInterval(int milliseconds);
     const Scheduler& scheduler() const { return m_scheduler; }
+    // The maintenance jobs (compaction, backup) and the mail delivery, for the scheduler as for the
+    // menus: one of each for the program's life.
+    Maintenance& maintenance() { return *m_maintenance; }
+    MailDelivery& mailDelivery() { return *m_mailDelivery; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -99,6 +114,13 @@ private:
     void MEnd_Click();
     void MScheduleReport_Click();
     void MRegisterNew_Click();
+    void MEditReport_Click();
+    void MDeleteReport_Click();
+    void MEmailAccount_Click();
+    void MCompactNow_Click();
+    void MCompactSchedule_Click();
+    void MBackupNow_Click();
+    void MBackupSchedule_Click();
     void MHelp2_Click();
     void MAbout_Click();
     void MRestore_Click();
@@ -120,6 +142,9 @@ private:
     void hideToTray();
 
     void open(Opener which);
+    void wireOpeners();
+    void showRegistration();
+    void showForm4(bool modal);
     void notifyUnattended(const QString& message);
     void endProgram(int status);
     void buildControls();
@@ -140,6 +165,19 @@ private:
     std::map<Opener, std::function<void()>> m_openers;
     std::map<Opener, std::vector<QAction*>> m_openerActions;
     std::map<Opener, QPushButton*> m_openerButtons;
+
+    // Unattended work's messages, shown without blocking; the dialogs of unattended archiver calls.
+    NonBlockingNotices m_notices{this};
+    UnattendedDialogs m_unattendedDialogs{&m_notices};
+    std::unique_ptr<Maintenance> m_maintenance;
+    Form10* m_form10 = nullptr; // the dial-up status window of the mail delivery
+    std::unique_ptr<MailDelivery> m_mailDelivery;
+    // The windows that the menus show without waiting: one of each, brought forward when shown again.
+    QPointer<Form4> m_form4;
+    QPointer<Form3> m_form3;
+    QPointer<Form14> m_form14;
+    QPointer<FormEditRep> m_formEditRep;
+    QPointer<FormDeleteRep> m_formDeleteRep;
 
     // Controls.
     QPushButton* Command1; // "Create report now"

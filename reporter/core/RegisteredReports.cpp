@@ -1,7 +1,5 @@
 #include "reporter/core/RegisteredReports.h"
 
-#include "library/LibraryPaths.h"
-#include "platform/db/Database.h"
 #include "reporter/definition/ReportCatalogue.h"
 
 namespace reporter {
@@ -13,13 +11,7 @@ std::vector<RegisteredReport> loadRegisteredReports(const QString& strDataLocati
 
 std::optional<QString> registeredFileName(const QString& strDataLocation, std::int64_t id)
 {
-    const library::LibraryPaths paths(strDataLocation);
-    platform::Database cnReport(library::toPath(paths.reportCatalogue()), platform::Database::Mode::ReadOnly);
-    platform::Statement rsReport = cnReport.prepare("SELECT [FileName] FROM [Form] WHERE [ID] = ?");
-    rsReport.bind(1, id);
-    if (!rsReport.step())
-        return std::nullopt;
-    return QString::fromStdString(rsReport.text("FileName"));
+    return ReportCatalogue(strDataLocation).fileName(id);
 }
 
 } // namespace reporter

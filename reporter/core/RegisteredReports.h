@@ -1,5 +1,6 @@
 #pragma once
-// The registered report list: every [Form] row of the library's report.mdb, by file name.
+// The registered report list read afresh into a list of the caller's own (the schedule windows); the
+// catalogue (reporter/definition/ReportCatalogue.h) is its one reader.
 #include "reporter/core/Module1.h"
 
 #include <QString>
@@ -10,10 +11,9 @@
 
 namespace reporter {
 
-// The rows of [Form] (FileName, ID) of the library at `strDataLocation`, ordered by file name
-// without regard to case; a form registered twice is listed twice, next to each other. Throws
-// platform::DbError when the catalogue is missing or cannot be read, library::NoDataLocationError
-// when no library is known.
+// ReportCatalogue(strDataLocation).reports(): every (FileName, ID) row of [Form] in file-name order.
+// Throws platform::DbError when the catalogue is missing or cannot be read,
+// library::NoDataLocationError when no library is known.
 std::vector<RegisteredReport> loadRegisteredReports(const QString& strDataLocation);
 
 // The FileName of the [Form] row with `id`; nothing when there is none. Throws as above.

@@ -1,12 +1,9 @@
 #include "reporter/definition/FormDeleteRep.h"
 
-#include "reporter/definition/FormEditRep.h"
 #include "reporter/definition/ReportCatalogue.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -25,47 +22,23 @@ FormDeleteRep::FormDeleteRep(Module1& module, platform::Dialogs& dialogs, QWidge
 {
     setObjectName("FormDeleteRep");
     setWindowTitle(caption);
-    Label1 = new QLabel("Choose report to delete", this);
-    Label1->setObjectName("Label1");
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName("Combo1");
-    Combo1->setEditable(true);
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
-    Command1 = new QPushButton("Delete", this);
-    Command1->setObjectName("Command1");
-    Command1->setAutoDefault(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Combo1);
-    layout->addWidget(Command1, 0, Qt::AlignRight);
-    connect(Command1, &QPushButton::clicked, this, &FormDeleteRep::Command1_Click);
+    m_choice = ReportChoice::build(this, "Choose report to delete", "Delete");
+    connect(m_choice.Command1, &QPushButton::clicked, this, &FormDeleteRep::Command1_Click);
     Form_Load();
 }
 
 void FormDeleteRep::Form_Load()
 {
-    for (const RegisteredReport& report : m_module.reports)
-        Combo1->addItem(report.strFile);
-    Combo1->setCurrentIndex(-1);
-    Combo1->setEditText(QString());
+    m_choice.fill(m_module);
 }
 
 void FormDeleteRep::Command1_Click()
 {
-    const QString typed = Combo1->currentText();
-    if (typed.isEmpty()) {
-        m_dialogs.message(chooseReport, platform::Icon::Exclamation, platform::Buttons::Ok);
+    const QString report = m_choice.chosen(m_module, m_dialogs, chooseReport);
+    if (report.isEmpty())
         return;
-    }
-    const QString report = listedReport(m_module, typed);
-    if (report.isEmpty()) {
-        m_dialogs.message(
-            QStringLiteral("The report \"%1\" is not registered. Please choose a report from the list.").arg(typed),
-            platform::Icon::Exclamation, platform::Buttons::Ok);
-        return;
-    }
-    if (m_dialogs.message(deleteQuestion(typed), platform::Icon::Exclamation, platform::Buttons::YesNo) !=
-        platform::Answer::Yes) {
+    if (m_dialogs.message(deleteQuestion(m_choice.Combo1->currentText()), platform::Icon::Exclamation,
+                          platform::Buttons::YesNo) != platform::Answer::Yes) {
         close();
         return;
     }

@@ -4,12 +4,9 @@
 // report stay. Shown without blocking the main window.
 #include "platform/ui/Dialogs.h"
 #include "reporter/core/Module1.h"
+#include "reporter/definition/ReportChoice.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace reporter {
 
@@ -29,9 +26,7 @@ private:
     Module1& m_module;
     platform::Dialogs& m_dialogs;
 
-    QLabel* Label1;
-    QComboBox* Combo1;
-    QPushButton* Command1;
+    ReportChoice m_choice; // Label1, Combo1, Command1
 };
 
 } // namespace reporter

@@ -5,13 +5,10 @@
 #include "platform/ui/Dialogs.h"
 #include "reporter/core/Module1.h"
 #include "reporter/definition/FormRepDetail.h"
+#include "reporter/definition/ReportChoice.h"
+#include "reporter/definition/WizardBesideTemplate.h"
 
 #include <QDialog>
-#include <QPointer>
-
-class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace reporter {
 
@@ -26,27 +23,18 @@ public:
 
     void done(int result) override;
 
-    FormRepDetail* wizard() const { return m_wizard; }
+    FormRepDetail* wizard() const { return m_beside.wizard(); }
 
 private:
     void Form_Load();
     void Command1_Click();
-    void OpenTemplateInExcel(const QString& templatePath);
-    void CloseExcel();
 
     Module1& m_module;
     platform::Dialogs& m_dialogs;
-    QPointer<QWidget> m_objExcelForm;
-    QPointer<FormRepDetail> m_wizard;
+    WizardBesideTemplate m_beside;
     bool m_closing = false;
 
-    QLabel* Label1;
-    QComboBox* Combo1;
-    QPushButton* Command1;
+    ReportChoice m_choice; // Label1, Combo1, Command1
 };
-
-// The name of the report list that `typed` names (without regard to case, as the catalogue compares
-// names), or "" when the list holds none.
-QString listedReport(const Module1& module, const QString& typed);
 
 } // namespace reporter

@@ -1,17 +1,13 @@
 #include "reporter/definition/FormRegNewRep.h"
 
+#include "library/WorkbookFiles.h"
 #include "platform/ui/DroppedFiles.h"
-#include "platform/ui/WorkbookViewer.h"
 #include "reporter/definition/FormRepDetail.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -20,31 +16,21 @@ namespace reporter {
 
 const QString FormRegNewRep::caption = QStringLiteral("Tabularix - Register new report form");
 
-namespace {
-
-// The first local file of a drop; "" when the drop carries none. Further files are ignored.
-QString firstDroppedFile(const QMimeData* data)
-{
-    return platform::droppedFiles(data).value(0);
-}
-
-} // namespace
-
 FormRegNewRep::FormRegNewRep(Module1& module, platform::Dialogs& dialogs, QWidget* parent,
                              std::function<QDateTime()> now)
-    : QDialog(parent), m_module(module), m_dialogs(dialogs), m_registration(module, dialogs, std::move(now))
+    : QDialog(parent), m_module(module), m_dialogs(dialogs), m_registration(module, dialogs, std::move(now)),
+      m_beside(dialogs)
 {
     setObjectName("FormRegNewRep");
     setWindowTitle(caption);
-    setAcceptDrops(true);
 
     Label1 = new QLabel("Register new Excel report form", this);
     Label1->setObjectName("Label1");
     Text1 = new QLineEdit(this);
     Text1->setObjectName("Text1");
+    platform::takeFileDrops(this, [this](const QStringList& files) { Form_OLEDragDrop(files); });
+    platform::takeFileDrops(Text1, [this](const QStringList& files) { Text1_OLEDragDrop(files); });
     Text1->setReadOnly(true);
-    Text1->setAcceptDrops(true);
-    Text1->installEventFilter(this);
     Command1 = new QPushButton("Browse", this);
     Command1->setObjectName("Command1");
     Command1->setAutoDefault(false);
@@ -60,14 +46,11 @@ FormRegNewRep::FormRegNewRep(Module1& module, platform::Dialogs& dialogs, QWidge
     connect(Command1, &QPushButton::clicked, this, &FormRegNewRep::Command1_Click);
 }
 
-FormRegNewRep::~FormRegNewRep()
-{
-    CloseExcel();
-}
+FormRegNewRep::~FormRegNewRep() = default;
 
 bool FormRegNewRep::idle() const
 {
-    return !m_registering && !m_wizard && !m_closing;
+    return !m_registering && !m_beside.wizard() && !m_closing;
 }
 
 void FormRegNewRep::Command1_Click()
@@ -75,31 +58,26 @@ void FormRegNewRep::Command1_Click()
     if (!idle())
         return;
     // The dialog has no title of its own.
-    const QString path = m_dialogs.chooseFile(QString(), ReportRegistration::workbookFilter);
+    const QString path = m_dialogs.chooseFile(QString(), library::workbookFilter);
     if (path.isEmpty())
         return;
     Text1->setText(path);
     registerPath(path);
 }
 
-void FormRegNewRep::Form_OLEDragDrop(const QMimeData* data)
+void FormRegNewRep::Form_OLEDragDrop(const QStringList& files)
 {
-    const QString path = firstDroppedFile(data);
+    // Only the first file of a drop is taken.
+    const QString path = files.value(0);
     if (path.isEmpty() || !idle())
         return;
     Text1->setText(path);
-    // The registration runs once the drop has returned, so that the drag's source is not kept
-    // waiting behind the questions of the registration.
-    m_registering = true;
-    QTimer::singleShot(0, this, [this, path] {
-        m_registering = false;
-        registerPath(path);
-    });
+    registerPath(path); // the drop has been answered: its source is not kept waiting
 }
 
-void FormRegNewRep::Text1_OLEDragDrop(const QMimeData* data)
+void FormRegNewRep::Text1_OLEDragDrop(const QStringList& files)
 {
-    Form_OLEDragDrop(data);
+    Form_OLEDragDrop(files);
 }
 
 void FormRegNewRep::registerPath(const QString& path)
@@ -112,95 +90,15 @@ void FormRegNewRep::registerPath(const QString& path)
     if (registered.result != ReportRegistration::Registered::Result::Ready)
         return; // the window stays open: another file may be chosen
 
-    OpenTemplateInExcel(registered.form.templatePath);
-    auto* wizard = new FormRepDetail(m_module, m_dialogs, registered.form, FormRepDetail::Mode::NewReport, this);
-    wizard->setAttribute(Qt::WA_DeleteOnClose);
-    // Modal to this window and the main window only, so that the workbook viewer beside it can
-    // still be scrolled and its sheets chosen.
-    wizard->setWindowModality(Qt::WindowModal);
-    m_wizard = wizard;
-    connect(wizard, &QDialog::finished, this, [this] {
-        CloseExcel();
-        close();
-    });
-    wizard->show();
-    if (m_objExcelForm) {
-        m_objExcelForm->move(wizard->frameGeometry().topRight() + QPoint(8, 0));
-        m_objExcelForm->show();
-        wizard->raise();
-        wizard->activateWindow();
-    }
-}
-
-void FormRegNewRep::OpenTemplateInExcel(const QString& templatePath)
-{
-    try {
-        // Without a parent: a window of the registration's family would be blocked by the wizard.
-        auto* viewer = new platform::WorkbookViewer(templatePath);
-        viewer->setObjectName("objExcelForm");
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        m_objExcelForm = viewer;
-    } catch (const std::exception& error) {
-        // The viewer is only an aid for typing cell references: the wizard opens without it.
-        m_dialogs.message(QStringLiteral("The workbook %1 cannot be shown: %2")
-                              .arg(templatePath, QString::fromStdString(error.what())),
-                          platform::Icon::Exclamation, platform::Buttons::Ok);
-    }
-}
-
-void FormRegNewRep::CloseExcel()
-{
-    if (m_objExcelForm)
-        m_objExcelForm->close();
+    m_beside.show(new FormRepDetail(m_module, m_dialogs, registered.form, FormRepDetail::Mode::NewReport, this),
+                  registered.form.templatePath, this);
 }
 
 void FormRegNewRep::done(int result)
 {
     m_closing = true;
-    if (m_wizard) {
-        // The window goes first (the program ends): the wizard goes with it, writing nothing.
-        disconnect(m_wizard, nullptr, this, nullptr);
-        if (m_wizard->isVisible())
-            m_wizard->close();
-    }
-    CloseExcel();
+    m_beside.closeWithOwner(this);
     QDialog::done(result);
-}
-
-void FormRegNewRep::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!firstDroppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void FormRegNewRep::dropEvent(QDropEvent* event)
-{
-    event->acceptProposedAction();
-    Form_OLEDragDrop(event->mimeData());
-}
-
-bool FormRegNewRep::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Text1) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!firstDroppedFile(drag->mimeData()).isEmpty())
-                drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            drop->acceptProposedAction();
-            Text1_OLEDragDrop(drop->mimeData());
-            return true;
-        }
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace reporter

@@ -6,16 +6,15 @@
 #include "reporter/core/Module1.h"
 #include "reporter/definition/FormRepDetail.h"
 #include "reporter/definition/ReportRegistration.h"
+#include "reporter/definition/WizardBesideTemplate.h"
 
 #include <QDateTime>
 #include <QDialog>
-#include <QPointer>
 
 #include <functional>
 
 class QLabel;
 class QLineEdit;
-class QMimeData;
 class QPushButton;
 
 namespace reporter {
@@ -34,27 +33,19 @@ public:
     void done(int result) override;
 
     // The wizard while it is open, for the caller that waits on it.
-    FormRepDetail* wizard() const { return m_wizard; }
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    FormRepDetail* wizard() const { return m_beside.wizard(); }
 
 private:
     void Command1_Click();
-    void Form_OLEDragDrop(const QMimeData* data);
-    void Text1_OLEDragDrop(const QMimeData* data);
+    void Form_OLEDragDrop(const QStringList& files);
+    void Text1_OLEDragDrop(const QStringList& files);
     void registerPath(const QString& path); // the registration sequence up to the wizard
-    void OpenTemplateInExcel(const QString& templatePath);
-    void CloseExcel();
     bool idle() const;
 
     Module1& m_module;
     platform::Dialogs& m_dialogs;
     ReportRegistration m_registration;
-    QPointer<QWidget> m_objExcelForm;
-    QPointer<FormRepDetail> m_wizard;
+    WizardBesideTemplate m_beside;
     bool m_registering = false;
     bool m_closing = false;
 

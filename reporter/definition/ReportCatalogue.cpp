@@ -93,16 +93,32 @@ std::optional<std::int64_t> ReportCatalogue::newestId(const QString& fileName) c
     return newestRow(db, fileName);
 }
 
+namespace {
+
+std::optional<QString> fileNameOfRow(platform::Database& db, std::int64_t formId)
+{
+    auto query = db.prepare("SELECT [FileName] FROM [Form] WHERE [ID] = ?1");
+    query.bind(1, formId);
+    if (!query.step())
+        return std::nullopt;
+    return QString::fromStdString(query.text(0));
+}
+
+} // namespace
+
 std::optional<QString> ReportCatalogue::storedSpelling(const QString& fileName) const
 {
     platform::Database db(m_file, platform::Database::Mode::ReadOnly);
     const std::optional<std::int64_t> id = newestRow(db, fileName);
     if (!id)
         return std::nullopt;
-    auto query = db.prepare("SELECT [FileName] FROM [Form] WHERE [ID] = ?1");
-    query.bind(1, *id);
-    query.step();
-    return QString::fromStdString(query.text(0));
+    return fileNameOfRow(db, *id);
+}
+
+std::optional<QString> ReportCatalogue::fileName(std::int64_t formId) const
+{
+    platform::Database db(m_file, platform::Database::Mode::ReadOnly);
+    return fileNameOfRow(db, formId);
 }
 
 std::int64_t ReportCatalogue::addForm(const QString& fileName, const QDateTime& when, bool replacing) const

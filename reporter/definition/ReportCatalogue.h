@@ -96,6 +96,8 @@ public:
     std::optional<std::int64_t> newestId(const QString& fileName) const;
     // The file name as the catalogue spells it in the newest row, nothing when not registered.
     std::optional<QString> storedSpelling(const QString& fileName) const;
+    // The file name of the [Form] row `formId`, nothing when there is none.
+    std::optional<QString> fileName(std::int64_t formId) const;
 
     // Adds a [Form] row dated `when`; with `replacing`, first deletes the newest row of that name
     // (its entries stay under the old ID), both in one transaction. Returns the new ID, higher than

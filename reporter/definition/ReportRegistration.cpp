@@ -1,6 +1,7 @@
 #include "reporter/definition/ReportRegistration.h"
 
 #include "library/LibraryPaths.h"
+#include "library/WorkbookFiles.h"
 #include "platform/os/FileCopy.h"
 #include "platform/workbook/Workbook.h"
 #include "reporter/definition/ReportCatalogue.h"
@@ -16,15 +17,8 @@
 namespace reporter {
 
 const QString ReportRegistration::overwriteQuestion = QStringLiteral("The file is already registered. Overwrite?");
-const QString ReportRegistration::workbookFilter = QStringLiteral("Microsoft Excel Files (*.xlsx *.xlsm)");
 
 namespace {
-
-bool isWorkbookName(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm");
-}
 
 QString what(const std::exception& error)
 {
@@ -64,7 +58,7 @@ ReportRegistration::Registered ReportRegistration::registerWorkbook(const QStrin
     }
     QString fileName = QFileInfo(path).fileName();
     // Refused before anything is written: the report engine must be able to fill the template.
-    if (!isWorkbookName(path)) {
+    if (!library::isWorkbookName(path)) {
         fail(QStringLiteral("The file \"%1\" cannot be registered as a report form: it is not an Excel workbook "
                             "(.xlsx or .xlsm). Please save it as an .xlsx workbook first.")
                  .arg(path));

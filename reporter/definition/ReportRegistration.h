@@ -28,7 +28,6 @@ struct ReportTemplate {
 class ReportRegistration {
 public:
     static const QString overwriteQuestion;
-    static const QString workbookFilter; // the file-open dialog's filter
     // The wizard offers the names of the first 16 sheets.
     static constexpr int maxSheetNames = 16;
 

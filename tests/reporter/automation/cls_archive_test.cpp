@@ -219,6 +219,15 @@ TEST_F(ClsArchiveTest, ALibraryThatCannotBeLoadedReachesTheCallerAndLeavesNoList
     EXPECT_TRUE(leftInTemp().isEmpty());
 }
 
+TEST_F(ClsArchiveTest, WithoutAPrivateTemporaryFolderNoListFileIsWrittenAnywhere)
+{
+    // An empty folder would put the list file at the root of the file system.
+    ClsArchive cls(m_libraries, m_dialogs, QString());
+    QString base = m_temp.path() + '/';
+    EXPECT_THROW(cls.CompArchiver(base, "Tabularix_Data\r\n", 1, {}), std::runtime_error);
+    EXPECT_TRUE(m_dialogs.shown().empty());
+}
+
 TEST(ClsArchiveRules, TheHelpersFollowTheirTextRules)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include "tests/support/ScriptedDialogsForTest.h"
 #include "tests/support/WindowActions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -289,6 +290,7 @@ TEST(Form10, ShowsTheEntryAMaskAndTheStatus)
 TEST(NonBlockingNotices, ShowAMessageThatWaitsForNoOne)
 {
     QWidget owner;
+    owner.show();
     NonBlockingNotices notices(&owner);
     notices.notify("Mail delivery error The server said no.", Icon::None);
     const QList<QMessageBox*> boxes = owner.findChildren<QMessageBox*>();
@@ -300,6 +302,25 @@ TEST(NonBlockingNotices, ShowAMessageThatWaitsForNoOne)
     boxes[0]->button(QMessageBox::Ok)->click();
     runEvents();
     EXPECT_TRUE(owner.findChildren<QMessageBox*>().isEmpty()); // gone once acknowledged
+}
+
+TEST(NonBlockingNotices, OverAHiddenWindowTheBoxStandsOnItsOwn)
+{
+    QWidget owner; // hidden behind the notification-area icon
+    NonBlockingNotices notices(&owner);
+    notices.notify("The scheduled backup did not run.", Icon::Exclamation);
+    EXPECT_TRUE(owner.findChildren<QMessageBox*>().isEmpty());
+    QMessageBox* box = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == "UnattendedMessage" && window->isVisible())
+            box = qobject_cast<QMessageBox*>(window);
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "The scheduled backup did not run.");
+    EXPECT_EQ(box->windowTitle(), "Tabularix_Reporter");
+    EXPECT_FALSE(box->isModal());
+    box->button(QMessageBox::Ok)->click();
+    runEvents();
 }
 
 } // namespace

@@ -32,10 +32,10 @@ using namespace reporter;
 
 namespace {
 
-struct RecordingNotices : UnattendedNotices {
+struct RecordingNotices : Notices {
     QStringList texts;
     std::function<void()> onNotice;
-    void notice(const QString&, const QString& text) override
+    void notify(const QString& text, platform::Icon) override
     {
         texts << text;
         if (onNotice)
@@ -69,15 +69,12 @@ bool shown(QWidget* window, const char* name)
 
 class ScheduleWindowsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_ini = m_dir.filePath("TYRP.ini");
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString ini(const char* section, const char* key) const { return platform::readIni(m_ini, section, key, "<none>"); }
 
     QTemporaryDir m_dir;
-    QString m_ini;
+    iniEdit m_settings{m_dir.path()};
+    QString m_ini = m_settings.path();
     Module1 m_module1;
     ScriptedDialogsForTest m_dialogs;
 };
@@ -86,7 +83,7 @@ TEST_F(ScheduleWindowsTest, Form3ShowsTheDayBoxOfItsFrequency)
 {
     m_module1.strCpctFreq = "Every week";
     m_module1.strCpctDay = "Tue";
-    QPointer<Form3> window = new Form3(m_module1, writeIniTo(m_ini));
+    QPointer<Form3> window = new Form3(m_module1, m_settings);
     window->show();
     EXPECT_EQ(window->windowTitle(), "Tabularix - Schedule compacting database");
     EXPECT_TRUE(shown(window, "Combo3") && shown(window, "Label3"));
@@ -120,7 +117,7 @@ TEST_F(ScheduleWindowsTest, Form3OkWritesTheKeysOfItsFrequency)
     for (const Case& c : cases) {
         platform::writeIni(m_ini, "cpct", "Day", "Wed");
         platform::writeIni(m_ini, "cpct", "Date", "20");
-        QPointer<Form3> window = new Form3(m_module1, writeIniTo(m_ini));
+        QPointer<Form3> window = new Form3(m_module1, m_settings);
         typeInto(window, "Combo1", c.freq);
         typeInto(window, "Combo2", c.time);
         typeInto(window, "Combo3", c.day);
@@ -143,7 +140,7 @@ TEST_F(ScheduleWindowsTest, Form3DeleteEmptiesTheFrequencyOnlyAndAnOkAfterItStor
     m_module1.strCpctTime = "02:00";
     platform::writeIni(m_ini, "cpct", "Freq", "Everyday");
     platform::writeIni(m_ini, "cpct", "Time", "02:00");
-    QPointer<Form3> window = new Form3(m_module1, writeIniTo(m_ini));
+    QPointer<Form3> window = new Form3(m_module1, m_settings);
     click(window, "Command2");
     EXPECT_FALSE(window.isNull());
     EXPECT_EQ(ini("cpct", "Freq"), "");
@@ -158,7 +155,7 @@ TEST_F(ScheduleWindowsTest, Form3DeleteEmptiesTheFrequencyOnlyAndAnOkAfterItStor
 TEST_F(ScheduleWindowsTest, Form14RefusesAnEmptyLocationAndWritesItLast)
 {
     m_module1.strBackupLocation = "/srv/backups";
-    QPointer<Form14> window = new Form14(m_module1, writeIniTo(m_ini), m_dialogs);
+    QPointer<Form14> window = new Form14(m_module1, m_settings, m_dialogs);
     EXPECT_EQ(window->windowTitle(), "Tabularix - Schedule Backup");
     EXPECT_EQ(window->findChild<QLineEdit*>("Text1")->text(), "/srv/backups");
 
@@ -197,7 +194,7 @@ TEST_F(ScheduleWindowsTest, Form14DeleteKeepsTheLocation)
     m_module1.strBackupFreq = "Every month";
     m_module1.strBackupTime = "01:00";
     m_module1.strBackupLocation = "/srv/backups";
-    QPointer<Form14> window = new Form14(m_module1, writeIniTo(m_ini), m_dialogs);
+    QPointer<Form14> window = new Form14(m_module1, m_settings, m_dialogs);
     EXPECT_TRUE(shown(window, "Combo4"));
     click(window, "Command3");
     EXPECT_EQ(ini("backup", "Freq"), "");

@@ -10,7 +10,6 @@
 #include "tests/support/WindowActions.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,8 +17,8 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 namespace reporter {
 namespace {
@@ -27,15 +26,6 @@ namespace {
 using platform::Answer;
 
 const QString hideQuestion = QStringLiteral("Do you want to always hide this program when start up?");
-
-// Takes the URLs that the window hands to the desktop, in place of the browser.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 ScheduleEntry schedule(QString file, QString freq, QString day, QString time, std::int64_t id, QString mail)
 {
@@ -213,7 +203,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsWithAccessKeys)
     EXPECT_EQ(form->windowTitle(), "Tabularix - Reporter");
 }
 
-TEST_F(MainWindowTest, ItemsWaitDisabledForTheirWindowsAndThenOpenThem)
+TEST_F(MainWindowTest, ItemsAreWiredFromTheStartAndAnOpenerCanBeReplaced)
 {
     make();
     const struct {
@@ -232,14 +222,13 @@ TEST_F(MainWindowTest, ItemsWaitDisabledForTheirWindowsAndThenOpenThem)
         {Form1::Opener::EditReport, "MEditReport", nullptr},
         {Form1::Opener::DeleteReport, "MDeleteReport", nullptr},
     };
+    // Every item is wired to its window or job from the start.
     for (const auto& c : cases) {
-        // The schedule list window and the manual report run are the main window's own.
-        const bool own = c.opener == Form1::Opener::ScheduleList || c.opener == Form1::Opener::CreateReport;
         if (c.item != nullptr) {
-            EXPECT_EQ(child<QAction>(c.item)->isEnabled(), own) << c.item;
+            EXPECT_TRUE(child<QAction>(c.item)->isEnabled()) << c.item;
         }
         if (c.button != nullptr) {
-            EXPECT_EQ(child<QPushButton>(c.button)->isEnabled(), own) << c.button;
+            EXPECT_TRUE(child<QPushButton>(c.button)->isEnabled()) << c.button;
         }
     }
     form->show();
@@ -287,12 +276,17 @@ TEST_F(MainWindowTest, TheScheduleButtonOpensTheScheduleListWindowModally)
 
 TEST_F(MainWindowTest, HelpOpensTheHelpPageOrSaysItIsMissing)
 {
-    UrlRecorder browser;
-    QDesktopServices::setUrlHandler("file", &browser, "open");
+    // A stand-in opener that writes down what it was given.
+    const QString opened = world.root() + "/opened.txt";
+    const QString opener = world.root() + "/opener";
+    writeFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.toUtf8() + "'\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    services.opener = platform::DesktopOpener(opener);
     make();
     child<QAction>("MHelp2")->trigger();
-    QDesktopServices::unsetUrlHandler("file");
-    EXPECT_EQ(browser.urls, QList<QUrl>{QUrl::fromLocalFile(TABULARIX_RESOURCE_DIR "/Tabularix-Reporter.html")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileBytes(opened).isEmpty(); }));
+    EXPECT_EQ(fileBytes(opened), TABULARIX_RESOURCE_DIR "/Tabularix-Reporter.html");
+    QTest::qWait(0);
     EXPECT_TRUE(dialogs.shown().empty());
 
     EnvironmentOverride elsewhere;
@@ -301,6 +295,24 @@ TEST_F(MainWindowTest, HelpOpensTheHelpPageOrSaysItIsMissing)
     child<QAction>("MHelp2")->trigger();
     EXPECT_EQ(shownTexts(),
               QStringList{"The help file \"" + world.root() + "/Tabularix-Reporter.html\" is not found."});
+}
+
+TEST_F(MainWindowTest, HelpSaysSoWhenNoBrowserCanBeStarted)
+{
+    const QString message = "The help file \"" TABULARIX_RESOURCE_DIR
+                            "/Tabularix-Reporter.html\" could not be opened: no web browser could be started. "
+                            "Please open it with a web browser of your choice.";
+    // An opener that finds no browser ends with a failure status; one that is not installed cannot start.
+    for (const QString& opener : {QString("/bin/false"), world.root() + "/no-such-opener"}) {
+        services.opener = platform::DesktopOpener(opener);
+        make();
+        dialogs.answer(Answer::Ok);
+        const std::size_t before = dialogs.shown().size();
+        child<QAction>("MHelp2")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.shown().size() > before; })) << opener.toStdString();
+        EXPECT_EQ(dialogs.shown().back().text, message);
+        EXPECT_EQ(dialogs.shown().back().icon, platform::Icon::Exclamation);
+    }
 }
 
 TEST_F(MainWindowTest, AboutShowsWithoutBlockingAndOkClosesIt)
@@ -384,5 +396,3 @@ TEST_F(MainWindowTest, EndAndClosingEndTheProgramWithStatusZero)
 
 } // namespace
 } // namespace reporter
-
-#include "main_window_test.moc"

@@ -1,0 +1,270 @@
+// The main window's menu items reach the program's windows and jobs: report registration, editing
+// and deletion, the mail server settings, compaction and backup now and their schedule windows, and
+// the mail delivery that the scheduler calls, each in a library made by the test.
+#include "reporter_support.h"
+
+#include "platform/archive/ZipArchive.h"
+#include "reporter/automation/Form10.h"
+#include "reporter/automation/Form14.h"
+#include "reporter/automation/Form3.h"
+#include "reporter/automation/Form4.h"
+#include "reporter/definition/FormDeleteRep.h"
+#include "reporter/definition/FormEditRep.h"
+#include "reporter/definition/FormRegNewRep.h"
+#include "tests/reporter/automation/LibraryFixture.h"
+#include "tests/support/LoopbackSmtpServer.h"
+#include "tests/support/QtApplicationForTest.h"
+#include "tests/support/WindowActions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace reporter {
+namespace {
+
+using platform::Answer;
+
+class MenuWiringTest : public testing::ReporterTest {
+protected:
+    void SetUp() override
+    {
+        world.makeLibrary(world.library());
+        QFile(world.library() + "/report.mdb").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        world.writeDataLocation(world.library());
+        start();
+        ASSERT_TRUE(form->isVisible());
+    }
+
+    void trigger(const char* item) const
+    {
+        QAction* action = child<QAction>(item);
+        ASSERT_TRUE(action->isEnabled()) << item;
+        action->trigger();
+    }
+
+    // The visible windows of one kind that the main window owns.
+    template <typename Window> QList<Window*> shownWindows() const
+    {
+        QList<Window*> shown;
+        for (Window* window : form->findChildren<Window*>()) {
+            if (window->isVisible())
+                shown << window;
+        }
+        return shown;
+    }
+    template <typename Window> QList<QWidget*> shownWidgets() const
+    {
+        QList<QWidget*> shown;
+        for (Window* window : shownWindows<Window>())
+            shown << window;
+        return shown;
+    }
+};
+
+TEST_F(MenuWiringTest, RegisterNewReportOpensTheRegistrationModallyFromTheMenuAndTheButton)
+{
+    for (const bool fromButton : {false, true}) {
+        if (fromButton)
+            click(form.get(), "Command4");
+        else
+            trigger("MRegisterNew");
+        const QList<FormRegNewRep*> shown = shownWindows<FormRegNewRep>();
+        ASSERT_EQ(shown.size(), 1) << fromButton;
+        EXPECT_EQ(shown[0]->windowModality(), Qt::ApplicationModal);
+        shown[0]->close();
+        runEvents();
+        EXPECT_TRUE(form->findChildren<FormRegNewRep*>().isEmpty()) << "a closed registration window goes";
+    }
+}
+
+TEST_F(MenuWiringTest, ARegistrationFromTheMenuReachesTheReportList)
+{
+    const QString workbook = world.root() + "/Sales report.xlsx";
+    ASSERT_TRUE(QFile::copy(TABULARIX_SOURCE_DIR "/tests/reporter/definition/fixtures/Report.xlsx", workbook));
+    // The wizard lists the library's data forms.
+    ASSERT_TRUE(QFile::copy(TABULARIX_RESOURCE_DIR "/forms.mdb", world.library() + "/forms.mdb"));
+    trigger("MRegisterNew");
+    FormRegNewRep* registration = shownWindows<FormRegNewRep>().value(0);
+    ASSERT_NE(registration, nullptr);
+    dialogs.answerFile(workbook);
+    click(registration, "Command1");
+    ASSERT_EQ(module.reports.size(), 1u);
+    EXPECT_EQ(module.reports[0].strFile, "Sales report.xlsx");
+    EXPECT_TRUE(QFileInfo(world.library() + "/Report_Forms/Sales report.xlsx").isFile());
+    ASSERT_NE(registration->wizard(), nullptr);
+    // Closing the wizard closes the registration with it.
+    registration->wizard()->close();
+    runEvents();
+    EXPECT_TRUE(form->findChildren<FormRegNewRep*>().isEmpty());
+}
+
+TEST_F(MenuWiringTest, TheWindowsShownWithoutWaitingOpenOnceEach)
+{
+    world.registerReport(world.library(), "Sales.xlsx");
+    form->close(); // a fresh start reads the report just registered
+    start();
+    const struct {
+        const char* item;
+        std::function<QList<QWidget*>()> windows;
+    } cases[] = {
+        {"MEditReport", [this] { return shownWidgets<FormEditRep>(); }},
+        {"MDeleteReport", [this] { return shownWidgets<FormDeleteRep>(); }},
+        {"MEmailAccount", [this] { return shownWidgets<Form4>(); }},
+        {"MCompactSchedule", [this] { return shownWidgets<Form3>(); }},
+        {"MBackupSchedule", [this] { return shownWidgets<Form14>(); }},
+    };
+    for (const auto& c : cases) {
+        trigger(c.item);
+        trigger(c.item); // shown again: the same window comes forward
+        const QList<QWidget*> shown = c.windows();
+        ASSERT_EQ(shown.size(), 1) << c.item;
+        EXPECT_FALSE(shown[0]->isModal()) << c.item;
+        shown[0]->close();
+        runEvents();
+        EXPECT_TRUE(c.windows().isEmpty()) << c.item;
+        trigger(c.item); // and after it was closed, a new one opens
+        ASSERT_EQ(c.windows().size(), 1) << c.item;
+        c.windows()[0]->close();
+        runEvents();
+    }
+}
+
+TEST_F(MenuWiringTest, TheScheduleListsOfferOfTheMailServerOpensItModally)
+{
+    dialogs.answer(Answer::Yes); // no mail server yet: set one up now?
+    trigger("MScheduleReport");
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith("If you want to deliver report by email")) << shownTexts()[0].toStdString();
+    const QList<Form4*> shown = shownWindows<Form4>();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->windowModality(), Qt::ApplicationModal);
+    shown[0]->close();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == "Form5")
+            window->close();
+    }
+    runEvents();
+}
+
+TEST_F(MenuWiringTest, TheEditAndDeleteWindowsListTheRegisteredReports)
+{
+    world.registerReport(world.library(), "Sales.xlsx");
+    world.registerReport(world.library(), "Costs.xlsm");
+    form->close();
+    start();
+    for (const char* item : {"MEditReport", "MDeleteReport"}) {
+        trigger(item);
+        QComboBox* choice = nullptr;
+        if (auto edit = shownWindows<FormEditRep>(); !edit.isEmpty())
+            choice = edit[0]->findChild<QComboBox*>("Combo1");
+        else if (auto deletion = shownWindows<FormDeleteRep>(); !deletion.isEmpty())
+            choice = deletion[0]->findChild<QComboBox*>("Combo1");
+        ASSERT_NE(choice, nullptr) << item;
+        QStringList listed;
+        for (int i = 0; i < choice->count(); ++i)
+            listed << choice->itemText(i);
+        EXPECT_EQ(listed, (QStringList{"Costs.xlsm", "Sales.xlsx"})) << item;
+        choice->window()->close();
+        runEvents();
+    }
+}
+
+TEST_F(MenuWiringTest, TheScheduleWindowsWriteTheSettingsFileOfTheMainWindow)
+{
+    trigger("MCompactSchedule");
+    Form3* compaction = shownWindows<Form3>().value(0);
+    ASSERT_NE(compaction, nullptr);
+    compaction->findChild<QComboBox*>("Combo1")->setCurrentText("Everyday");
+    compaction->findChild<QComboBox*>("Combo2")->setCurrentText("02:00");
+    click(compaction, "Command1");
+    EXPECT_EQ(form->settings().ReadIni("cpct", "Freq"), "Everyday");
+    EXPECT_EQ(form->settings().ReadIni("cpct", "Time"), "02:00");
+    EXPECT_EQ(module.strCpctTime, "02:00");
+
+    trigger("MBackupSchedule");
+    Form14* backup = shownWindows<Form14>().value(0);
+    ASSERT_NE(backup, nullptr);
+    dialogs.answerFolder(world.root());
+    click(backup, "Command2"); // Browse
+    EXPECT_EQ(dialogs.shown().back().title, "Choose folder");
+    click(backup, "Command1");
+    EXPECT_EQ(form->settings().ReadIni("backup", "Location"), world.root());
+    EXPECT_EQ(module.strBackupLocation, world.root());
+    EXPECT_EQ(fileMode(world.settingsFile("TYRP.ini")), 0600);
+}
+
+TEST_F(MenuWiringTest, CompactNowShrinksTheLibrarysDatabasesAndKeepsTheirRows)
+{
+    const QString datafile = world.library() + "/Database/Sales.mdb";
+    makeDatabase(datafile);
+    const qint64 before = sizeOf(datafile);
+    const std::string rows = dumpDatabase(datafile);
+
+    trigger("MCompactNow");
+    runEvents();
+
+    EXPECT_LT(sizeOf(datafile), before);
+    EXPECT_EQ(dumpDatabase(datafile), rows);
+    EXPECT_EQ(integrityOf(datafile), "ok");
+    EXPECT_TRUE(child<QAction>("MCompactNow")->isEnabled()); // given back when the job ended
+    EXPECT_TRUE(dialogs.shown().empty()) << "nothing was skipped, so nothing is said";
+}
+
+TEST_F(MenuWiringTest, BackupNowAsksForTheFolderAndLeavesAStampedArchiveThere)
+{
+    makeDatabase(world.library() + "/Database/Sales.mdb");
+    const QString destination = world.root() + "/Backups";
+    QDir().mkpath(destination);
+
+    dialogs.answerFolder(""); // cancelled: no backup
+    trigger("MBackupNow");
+    runEvents();
+    EXPECT_TRUE(QDir(destination).isEmpty());
+
+    dialogs.answerFolder(destination);
+    trigger("MBackupNow");
+    runEvents();
+    const QStringList made = QDir(destination).entryList(QDir::Files);
+    ASSERT_EQ(made, QStringList{"(2024-03-04_08-30-00)Tabularix_Data.Zip"});
+    const QStringList entries = platform::verifyZip(destination + '/' + made[0]);
+    EXPECT_TRUE(entries.contains("Tabularix_Data/Database/Sales.mdb")) << entries.join(", ").toStdString();
+    EXPECT_TRUE(entries.contains("Tabularix_Data/report.mdb")) << entries.join(", ").toStdString();
+    EXPECT_EQ(dialogs.shown().back().title, "Choose folder");
+    EXPECT_FALSE(module.blnArcBusy);
+    EXPECT_TRUE(child<QAction>("MBackupNow")->isEnabled());
+}
+
+TEST_F(MenuWiringTest, TheMailDeliveryZipsTheReportWithTheArchiverAndSendsTheZip)
+{
+    LoopbackSmtpServer server;
+    module.strSmtpServer = server.address();
+    module.strSmtpFrom = "reports@example.org";
+    const QByteArray reportBytes = "a saved report, zipped on its way";
+    const QString report = world.library() + "/Reports/(2024-03-04_08-30-00)Sales.xlsx";
+    writeFile(report, reportBytes);
+    world.writeSettingsFile("M240304-083000", "Sales\r\na@example.org\r\n\r\nSee the zip.\r\nZipComp\r\n");
+
+    EXPECT_TRUE(form->mailDelivery().MailReport("M240304-083000", report));
+
+    ASSERT_EQ(server.mails().size(), 1);
+    const QJsonObject attachment = server.mails().at(0)["attachments"].toArray().at(0).toObject();
+    EXPECT_EQ(attachment["filename"].toString(), "(2024-03-04_08-30-00)Sales.zip");
+    const QString received = world.root() + "/received.zip";
+    writeFile(received, QByteArray::fromBase64(attachment["data"].toString().toLatin1()));
+    EXPECT_EQ(platform::verifyZip(received), QStringList{"(2024-03-04_08-30-00)Sales.xlsx"});
+    EXPECT_FALSE(QFileInfo::exists(world.library() + "/Reports/(2024-03-04_08-30-00)Sales.zip"));
+    EXPECT_TRUE(QFileInfo::exists(report));
+    EXPECT_FALSE(module.blnArcBusy);
+    // The dial-up status window is the main window's, and stays hidden without dial-up.
+    ASSERT_NE(form->findChild<Form10*>(), nullptr);
+    EXPECT_FALSE(form->findChild<Form10*>()->isVisible());
+}
+
+} // namespace
+} // namespace reporter
