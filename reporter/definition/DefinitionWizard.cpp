@@ -4,6 +4,7 @@
 #include "reporter/core/ConditionString.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace reporter {
@@ -46,6 +47,16 @@ Refusal badReference(const QString& reference, Focus focus)
 bool listed(const QStringList& list, const QString& text)
 {
     return list.contains(text, Qt::CaseInsensitive);
+}
+
+// The list item that `text` names without regard to case, spelt as the list spells it; `text` when
+// no item does.
+QString listSpelling(const QStringList& list, const QString& text)
+{
+    for (const QString& item : list)
+        if (item.compare(text, Qt::CaseInsensitive) == 0)
+            return item;
+    return text;
 }
 
 } // namespace
@@ -248,7 +259,22 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
             return {std::move(refusal), show(screen), {}};
         }
     }
-    return {std::nullopt, screen, {m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount}};
+    // A name typed in another letter case is written as its list spells it: the report engine opens
+    // the datafile by that name on a file system that tells cases apart, and matches the data name
+    // of a condition exactly.
+    std::vector<ReportPage> pages(m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount);
+    std::map<QString, QStringList> dataNames; // of each data form, read once
+    for (ReportPage& page : pages) {
+        page.WorkSheet = listSpelling(m_lists.sheetNames, page.WorkSheet);
+        page.DataFrom = listSpelling(m_lists.dataForms, page.DataFrom);
+        if (!page.DataName.isEmpty() && !page.DataFrom.isEmpty() && m_lists.dataNames) {
+            const auto [names, unread] = dataNames.try_emplace(page.DataFrom);
+            if (unread)
+                names->second = m_lists.dataNames(page.DataFrom);
+            page.DataName = listSpelling(names->second, page.DataName);
+        }
+    }
+    return {std::nullopt, screen, std::move(pages)};
 }
 
 Screen DefinitionWizard::deleteCurrent(const Screen& screen)

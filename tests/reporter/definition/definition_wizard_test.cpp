@@ -381,6 +381,38 @@ TEST(DefinitionWizardFinish, TakesInThePageShownOnlyWithATarget)
     }
 }
 
+TEST(DefinitionWizardFinish, NamesTypedInAnotherCaseAreWrittenAsTheirListsSpellThem)
+{
+    // The datafile is opened by the written data form name, and file names tell cases apart.
+    const struct {
+        const char* name;
+        QString sheet, dataFrom, dataName;
+        QString writtenSheet, writtenDataFrom, writtenDataName;
+    } cases[] = {
+        {"as listed", "Summary", "Sales.xlsx", "Qty", "Summary", "Sales.xlsx", "Qty"},
+        {"other cases", "SUMMARY", "sales.XLSX", "qty", "Summary", "Sales.xlsx", "Qty"},
+        {"left empty", "", "", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefinitionWizard wizard(lists());
+        Screen screen = cellScreen("B2");
+        screen.cell.WorkSheet = c.sheet;
+        screen.cell.DataFrom = c.dataFrom;
+        screen.cell.DataName = c.dataName;
+        screen = wizard.next(screen).screen; // kept by "Next  >>" as typed
+        screen = wizard.prev(screen);
+        screen.cell.TargetArea_from = "C3"; // and the page shown, taken in by Finish
+        const DefinitionWizard::Finish finish = wizard.finish(screen);
+        ASSERT_FALSE(finish.refusal) << finish.refusal->message.toStdString();
+        ASSERT_EQ(finish.pages.size(), 1u);
+        EXPECT_EQ(finish.pages[0].WorkSheet, c.writtenSheet);
+        EXPECT_EQ(finish.pages[0].DataFrom, c.writtenDataFrom);
+        EXPECT_EQ(finish.pages[0].DataName, c.writtenDataName);
+        EXPECT_EQ(finish.pages[0].TargetArea_from, QString("C3"));
+    }
+}
+
 TEST(DefinitionWizardFinish, APageThatFailsTheChecksIsShownAndNothingIsReturned)
 {
     DefinitionWizard refused(lists());
