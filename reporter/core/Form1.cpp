@@ -72,8 +72,7 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
       m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_scheduler(module, services.clock, m_jobs)
 {
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
-    // A scheduled run waits while the user's own run is in progress, and reports its own failure.
-    m_jobs.manualRunInProgress = [this] { return m_module.blnReportRunning; };
+    // A scheduled run reports its own failure.
     m_jobs.CreateScheduledReport = [this]() -> std::optional<QString> {
         UnattendedRunMessages messages([this](const QString& text) { notifyUnattended(text); });
         const RunResult result = CreateScheduledReport(m_module, m_services.clock, messages);
@@ -509,6 +508,14 @@ void Form1::wireOpeners()
     m_mailDelivery = std::make_unique<MailDelivery>(MailDelivery::Parts{m_module, m_services.folders.settings(),
                                                                         *m_services.objRasDial, *m_form10, m_notices,
                                                                         std::move(zip), m_services.clock});
+
+    // The scheduler's mail, compaction and backup: the delivery and the maintenance report their own
+    // failures without blocking.
+    m_jobs.MailReport = [this](const QString& mailFile, const QString& savedReport) {
+        m_mailDelivery->MailReport(mailFile, savedReport);
+    };
+    m_jobs.MCompactNow_Click = [this] { m_maintenance->RunScheduledCompaction(); };
+    m_jobs.RunScheduledBackup = [this] { m_maintenance->RunScheduledBackup(); };
 
     setOpener(Opener::RegisterNew, [this] { showRegistration(); });
     setOpener(Opener::EditReport, [this] { MEditReport_Click(); });

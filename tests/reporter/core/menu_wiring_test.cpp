@@ -240,6 +240,26 @@ TEST_F(MenuWiringTest, BackupNowAsksForTheFolderAndLeavesAStampedArchiveThere)
     EXPECT_TRUE(child<QAction>("MBackupNow")->isEnabled());
 }
 
+TEST_F(MenuWiringTest, TheSchedulersCompactionAndBackupRunTheMaintenanceWithoutAQuestion)
+{
+    const QString datafile = world.library() + "/Database/Sales.mdb";
+    makeDatabase(datafile);
+    const qint64 before = sizeOf(datafile);
+    const QString destination = world.root() + "/Backups";
+    QDir().mkpath(destination);
+    module.strBackupLocation = destination;
+
+    ScheduledJobs& jobs = form->scheduledJobs();
+    ASSERT_TRUE(jobs.MCompactNow_Click && jobs.RunScheduledBackup && jobs.MailReport);
+    jobs.MCompactNow_Click();
+    jobs.RunScheduledBackup();
+    runEvents();
+
+    EXPECT_LT(sizeOf(datafile), before);
+    EXPECT_EQ(QDir(destination).entryList(QDir::Files), QStringList{"(2024-03-04_08-30-00)Tabularix_Data.Zip"});
+    EXPECT_TRUE(dialogs.shown().empty()) << "an unattended job asks nothing";
+}
+
 TEST_F(MenuWiringTest, TheMailDeliveryZipsTheReportWithTheArchiverAndSendsTheZip)
 {
     LoopbackSmtpServer server;
