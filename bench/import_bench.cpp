@@ -1,7 +1,9 @@
 // Benchmark of the workbook import: a workbook of 2,000 rows x 50 numbers with one label row and one
 // label column (100,000 data cells) imported into a fresh datafile, whole process, side by side with
 // a python3 script that reads the same block with openpyxl and inserts the same rows with sqlite3 in
-// one transaction. Prints the best of a few rounds of each, their ratio, and each process's peak
+// one transaction. The import runs twice: as a process of its own that calls the import alone, and
+// as the built Tabularix_Encoder with the workbook on its command line (start-up, archive copy and
+// all). Prints the best of a few rounds of each, their ratio, and each process's peak
 // resident memory beside the size of the unpacked sheet.
 //
 //   import_bench [rounds]
@@ -15,6 +17,7 @@
 #include "platform/os/FileCopy.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -74,6 +77,13 @@ struct Run {
 double seconds(const timeval& time)
 {
     return time.tv_sec + time.tv_usec / 1e6;
+}
+
+void writeText(const QString& file, const QString& text)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) != text.toUtf8().size())
+        throw std::runtime_error("cannot write " + file.toStdString());
 }
 
 // Runs a program to its end; its wall time and peak resident memory.
@@ -142,6 +152,7 @@ int benchmark(int rounds)
     // A library with the form registered: the block B2:AY2001, labels on row 1 and in column A.
     const QString location = dir.path() + "/Tabularix_Data";
     QDir().mkpath(location + "/Database");
+    QDir().mkpath(location + "/ExcelData");
     platform::copyFile(library::toPath(resources + "/forms.mdb"), library::toPath(location + "/forms.mdb"));
     const library::FormsCatalogue catalogue(location);
     library::DataArea area;
@@ -159,9 +170,33 @@ int benchmark(int rounds)
     const library::Datafile datafile(location, formName);
     const std::filesystem::path pythonDatafile = library::toPath(dir.path() + "/python.mdb");
 
+    // The program's own folders, as an earlier start left them: the library known, the first-run
+    // set-up done. Every child inherits them; only the program reads them.
+    const QString settings = dir.path() + "/settings";
+    const QString runtime = dir.path() + "/runtime";
+    QDir().mkpath(settings);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeText(settings + "/DataLocation.txt", location + "\r\n");
+    writeText(settings + "/AddIn", {});
+    qputenv("TABULARIX_SETTINGS", QFile::encodeName(settings));
+    qputenv("TABULARIX_RESOURCES", QFile::encodeName(resources));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
     Run ours{1e9, 1e9, 0};
+    Run program{1e9, 1e9, 0};
     Run theirs{1e9, 1e9, 0};
     for (int round = 0; round < rounds; ++round) {
+        datafile.createFromTemplate(resources);
+        const Run started = measure({TABULARIX_ENCODER_BINARY, workbook.toStdString()});
+        program = {std::min(program.seconds, started.seconds), std::min(program.cpuSeconds, started.cpuSeconds),
+                   std::max(program.peakKiB, started.peakKiB)};
+        const std::int64_t landed = countRows(datafile.file(), "1");
+        if (landed != std::int64_t{rows} * columns) {
+            std::cerr << "wrong row count of the program: " << landed << '\n';
+            return 1;
+        }
         datafile.createFromTemplate(resources);
         platform::copyFile(library::toPath(resources + "/data.mdb"), pythonDatafile);
         const Run own = measure({"/proc/self/exe", "--import", location.toStdString(), workbook.toStdString()});
@@ -189,10 +224,14 @@ int benchmark(int rounds)
     std::printf("                                  wall time   cpu time   peak memory\n");
     std::printf("  ours (whole process)           %8.3f s %8.3f s  %7.1f MiB\n", ours.seconds, ours.cpuSeconds,
                 ours.peakKiB / 1024.0);
+    std::printf("  Tabularix_Encoder command line %8.3f s %8.3f s  %7.1f MiB\n", program.seconds, program.cpuSeconds,
+                program.peakKiB / 1024.0);
     std::printf("  openpyxl + sqlite3 (python3)   %8.3f s %8.3f s  %7.1f MiB\n", theirs.seconds, theirs.cpuSeconds,
                 theirs.peakKiB / 1024.0);
     std::printf("  speed-up                       %8.1f x %8.1f x\n", theirs.seconds / ours.seconds,
                 theirs.cpuSeconds / ours.cpuSeconds);
+    std::printf("  speed-up of the command line   %8.1f x %8.1f x\n", theirs.seconds / program.seconds,
+                theirs.cpuSeconds / program.cpuSeconds);
     std::printf("  unpacked sheet XML              %8.1f MiB\n", sheetMiB);
     std::printf("  our peak / unpacked sheet       %8.1f   (%.1f without the %.1f MiB of an idle process)\n",
                 ours.peakKiB / 1024.0 / sheetMiB, (ours.peakKiB - idle.peakKiB) / 1024.0 / sheetMiB,

@@ -32,16 +32,22 @@ namespace {
 
 // The user sees one of two fixed messages, chosen by the kind of failure: a workbook or datafile that
 // cannot be opened and the writing of the import record show the first; reading the catalogue and the
-// workbook's cells, and writing the cell records, the second. The real cause goes to standard error.
+// workbook's cells, and writing the cell records, the second. The real cause goes to standard error;
+// a cause that the user can mend in the workbook (a text too long for a cell) is shown as well.
 enum class Phase { One, Two };
 
 class ImportFailure : public std::runtime_error {
 public:
-    ImportFailure(Phase phase, const std::string& cause) : std::runtime_error(cause), m_phase(phase) {}
+    ImportFailure(Phase phase, const std::string& cause, bool shownToUser = false)
+        : std::runtime_error(cause), m_phase(phase), m_shownToUser(shownToUser)
+    {
+    }
     Phase phase() const { return m_phase; }
+    bool shownToUser() const { return m_shownToUser; }
 
 private:
     Phase m_phase;
+    bool m_shownToUser;
 };
 
 // Runs one step of the import; any failure of it becomes a failure of `phase`.
@@ -51,6 +57,8 @@ template <typename Step> auto inPhase(Phase phase, Step&& step) -> decltype(step
         return step();
     } catch (const ImportFailure&) {
         throw;
+    } catch (const platform::CellTextTooLongError& error) {
+        throw ImportFailure(phase, error.what(), true);
     } catch (const std::exception& error) {
         throw ImportFailure(phase, error.what());
     }
@@ -285,8 +293,10 @@ bool WorkbookImport::RWData(const QString& strFileName, const QString& strImport
     } catch (const ImportFailure& failure) {
         // The datafile's transaction is rolled back by now: nothing of the import is left.
         qWarning().noquote() << QStringLiteral("Import of %1 failed: %2").arg(strFileName, failure.what());
-        m_dialogs.message(failure.phase() == Phase::One ? phase1Message : phase2Message, platform::Icon::Exclamation,
-                          platform::Buttons::Ok);
+        QString message = failure.phase() == Phase::One ? phase1Message : phase2Message;
+        if (failure.shownToUser())
+            message += "\n\n" + QString::fromStdString(failure.what());
+        m_dialogs.message(message, platform::Icon::Exclamation, platform::Buttons::Ok);
         showProgress(m_maximum, 0, false);
         return false;
     }

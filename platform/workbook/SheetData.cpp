@@ -157,7 +157,8 @@ private:
 
     [[noreturn]] void failTooLong() const
     {
-        fail("the cell " + cellName() + " holds a text of more than 32,767 characters, more than a cell can hold");
+        throw CellTextTooLongError(m_where + ": the cell " + cellName() +
+                                   " holds a text of more than 32,767 characters, more than a cell can hold");
     }
 
     void startRow(const XmlAttributes& attributes)
@@ -441,12 +442,15 @@ void SheetData::finishParse(bool sorted)
 
 const SheetData::Entry* SheetData::find(std::int32_t row, std::int32_t column) const
 {
+    if (m_next < m_cells.size() && m_cells[m_next].row == row && m_cells[m_next].column == column)
+        return &m_cells[m_next++];
     Entry key{};
     key.row = row;
     key.column = static_cast<std::uint16_t>(column);
     const auto found = std::lower_bound(m_cells.begin(), m_cells.end(), key, before);
     if (found == m_cells.end() || found->row != row || found->column != column)
         return nullptr;
+    m_next = static_cast<std::size_t>(found - m_cells.begin()) + 1;
     return &*found;
 }
 

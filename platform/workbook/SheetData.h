@@ -36,6 +36,8 @@ public:
     // The same for a part read in pieces as it inflates (see parseXmlPieces).
     static SheetData parse(const XmlPieces& xml, const SharedStrings& shared, bool date1904, const std::string& where);
 
+    // Reads in row order (an area, cell after cell) find each cell next to the last one found,
+    // without a search.
     const Entry* find(std::int32_t row, std::int32_t column) const;
     static CellKind kind(const Entry& entry) { return static_cast<CellKind>(entry.kind); }
     static bool hasFormula(const Entry& entry) { return entry.flags & formulaFlag; }
@@ -69,6 +71,7 @@ private:
 
     const SharedStrings* m_shared = nullptr;
     std::vector<Entry> m_cells;
+    mutable std::size_t m_next = 0; // the entry after the one find() gave last
     StringPool m_texts;
     std::map<std::int32_t, std::uint32_t> m_rowStyles;
     std::vector<ColumnStyle> m_columnStyles;

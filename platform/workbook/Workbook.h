@@ -18,6 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A cell holds a text longer than a cell of the spreadsheet program can (32,767 characters); the
+// message names the workbook, the sheet and the cell.
+class CellTextTooLongError : public WorkbookError {
+public:
+    using WorkbookError::WorkbookError;
+};
+
 // The file is no Office Open XML workbook at all (not a zip package, a legacy .xls, a binary .xlsb,
 // a package without a workbook): it must be saved as .xlsx.
 class NotAWorkbookError : public WorkbookError {

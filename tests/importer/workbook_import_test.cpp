@@ -273,6 +273,19 @@ TEST_F(ImportTest, aWorkbookSavedByExcelImportsTheDatesItShows)
                                         "1927/05/18|-|-|-|-|-|-", "2173/10/14|-|-|-|-|-|-", "4637/11/26|-|-|-|-|-|-"}));
 }
 
+TEST_F(ImportTest, aTextLongerThanACellHoldsFailsNamingTheWorkbookSheetAndCell)
+{
+    const QString workbook = QStringLiteral(TABULARIX_SOURCE_DIR "/tests/importer/fixtures/import/long_text.xlsx");
+    registerForm({area("Grid", "B3", nullptr)});
+    EXPECT_FALSE(failingImport(workbook));
+    ASSERT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_EQ(m_dialogs.shown().at(0).text,
+              encoder::WorkbookImport::phase2Message + "\n\nThe workbook \"" + workbook +
+                  "\", sheet \"Grid\" (xl/worksheets/sheet1.xml): the cell B2 holds a text of more than 32,767 "
+                  "characters, more than a cell can hold");
+    EXPECT_TRUE(dataRows().empty());
+}
+
 // ---- Failures of the definition or the workbook: the second message, nothing written
 
 struct FailureCase {

@@ -1,7 +1,7 @@
 #include "library/Datafile.h"
 
-#include "library_test_support.h"
 #include "library/LibraryPaths.h"
+#include "library_test_support.h"
 #include "platform/db/Database.h"
 
 #include <QFileInfo>

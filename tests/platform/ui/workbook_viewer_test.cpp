@@ -1,5 +1,5 @@
-#include "platform/ui/WorkbookViewer.h"
 #include "platform/ui/SheetTableModel.h"
+#include "platform/ui/WorkbookViewer.h"
 #include "platform/workbook/Workbook.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"

@@ -115,6 +115,33 @@ TEST_F(SheetDataTest, CellsOutOfOrderAreFoundAndTheLastOfAPositionWins)
     EXPECT_EQ(data.cellCount(), 3u);
 }
 
+TEST_F(SheetDataTest, CellsAreFoundInAnyOrderOfReadingAlsoAfterWritesInsertedCells)
+{
+    SheetData data = parse(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="D1"><v>4</v></c></row>)"
+                           R"(<row r="2"><c r="A2"><v>5</v></c></row>)");
+    const auto value = [&](std::int32_t row, std::int32_t column) {
+        const SheetData::Entry* entry = data.find(row, column);
+        return entry ? entry->value.number : -1.0;
+    };
+    struct Read {
+        std::int32_t row, column;
+        double expected; // -1: no cell
+    };
+    const Read inRowOrder[] = {{1, 1, 1}, {1, 2, 2}, {1, 3, -1}, {1, 4, 4}, {2, 1, 5}, {2, 2, -1}};
+    const Read backwards[] = {{2, 1, 5}, {1, 4, 4}, {1, 2, 2}, {1, 1, 1}};
+    for (const auto& reads : {std::vector<Read>(std::begin(inRowOrder), std::end(inRowOrder)),
+                              std::vector<Read>(std::begin(backwards), std::end(backwards))}) {
+        for (const Read& read : reads)
+            EXPECT_EQ(value(read.row, read.column), read.expected) << read.row << "," << read.column;
+    }
+    // After the read of A1, C1 is written between B1 and D1: the entry after A1's is now another.
+    EXPECT_EQ(value(1, 1), 1);
+    data.write(1, 3, CellValue::ofNumber(3));
+    data.write(1, 1, CellValue::ofNumber(10));
+    for (const Read& read : {Read{1, 1, 10}, Read{1, 2, 2}, Read{1, 3, 3}, Read{1, 4, 4}, Read{2, 1, 5}})
+        EXPECT_EQ(value(read.row, read.column), read.expected) << read.row << "," << read.column;
+}
+
 TEST_F(SheetDataTest, AnAbsentCellTakesItsRowStyleElseItsColumnStyle)
 {
     const SheetData data = parse(R"(<row r="2" s="4" customFormat="1"/><row r="3" s="5"/>)",
