@@ -339,22 +339,27 @@ void EntryFill::FillDataArea()
     }
 }
 
-void EntryFill::write(std::int32_t columnCode, std::int32_t row, const platform::CellValue& value)
+void EntryFill::write(std::int32_t columnCode, std::int32_t row, platform::CellValue value)
 {
-    m_pending.push_back({row, columnCode - columnCodeOffset, value});
+    m_pending.push_back({row, columnCode - columnCodeOffset, std::move(value)});
 }
 
 // The cells go into the sheet row by row, the order in which the sheet keeps them, so that a large
 // area costs no more than its cells; where a cell was written twice the later value stays.
 void EntryFill::flush()
 {
-    std::stable_sort(m_pending.begin(), m_pending.end(), [](const PendingCell& a, const PendingCell& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    std::vector<std::uint32_t> order(m_pending.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const PendingCell& x = m_pending[a];
+        const PendingCell& y = m_pending[b];
+        return x.row != y.row ? x.row < y.row : x.column < y.column;
     });
-    for (std::size_t i = 0; i < m_pending.size(); ++i) {
-        const PendingCell& cell = m_pending[i];
-        const bool overwritten =
-            i + 1 < m_pending.size() && m_pending[i + 1].row == cell.row && m_pending[i + 1].column == cell.column;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const PendingCell& cell = m_pending[order[i]];
+        const bool overwritten = i + 1 < order.size() && m_pending[order[i + 1]].row == cell.row &&
+                                 m_pending[order[i + 1]].column == cell.column;
         if (!overwritten)
             m_workbook.setValue(m_sheet, cell.row, cell.column, cell.value);
     }
@@ -476,11 +481,15 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
 
     std::vector<std::pair<const std::string*, ValueRow>> kept; // for an order: the import's date, the row
     ValueRow row;
+    auto import = imports.end();
     while (rows.step()) {
-        row.regId = rows.integer(0);
-        const auto import = imports.find(row.regId);
+        // An import's values lie together: the last one found is most often the one.
+        const std::int64_t regId = rows.integer(0);
+        if (import == imports.end() || import->first != regId)
+            import = imports.find(regId);
         if (import == imports.end())
             continue;
+        row.regId = regId;
         row.data.assign(rows.textView(1));
         for (std::size_t i = 0; i < parameters.size(); ++i)
             row.parameters[static_cast<std::size_t>(parameters[i])].assign(rows.textView(static_cast<int>(i) + 2));
@@ -693,6 +702,9 @@ void EntryFill::fillTable(bool useX, bool useY)
     const std::size_t ny = useY ? yAxis.labels.size() : 1;
     if (nx == 0 || ny == 0)
         return;
+    if (static_cast<std::int64_t>(nx) * static_cast<std::int64_t>(ny) > largestRectangle)
+        throw EntryFault(
+            QStringLiteral("The table has %1 x %2 crossing cells, too many for one area.").arg(nx).arg(ny));
 
     const Function function = functionOf(m_entry.strDataFunction);
     std::vector<Tally> tallies(nx * ny);

@@ -67,7 +67,7 @@ private:
     template <typename Visit> void readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit);
     bool passesParameters(const ValueRow& row) const;
     bool qualifies(const ValueRow& row) const;
-    void write(std::int32_t columnCode, std::int32_t row, const platform::CellValue& value);
+    void write(std::int32_t columnCode, std::int32_t row, platform::CellValue value);
     void flush();
     QString entryName() const;
 

@@ -7,6 +7,7 @@
 #include "reporter/automation/Form5.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/DataLocationChoice.h"
+#include "reporter/core/ManualReport.h"
 #include "reporter/core/RegisteredReports.h"
 #include "reporter/core/ReportRun.h"
 #include "reporter/core/RunMessages.h"
@@ -93,6 +94,11 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
     Timer2->setInterval(timerInterval);
     connect(Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
     Timer1->start();
+
+    m_manualReport = std::make_unique<ManualReport>(m_module, m_services, this);
+    setOpener(Opener::CreateReport, [this] { m_manualReport->Command1_Click(); });
+    // A scheduled report never starts inside the user's run: it waits for the run's end.
+    m_jobs.manualRunInProgress = [this] { return m_manualReport->inProgress(); };
 
     setOpener(Opener::ScheduleList, [this] {
         auto* list = new Form5(m_module, m_services, m_scheduleHooks, this);

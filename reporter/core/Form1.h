@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -25,6 +26,8 @@ class QTableWidget;
 class QTimer;
 
 namespace reporter {
+
+class ManualReport;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -131,6 +134,7 @@ private:
     int m_exitStatus = 0;
     bool m_trayAvailable;
     ScheduledJobs m_jobs;
+    std::unique_ptr<ManualReport> m_manualReport; // "Create report now"
     ScheduleWindowHooks m_scheduleHooks;
     Scheduler m_scheduler;
     std::map<Opener, std::function<void()>> m_openers;

@@ -1,10 +1,9 @@
 // Writing cells of a template and saving it under a new name.
 #include "platform/workbook/Workbook.h"
 
+#include "tests/support/LibreOffice.h"
 #include "workbook_test_support.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include <gmock/gmock.h>
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
 
 using namespace platform;
@@ -324,16 +322,6 @@ TEST_F(WorkbookWrite, WritesThatCannotBeMadeThrow)
 
 // ---- a real spreadsheet program reads what we wrote
 
-QString findSoffice()
-{
-    for (const char* name : {"soffice", "libreoffice"}) {
-        const QString found = QStandardPaths::findExecutable(name);
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
-}
-
 TEST_F(WorkbookWrite, LibreOfficeReadsTheWrittenValuesAndRecalculates)
 {
     const QString soffice = findSoffice();
@@ -349,18 +337,8 @@ TEST_F(WorkbookWrite, LibreOfficeReadsTheWrittenValuesAndRecalculates)
     const auto saved = path("report.xlsx");
     workbook->saveAs(saved);
 
-    const QString out = m_folder.filePath("csv");
-    QProcess process;
-    process.start(soffice, {"-env:UserInstallation=file://" + m_folder.filePath("profile"), "--headless",
-                            "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", out,
-                            QString::fromStdString(saved.string())});
-    ASSERT_TRUE(process.waitForFinished(120000)) << "soffice did not finish";
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-
-    std::ifstream csv(std::filesystem::path(out.toStdString()) / "report.csv");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(csv, line);)
-        lines.push_back(line);
+    const std::vector<std::string> lines =
+        firstSheetAsCsv(soffice, QString::fromStdString(saved.string()), m_folder.path());
     ASSERT_GE(lines.size(), 7u);
     // Six columns: the template's used range reaches F8.
     EXPECT_EQ(lines[1], "Sales,12.50,,50.0%,,");

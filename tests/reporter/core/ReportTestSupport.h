@@ -57,6 +57,22 @@ inline StoredCell cell(std::string dataName, std::string data, std::string x1 = 
     return StoredCell{std::move(dataName), std::move(data), {std::move(x1), {}, {}, std::move(y1), {}, {}}};
 }
 
+// A data entry that fills the single cell `target` of the sheet Plain with `dataName` of Sales.xlsx.
+inline DataEntry plainEntry(std::int64_t dataNo, const QString& target, const char* dataName = "Qty")
+{
+    DataEntry e;
+    e.intDataNo = dataNo;
+    e.strSingleArea = "S";
+    e.strWorkSheet = "Plain";
+    e.strTargetArea_from = target;
+    e.strTargetArea_to = "-";
+    e.strDataFrom = "Sales.xlsx";
+    e.strDataName = dataName;
+    e.strParaX_ReadRefer = "None";
+    e.strParaY_ReadRefer = "None";
+    return e;
+}
+
 class ReportLibrary : public ::testing::Test {
 public:
     void SetUp() override

@@ -233,8 +233,8 @@ TEST_F(MainWindowTest, ItemsWaitDisabledForTheirWindowsAndThenOpenThem)
         {Form1::Opener::DeleteReport, "MDeleteReport", nullptr},
     };
     for (const auto& c : cases) {
-        // The schedule list window is the main window's own.
-        const bool own = c.opener == Form1::Opener::ScheduleList;
+        // The schedule list window and the manual report run are the main window's own.
+        const bool own = c.opener == Form1::Opener::ScheduleList || c.opener == Form1::Opener::CreateReport;
         if (c.item != nullptr) {
             EXPECT_EQ(child<QAction>(c.item)->isEnabled(), own) << c.item;
         }

@@ -2,12 +2,8 @@
 // one run at a time, and the saved workbook as a real spreadsheet program reads it.
 #include "reporter/core/EntryFill.h"
 #include "tests/reporter/core/ReportTestSupport.h"
+#include "tests/support/LibreOffice.h"
 #include "tests/support/QtPrinters.h"
-
-#include <QProcess>
-#include <QStandardPaths>
-
-#include <fstream>
 
 namespace reporter::test {
 namespace {
@@ -44,21 +40,6 @@ TEST(MakeTimeStamp, IsTheStampPrefixOfTheMoment)
 {
     const platform::FixedClock clock(QDateTime(QDate(2005, 2, 1), QTime(9, 5, 7)));
     EXPECT_EQ(MakeTimeStamp(clock), "(2005-02-01_09-05-07)");
-}
-
-DataEntry plainEntry(std::int64_t dataNo, const char* target, const char* dataName = "Qty")
-{
-    DataEntry e;
-    e.intDataNo = dataNo;
-    e.strSingleArea = "S";
-    e.strWorkSheet = "Plain";
-    e.strTargetArea_from = target;
-    e.strTargetArea_to = "-";
-    e.strDataFrom = "Sales.xlsx";
-    e.strDataName = dataName;
-    e.strParaX_ReadRefer = "None";
-    e.strParaY_ReadRefer = "None";
-    return e;
 }
 
 using ReportRunTest = ReportLibrary;
@@ -255,16 +236,6 @@ TEST(UnattendedRunMessages, HandTheTextToTheNotice)
     EXPECT_EQ(notices, QStringList{"The report Sales.xlsx was not made."});
 }
 
-QString findSoffice()
-{
-    for (const char* name : {"soffice", "libreoffice"}) {
-        const QString found = QStandardPaths::findExecutable(name);
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
-}
-
 TEST_F(ReportRunTest, LibreOfficeReadsTheSavedReportWithTheFormsOtherParts)
 {
     const QString soffice = findSoffice();
@@ -278,16 +249,7 @@ TEST_F(ReportRunTest, LibreOfficeReadsTheSavedReportWithTheFormsOtherParts)
     addEntry(id, area);
     ASSERT_TRUE(runScheduled().saved);
 
-    const QString out = m_dir.filePath("csv");
-    QProcess process;
-    process.start(soffice, {"-env:UserInstallation=file://" + m_dir.filePath("profile"), "--headless", "--convert-to",
-                            "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", out, module.strSavedReport});
-    ASSERT_TRUE(process.waitForFinished(120000)) << "soffice did not finish";
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    std::ifstream csv(library::toPath(out + "/(2005-06-15_14-03-07)Report.csv"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(csv, line);)
-        lines.push_back(line);
+    const std::vector<std::string> lines = firstSheetAsCsv(soffice, module.strSavedReport, m_dir.path());
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Monthly report,,,,kept,");
     EXPECT_EQ(lines[1], ",5,,,12,"); // the template's SUM over the filled cells, calculated again

@@ -182,6 +182,16 @@ TEST_F(TableFill, ATextValueIsReportedOncePerArea)
     EXPECT_TRUE(messages.shown[0].contains("data entry 1, worksheet \"Table\"")) << messages.shown[0].toStdString();
 }
 
+TEST_F(TableFill, AxesTooLargeForOneAreaSkipTheEntryWithAMessage)
+{
+    // 16384 x 1000 labels would be 16 million crossing cells: a typing error, not a table.
+    const auto workbook =
+        runEntries({table("Refer", "-Parameter_X1-Region", "A1", "XFD1", "Refer", "-Parameter_Y1-Day", "A2", "A1001")});
+    ASSERT_TRUE(workbook);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].contains("too many")) << messages.shown[0].toStdString();
+}
+
 TEST_F(TableFill, ATwoRowAxisFillsEachColumnTwiceTheLowerLabelLast)
 {
     // X labels B1:C2: B1 North, B2 a date (no X1 value), C1 South, C2 empty; Y label A3.
