@@ -91,18 +91,6 @@ Cells cellsOfCsv(const std::vector<std::string>& lines)
     return cells;
 }
 
-// The cells that the report's three entries fill, keeping the form's own texts out.
-Cells filledCells(const Cells& sheet)
-{
-    Cells filled;
-    for (const auto& [address, text] : sheet) {
-        const int row = address.mid(1).toInt();
-        if (address[0] != 'A' && (row >= 3 && row <= 11))
-            filled[address] = text;
-    }
-    return filled;
-}
-
 void trigger(QWidget* window, const char* action)
 {
     auto* found = window->findChild<QAction*>(action);
@@ -223,20 +211,20 @@ protected:
         return found;
     }
 
-    QString sum(const QString& sql, const QStringList& values = {}) const
+    // A sum as the sheet shows a number.
+    QString sum(const QString& sql, const QStringList& values) const
     {
-        platform::Database db(library::toPath(library().datafile(orders)), platform::Database::Mode::ReadOnly);
-        auto rows = db.prepare(sql.toStdString());
-        for (int i = 0; i < values.size(); ++i)
-            rows.bind(i + 1, values[i].toStdString());
-        EXPECT_TRUE(rows.step());
-        return QString::number(QString::fromStdString(rows.text(0)).toDouble());
+        const QStringList found = column(sql, values);
+        EXPECT_EQ(found.size(), 1);
+        return QString::number(found.value(0).toDouble());
     }
 
-    // The report's cells for the summary's period from `first` to `last`.
+    // The report's cells for the summary's period from `first` to `last`: the form's own texts, kept,
+    // and what the three entries fill.
     Cells expectedReport(const QString& first, const QString& last) const
     {
-        Cells cells;
+        Cells cells = {{"A1", "Orders report"}, {"A2", "North by import"}, {"A7", "Total"},
+                       {"A9", "Region"},        {"A10", "South"},          {"A11", "North"}};
         // The North amounts of every import, in import order and as each import stored them,
         // across each row, then down.
         const QStringList north =
@@ -273,7 +261,7 @@ protected:
         EXPECT_FALSE(soffice.isEmpty()) << "LibreOffice (soffice) is not installed";
         if (soffice.isEmpty())
             return {};
-        return filledCells(cellsOfCsv(firstSheetAsCsv(soffice, workbook, path(scratch))));
+        return cellsOfCsv(firstSheetAsCsv(soffice, workbook, path(scratch)));
     }
 
     // ---- The report program in this process, as main() makes it but with scripted dialogs.
