@@ -14,6 +14,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Folders.h"
 #include "tests/importer/importer_support.h"
+#include "tests/support/InstalledPrograms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,67 +109,19 @@ void trigger(QWidget* window, const char* action)
 // The program installed into a temporary prefix and a user of its own, who has never run it.
 class EncoderEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        const QDir root(m_root.path());
-        for (const char* folder : {"home/Desktop", "config", "runtime", "data"})
-            ASSERT_TRUE(root.mkpath(folder));
-        testing::makePrivateFolder(path("runtime"));
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(m_installed.install()); }
 
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral(TABULARIX_CMAKE_COMMAND),
-                      {"--install", QStringLiteral(TABULARIX_BUILD_DIR), "--prefix", path("prefix")});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
-
-        // This process plays the same user, with nothing pointing at the build tree.
-        m_environment.set("HOME", path("home"));
-        m_environment.set("XDG_CONFIG_HOME", path("config"));
-        m_environment.set("XDG_RUNTIME_DIR", path("runtime"));
-        m_environment.unset("XDG_DESKTOP_DIR");
-        m_environment.unset("TABULARIX_RESOURCES");
-        m_environment.unset("TABULARIX_SETTINGS");
-    }
-
-    QString path(const QString& relative) const { return QDir(m_root.path()).filePath(relative); }
-    QString program() const { return path("prefix/bin/Tabularix_Encoder"); }
+    QString path(const QString& relative) const { return m_installed.path(relative); }
+    QString program() const { return m_installed.program("Tabularix_Encoder"); }
     QString settings() const { return path("config/Tabularix_Encoder"); }
     QString location() const { return path("data/Tabularix_Data"); }
     library::LibraryPaths library() const { return library::LibraryPaths(location()); }
     QString handOff() const { return path("runtime/TabularixFiles"); }
 
-    QProcessEnvironment userEnvironment() const
-    {
-        QProcessEnvironment environment;
-        environment.insert("PATH", qEnvironmentVariable("PATH"));
-        environment.insert("LANG", "C.UTF-8");
-        environment.insert("HOME", path("home"));
-        environment.insert("XDG_CONFIG_HOME", path("config"));
-        environment.insert("XDG_RUNTIME_DIR", path("runtime"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        return environment;
-    }
+    QProcessEnvironment userEnvironment() const { return m_installed.userEnvironment(); }
 
-    // Runs the installed program until it ends by itself; a program that waits for an answer that
-    // no one gives is stopped and fails the step.
-    void runInstalled(const QStringList& arguments)
-    {
-        QProcess process;
-        process.setProcessEnvironment(userEnvironment());
-        process.setWorkingDirectory(path("home"));
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program(), arguments);
-        ASSERT_TRUE(process.waitForStarted(30000)) << process.errorString().toStdString();
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            FAIL() << "the program did not end by itself: " << process.readAll().toStdString();
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
-    }
+    // Runs the installed program until it ends by itself.
+    void runInstalled(const QStringList& arguments) const { m_installed.runToEnd("Tabularix_Encoder", arguments); }
 
     // The import program's services as main() makes them, but with scripted dialogs and the
     // installed program's folder.
@@ -245,8 +198,7 @@ protected:
         EXPECT_EQ(archiveCopies(), expectedCopies);
     }
 
-    QTemporaryDir m_root;
-    testing::EnvironmentOverride m_environment;
+    InstalledPrograms m_installed;
 };
 
 TEST_F(EncoderEndToEnd, InstalledProgramMakesItsDesktopEntryAndMarkerOnTheFirstStart)
