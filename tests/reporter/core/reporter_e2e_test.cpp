@@ -99,13 +99,6 @@ void trigger(QWidget* window, const char* action)
     found->trigger();
 }
 
-// Whether a menu item of the main window is wired to what it opens; an item stays disabled until then.
-bool wired(QWidget* window, const char* action)
-{
-    auto* found = window->findChild<QAction*>(action);
-    return found != nullptr && found->isEnabled();
-}
-
 // A user's choice of an item of a list: the box's handler runs.
 void choose(QWidget* window, const QString& box, const QString& item)
 {
@@ -397,8 +390,6 @@ TEST_F(ReporterEndToEnd, UserDefinesAReportMakesItByHandMailsItOnScheduleCompact
         // The report form, registered and defined.
         {
             SCOPED_TRACE("definition");
-            if (!wired(form, "MRegisterNew"))
-                GTEST_SKIP() << "the report registration is not wired to its menu item yet";
             trigger(form, "MRegisterNew");
             runEvents();
             auto* registration = shown<reporter::FormRegNewRep>(form);
@@ -420,8 +411,7 @@ TEST_F(ReporterEndToEnd, UserDefinesAReportMakesItByHandMailsItOnScheduleCompact
             click(form, "Command1");
             runEvents();
             QDialog* chooser = shown<QDialog>(form, "Form12");
-            if (chooser == nullptr)
-                GTEST_SKIP() << "\"Create report now\" does not open the report chooser yet";
+            ASSERT_NE(chooser, nullptr) << "\"Create report now\" opens the report chooser";
             chooser->findChild<QComboBox*>("Combo1")->setEditText(reportForm);
             click(chooser, "Command1");
             runEvents();
@@ -452,8 +442,6 @@ TEST_F(ReporterEndToEnd, UserDefinesAReportMakesItByHandMailsItOnScheduleCompact
         // the minute's edge still meets one), each mailed.
         {
             SCOPED_TRACE("schedule");
-            if (!wired(form, "MEmailAccount"))
-                GTEST_SKIP() << "the mail server window is not wired to its menu item yet";
             trigger(form, "MEmailAccount");
             runEvents();
             QDialog* mailServer = shown<QDialog>(form, "Form4");
@@ -495,8 +483,6 @@ TEST_F(ReporterEndToEnd, UserDefinesAReportMakesItByHandMailsItOnScheduleCompact
             click(list, "Command4");
             runEvents();
             EXPECT_TRUE(reporter->dialogs.allAnswered());
-            if (!form->scheduledJobs().MailReport)
-                GTEST_SKIP() << "the scheduler's mail delivery is not wired yet";
         }
         form->close();
         runEvents();
@@ -565,8 +551,6 @@ TEST_F(ReporterEndToEnd, UserDefinesAReportMakesItByHandMailsItOnScheduleCompact
         load(*reporter);
         EXPECT_TRUE(reporter->dialogs.shown().empty());
         reporter::Form1* form = reporter->form.get();
-        if (!wired(form, "MCompactNow") || !wired(form, "MBackupNow"))
-            GTEST_SKIP() << "compaction and backup are not wired to their menu items yet";
         const QStringList amounts = column("SELECT [RegID] || ' ' || [Data] FROM [Data] ORDER BY [RegID], rowid");
         trigger(form, "MCompactNow");
         runEvents();
