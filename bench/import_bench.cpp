@@ -9,6 +9,7 @@
 //   import_bench [rounds]
 //
 // The python3 with openpyxl is the one found at configure time; TABULARIX_PYTHON overrides it.
+#include "bench/MeasuredProcess.h"
 #include "importer/WorkbookImport.h"
 #include "library/Datafile.h"
 #include "library/FormsCatalogue.h"
@@ -20,11 +21,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,8 +29,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -68,50 +62,13 @@ int importOnce(const QString& location, const QString& workbook)
     return importer.RWData(workbook, formName, at) ? 0 : 1;
 }
 
-struct Run {
-    double seconds = 0;    // wall time
-    double cpuSeconds = 0; // user and system time
-    long peakKiB = 0;
-};
-
-double seconds(const timeval& time)
-{
-    return time.tv_sec + time.tv_usec / 1e6;
-}
+using Run = ProcessFigures;
 
 void writeText(const QString& file, const QString& text)
 {
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) != text.toUtf8().size())
         throw std::runtime_error("cannot write " + file.toStdString());
-}
-
-// Runs a program to its end; its wall time and peak resident memory.
-Run measure(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    const auto start = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        throw std::runtime_error("cannot start " + arguments.front());
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        throw std::runtime_error("lost the child " + arguments.front());
-    const auto stop = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(arguments.front() + " " + arguments.at(1) + " failed");
-    return {std::chrono::duration<double>(stop - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
-            usage.ru_maxrss};
 }
 
 std::string capture(const std::string& command)
@@ -189,7 +146,7 @@ int benchmark(int rounds)
     Run theirs{1e9, 1e9, 0};
     for (int round = 0; round < rounds; ++round) {
         datafile.createFromTemplate(resources);
-        const Run started = measure({TABULARIX_ENCODER_BINARY, workbook.toStdString()});
+        const Run started = measureProcess({TABULARIX_ENCODER_BINARY, workbook.toStdString()});
         program = {std::min(program.seconds, started.seconds), std::min(program.cpuSeconds, started.cpuSeconds),
                    std::max(program.peakKiB, started.peakKiB)};
         const std::int64_t landed = countRows(datafile.file(), "1");
@@ -199,15 +156,15 @@ int benchmark(int rounds)
         }
         datafile.createFromTemplate(resources);
         platform::copyFile(library::toPath(resources + "/data.mdb"), pythonDatafile);
-        const Run own = measure({"/proc/self/exe", "--import", location.toStdString(), workbook.toStdString()});
-        const Run script =
-            measure({python, benchDir + "/import_bench_openpyxl.py", workbook.toStdString(), pythonDatafile.string()});
+        const Run own = measureProcess({"/proc/self/exe", "--import", location.toStdString(), workbook.toStdString()});
+        const Run script = measureProcess(
+            {python, benchDir + "/import_bench_openpyxl.py", workbook.toStdString(), pythonDatafile.string()});
         ours = {std::min(ours.seconds, own.seconds), std::min(ours.cpuSeconds, own.cpuSeconds),
                 std::max(ours.peakKiB, own.peakKiB)};
         theirs = {std::min(theirs.seconds, script.seconds), std::min(theirs.cpuSeconds, script.cpuSeconds),
                   std::max(theirs.peakKiB, script.peakKiB)};
     }
-    const Run idle = measure({"/proc/self/exe", "--idle"});
+    const Run idle = measureProcess({"/proc/self/exe", "--idle"});
 
     const std::int64_t cells = std::int64_t{rows} * columns;
     const std::int64_t labelled =

@@ -9,6 +9,7 @@
 //   report_bench --run <folder>/Tabularix_Data <ID> <timings file>
 //
 // The python3 with openpyxl is the one found at configure time; TABULARIX_PYTHON overrides it.
+#include "bench/MeasuredProcess.h"
 #include "library/LibraryPaths.h"
 #include "library/ValueText.h"
 #include "platform/db/Database.h"
@@ -20,11 +21,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,8 +31,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -89,39 +83,14 @@ struct Run {
     double workbookSeconds = 1e9;
 };
 
-double seconds(const timeval& time)
-{
-    return time.tv_sec + time.tv_usec / 1e6;
-}
-
 // Runs a program to its end; its wall time, CPU time and peak resident memory.
 Run measure(const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    const auto start = Clock::now();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        throw std::runtime_error("cannot start " + arguments.front());
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        throw std::runtime_error("lost the child " + arguments.front());
-    const double wall = since(start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(arguments.front() + " " + arguments.at(1) + " failed");
+    const ProcessFigures figures = measureProcess(arguments);
     Run run;
-    run.seconds = wall;
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.peakKiB = usage.ru_maxrss;
+    run.seconds = figures.seconds;
+    run.cpuSeconds = figures.cpuSeconds;
+    run.peakKiB = figures.peakKiB;
     return run;
 }
 

@@ -14,6 +14,8 @@
 #include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
 
+#include "platform/os/StartUpSteps.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -29,7 +31,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <iostream>
 
 namespace encoder {
 
@@ -39,19 +40,16 @@ constexpr int handOffPollInterval = 1000;    // ms
 constexpr int handOffWindowInterval = 10000; // ms
 const char helpFile[] = "Tabularix-Encoder.html";
 
+const char programName[] = "Tabularix_Encoder";
+
 void warn(const std::string& message)
 {
-    std::cerr << "Tabularix_Encoder: " << message << '\n';
+    platform::warn(programName, message);
 }
 
-// Start-up skips a step that fails and goes on with the next; the cause goes to standard error.
 template <typename Step> void runStep(const char* name, Step step)
 {
-    try {
-        step();
-    } catch (const std::exception& error) {
-        warn(std::string("start-up skipped ") + name + ": " + error.what());
-    }
+    platform::runStep(programName, name, step);
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include "reporter/definition/FormRegNewRep.h"
 #include "reporter/definition/ReportCatalogue.h"
 
+#include "platform/os/StartUpSteps.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -39,7 +41,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <iostream>
 
 namespace reporter {
 
@@ -50,19 +51,16 @@ const char catalogueLostQuestion[] =
     "System database file is lost in specified data location. This might be caused by changing data location "
     "from other PC's installation of Tabularix. Do you change your data location setting now?";
 
+const char programName[] = "Tabularix_Reporter";
+
 void warn(const std::string& message)
 {
-    std::cerr << "Tabularix_Reporter: " << message << '\n';
+    platform::warn(programName, message);
 }
 
-// A start-up step whose failure is skipped: the next step runs, and the cause goes to standard error.
 template <typename Step> void runStep(const char* name, Step step)
 {
-    try {
-        step();
-    } catch (const std::exception& error) {
-        warn(std::string("start-up skipped ") + name + ": " + error.what());
-    }
+    platform::runStep(programName, name, step);
 }
 
 } // namespace
