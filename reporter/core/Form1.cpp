@@ -41,7 +41,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 namespace reporter {
 
 namespace {
@@ -593,9 +592,7 @@ void Form1::MHelp2_Click()
 
 void Form1::MAbout_Click()
 {
-    auto* about = new frmAbout(this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->show();
+    showSingle(m_frmAbout, [this] { return new frmAbout(this); });
 }
 
 void Form1::FillMainGrid()

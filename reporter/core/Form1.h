@@ -39,6 +39,7 @@ class Form4;
 class FormDeleteRep;
 class FormEditRep;
 class ManualReport;
+class frmAbout;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -178,6 +179,7 @@ private:
     QPointer<Form14> m_form14;
     QPointer<FormEditRep> m_formEditRep;
     QPointer<FormDeleteRep> m_formDeleteRep;
+    QPointer<frmAbout> m_frmAbout;
 
     // Controls.
     QPushButton* Command1; // "Create report now"

@@ -1,5 +1,7 @@
 #include "reporter/core/frmAbout.h"
 
+#include <QLabel>
+
 namespace reporter {
 
 frmAbout::frmAbout(QWidget* parent)
@@ -8,6 +10,14 @@ frmAbout::frmAbout(QWidget* parent)
                          "For support, please contact the administrator of your data library.",
                          parent)
 {
+    // The report program's box names its faces; where they are not installed the desktop's font
+    // configuration picks the nearest.
+    QFont titleFont = lblTitle->font();
+    titleFont.setFamily(QStringLiteral("Arial Black"));
+    lblTitle->setFont(titleFont);
+    QFont descriptionFont = lblDescription->font();
+    descriptionFont.setFamily(QStringLiteral("Arial"));
+    lblDescription->setFont(descriptionFont);
 }
 
 } // namespace reporter

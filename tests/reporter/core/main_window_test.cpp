@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -320,11 +321,17 @@ TEST_F(MainWindowTest, AboutShowsWithoutBlockingAndOkClosesIt)
     make();
     form->show();
     child<QAction>("MAbout")->trigger();
+    // Asked for again while it is open, the one box comes forward.
+    child<QAction>("MAbout")->trigger();
+    ASSERT_EQ(form->findChildren<frmAbout*>().size(), 1);
     auto* about = form->findChild<frmAbout*>();
-    ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_FALSE(about->isModal());
     EXPECT_EQ(about->windowTitle(), "Tabularix - Reporter");
+    EXPECT_EQ(about->findChild<QLabel*>("lblTitle")->text(), "Tabularix Reporter");
+    EXPECT_EQ(about->findChild<QLabel*>("lblTitle")->font().family(), "Arial Black");
+    EXPECT_EQ(about->findChild<QLabel*>("lblDescription")->font().family(), "Arial");
+    EXPECT_EQ(about->findChild<QLabel*>("lblVersion")->text(), "");
     click(about, "cmdOK");
     runEvents();
     EXPECT_EQ(form->findChild<frmAbout*>(), nullptr);
