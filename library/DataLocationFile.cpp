@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace library {
 
 DataLocationFile::DataLocationFile(const QString& settingsFolder)
@@ -28,10 +30,33 @@ QString DataLocationFile::read() const
     return SequentialItems::fromBytes(file.readAll()).next();
 }
 
+namespace {
+
+// The file is read back as its first item, which ends at a comma or a line end and skips leading
+// blanks; a location that would be cut there is written in double quotes, as the item reader takes
+// them. Inside quotes a double quote would end the item, so such a location cannot be written.
+std::optional<QString> storedForm(const QString& location)
+{
+    const bool cut = location.contains(u',') || location.contains(u'\r') || location.contains(u'\n') ||
+                     location.startsWith(u' ') || location.startsWith(u'\t') || location.startsWith(u'"');
+    if (!cut)
+        return location;
+    if (location.contains(u'"'))
+        return std::nullopt;
+    return u'"' + location + u'"';
+}
+
+} // namespace
+
 void DataLocationFile::write(const QString& location) const
 {
+    const auto stored = storedForm(location);
+    if (!stored)
+        throw DataLocationFileError("The data location \"" + location.toStdString() +
+                                    "\" cannot be stored: its path holds a double quote together with a comma, "
+                                    "a line break or a leading blank. Please choose a folder without them.");
     QSaveFile file(m_path);
-    const QByteArray line = location.toUtf8() + "\r\n";
+    const QByteArray line = stored->toUtf8() + "\r\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit())
         throw DataLocationFileError("Cannot write the data location file " + m_path.toStdString() + ": " +
                                     file.errorString().toStdString());

@@ -22,7 +22,9 @@ public:
     bool exists() const;
     // The first item; "" for an empty file. Throws DataLocationFileError when it cannot be read.
     QString read() const;
-    // Replaces the file with `location` and CR LF, as a whole (never half-written).
+    // Replaces the file with `location` and CR LF, as a whole (never half-written); a location that
+    // the reading would cut (a comma, a line break, a leading blank) is written in double quotes.
+    // Throws DataLocationFileError when it cannot be written, or cannot be read back as written.
     void write(const QString& location) const;
 
 private:

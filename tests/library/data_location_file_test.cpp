@@ -39,6 +39,38 @@ TEST(DataLocationFile, IsReadBackAsItsFirstField)
     }
 }
 
+TEST(DataLocationFile, ALocationComesBackAsItWasWritten)
+{
+    const struct {
+        const char* name;
+        QString location;
+        QByteArray stored;
+    } cases[] = {
+        {"a plain path is written as it is", "/srv/Tabularix_Data", "/srv/Tabularix_Data\r\n"},
+        {"a quote inside a plain path stays as it is", "/srv/5\" disk/Tabularix_Data",
+         "/srv/5\" disk/Tabularix_Data\r\n"},
+        {"a comma is kept inside quotes", "/srv/a,b/Tabularix_Data", "\"/srv/a,b/Tabularix_Data\"\r\n"},
+        {"a line break is kept inside quotes", "/srv/a\nb/Tabularix_Data", "\"/srv/a\nb/Tabularix_Data\"\r\n"},
+        {"a leading blank is kept inside quotes", " srv/Tabularix_Data", "\" srv/Tabularix_Data\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const library::DataLocationFile file(dir.path());
+        file.write(c.location);
+        EXPECT_EQ(fileBytes(file.path()), c.stored) << c.name;
+        EXPECT_EQ(file.read(), c.location) << c.name;
+    }
+}
+
+TEST(DataLocationFile, ALocationThatCannotBeReadBackIsRefusedAndTheFileKept)
+{
+    QTemporaryDir dir;
+    const library::DataLocationFile file(dir.path());
+    file.write("/srv/Tabularix_Data");
+    EXPECT_THROW(file.write("/srv/a,\"b\"/Tabularix_Data"), library::DataLocationFileError);
+    EXPECT_EQ(file.read(), "/srv/Tabularix_Data");
+}
+
 TEST(DataLocationFile, FailuresNameTheFile)
 {
     QTemporaryDir dir;

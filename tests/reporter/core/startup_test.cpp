@@ -342,6 +342,27 @@ TEST_F(DataLocationMenuTest, AnotherLibraryIsStoredAndItsReportsAreRead)
     EXPECT_FALSE(QFileInfo::exists(world.otherLibrary() + "/Reports"));
 }
 
+TEST_F(DataLocationMenuTest, ALibraryWhosePathHoldsACommaIsFoundAgainAtTheNextStart)
+{
+    const QString location = world.root() + "/north, south/Tabularix_Data";
+    world.makeLibrary(location);
+    const auto id = world.registerReport(location, "New.xlsx");
+    dialogs.answerFolder(location);
+    choose();
+    ASSERT_EQ(module.strDataLocation, location);
+
+    Module1 next;
+    ScriptedDialogsForTest nextDialogs;
+    Services nextServices{nextDialogs, clock};
+    Form1 window(next, nextServices);
+    window.setEndProgram([](int) { ADD_FAILURE() << "the program ended"; });
+    window.Form_Load();
+
+    EXPECT_TRUE(nextDialogs.shown().empty());
+    EXPECT_EQ(next.strDataLocation, location);
+    EXPECT_EQ(listed(next), (std::vector<std::pair<QString, std::int64_t>>{{"New.xlsx", id}}));
+}
+
 TEST_F(DataLocationMenuTest, NothingChangesForACancelTheSameFolderOrAFolderThatIsNoLibrary)
 {
     const struct {
