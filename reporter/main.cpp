@@ -25,6 +25,14 @@ int main(int argc, char** argv)
     platform::QtDialogs dialogs(nullptr);
     platform::SystemClock clock;
     reporter::Services services{dialogs, clock};
+    // Every setting lives in the settings folder: without it the program cannot start.
+    try {
+        services.folders.settings();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Tabularix_Reporter: %s\n", error.what());
+        dialogs.message(QString::fromLocal8Bit(error.what()), platform::Icon::Exclamation, platform::Buttons::Ok);
+        return 1;
+    }
     // The dial-up instance (objRasDial) lives until the program ends; the windows are handed it.
     try {
         services.objRasDial = platform::makeSystemDialup(QStringLiteral("nmcli"), services.folders.temporary());

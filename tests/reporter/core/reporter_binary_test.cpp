@@ -52,6 +52,38 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
     reporter.waitForFinished();
 }
 
+TEST(ReporterBinary, ASettingsFolderThatCannotBeMadeIsReportedWithoutACrash)
+{
+    testing::ReporterWorld world;
+    writeFile(world.root() + "/file", "a file where the settings folder's parent should be");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TABULARIX_SETTINGS", world.root() + "/file/settings");
+    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    QProcess reporter;
+    reporter.setProcessEnvironment(environment);
+    reporter.start(TABULARIX_REPORTER_BINARY, QStringList{});
+    ASSERT_TRUE(reporter.waitForStarted(30'000));
+
+    QByteArray errors;
+    const bool said = QTest::qWaitFor(
+        [&] {
+            reporter.waitForReadyRead(100);
+            errors += reporter.readAllStandardError();
+            return errors.contains("Cannot make the settings folder");
+        },
+        60'000);
+    EXPECT_TRUE(said) << errors.toStdString();
+    // The message waits for the user; the program has not crashed.
+    EXPECT_FALSE(reporter.waitForFinished(1000)) << errors.toStdString();
+    EXPECT_EQ(reporter.state(), QProcess::Running);
+
+    reporter.terminate();
+    if (!reporter.waitForFinished(30'000))
+        reporter.kill();
+    reporter.waitForFinished();
+}
+
 // A library with one import and a report whose one entry takes its value.
 class ReporterBinaryRun : public test::ReportLibrary {};
 
