@@ -263,7 +263,8 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
     }
     // A name typed in another letter case is written as its list spells it: the report engine opens
     // the datafile by that name on a file system that tells cases apart, and tells a condition on the
-    // entry's own data name, and a parameter item, from the others by their exact text. Condition
+    // entry's own data name, and a parameter item (of a condition or an axis), from the others by
+    // their exact text. Condition
     // values stay as typed: they are free text, and the engine compares them without regard to case.
     std::vector<ReportPage> pages(m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount);
     std::map<QString, QStringList> dataNames; // of each data form, read once
@@ -277,16 +278,20 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
             names->second = m_lists.dataNames(page.DataFrom);
         if (!page.DataName.isEmpty())
             page.DataName = listSpelling(names->second, page.DataName);
-        const bool named = std::any_of(page.conditions.begin(), page.conditions.end(),
+        const bool named = !page.x.name.isEmpty() || !page.y.name.isEmpty() ||
+                           std::any_of(page.conditions.begin(), page.conditions.end(),
                                        [](const ConditionTexts& row) { return !row.dataName.isEmpty(); });
         if (!named)
             continue;
-        // The list of a condition row: the data names, then the parameter items of the page's data name.
+        // The list of a condition row and of an axis: the data names, then the parameter items of the
+        // page's data name.
         QStringList conditionNames = names->second;
         if (m_lists.parameterItems)
             conditionNames += m_lists.parameterItems(page.DataFrom, page.DataName);
         for (ConditionTexts& row : page.conditions)
             row.dataName = listSpelling(conditionNames, row.dataName);
+        for (AxisPage* axis : {&page.x, &page.y})
+            axis->name = listSpelling(conditionNames, axis->name);
     }
     return {std::nullopt, screen, std::move(pages)};
 }

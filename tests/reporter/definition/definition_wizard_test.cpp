@@ -455,6 +455,34 @@ TEST(DefinitionWizardFinish, ConditionNamesTypedInAnotherCaseAreWrittenAsTheirLi
     }
 }
 
+TEST(DefinitionWizardFinish, AxisNamesTypedInAnotherCaseAreWrittenAsTheirListSpellsThem)
+{
+    // An axis named "-parameter_x1-..." would be read as a data name's axis and find no label.
+    const struct {
+        const char* name;
+        QString axisName, written;
+    } cases[] = {
+        {"parameter item as listed", "-Parameter_X1-Region", "-Parameter_X1-Region"},
+        {"parameter item in another case", "-PARAMETER_X1-region", "-Parameter_X1-Region"},
+        {"data name in another case", "region", "Region"},
+        {"not in the list", "Colour", "Colour"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefinitionWizard wizard(lists());
+        Screen screen = tableScreen("B2", "D4");
+        screen.table.DataFrom = "Sales.xlsx";
+        screen.table.DataName = "Qty";
+        screen.table.x.name = c.axisName;
+        screen.table.y.name = c.axisName;
+        const DefinitionWizard::Finish finish = wizard.finish(screen);
+        ASSERT_FALSE(finish.refusal) << finish.refusal->message.toStdString();
+        ASSERT_EQ(finish.pages.size(), 1u);
+        EXPECT_EQ(finish.pages[0].x.name, c.written);
+        EXPECT_EQ(finish.pages[0].y.name, c.written);
+    }
+}
+
 TEST(DefinitionWizardFinish, APageThatFailsTheChecksIsShownAndNothingIsReturned)
 {
     DefinitionWizard refused(lists());
