@@ -264,8 +264,8 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
     // A name typed in another letter case is written as its list spells it: the report engine opens
     // the datafile by that name on a file system that tells cases apart, and tells a condition on the
     // entry's own data name, and a parameter item (of a condition or an axis), from the others by
-    // their exact text. Condition
-    // values stay as typed: they are free text, and the engine compares them without regard to case.
+    // their exact text. Condition values stay as typed: they are free text, and the engine compares
+    // them without regard to case.
     std::vector<ReportPage> pages(m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount);
     std::map<QString, QStringList> dataNames; // of each data form, read once
     for (ReportPage& page : pages) {
