@@ -92,7 +92,8 @@ QString makeBackup(const QString& strDataLocation, const QString& destination, c
     const QString location = library::removeTrailingSeparator(strDataLocation);
     if (location.isEmpty() || !QFileInfo(location).isDir())
         throw BackupError("The data library " + local(location) + " cannot be found.");
-    const QString folder = ClsArchive::AddBackslash(destination);
+    // Only a separator is added: a blank at the end belongs to the folder's name.
+    const QString folder = destination.endsWith(u'/') ? destination : destination + u'/';
     if (!QFileInfo(folder).isDir())
         throw BackupError("The folder " + local(folder) + " does not exist.");
     if (isInside(folder, location))
