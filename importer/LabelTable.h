@@ -3,6 +3,7 @@
 // The table's bounds run from row 0 to the row of the block's last cell and from column code 0 to
 // the code of its last cell; only the cells of the block are stored, so a block far down a sheet
 // costs no more than a block at its top.
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -15,12 +16,13 @@ public:
     // The bounds are those of the block's last cell, which may lie above or left of its first.
     LabelTable(std::int32_t lastRow, std::int32_t lastColumnCode);
 
-    void set(std::int32_t row, std::int32_t columnCode, QString label);
+    // Keeps the label in UTF-8, as it is stored with each data cell of its row or column.
+    void set(std::int32_t row, std::int32_t columnCode, const QString& label);
 
     // Whether the position lies inside the bounds: a label position outside them fails the import.
     bool contains(std::int32_t row, std::int32_t columnCode) const;
     // The label read at the position; nullptr for a position inside the bounds that was not read.
-    const QString* find(std::int32_t row, std::int32_t columnCode) const;
+    const QByteArray* find(std::int32_t row, std::int32_t columnCode) const;
 
     std::int32_t lastRow() const { return m_lastRow; }
     std::int32_t lastColumnCode() const { return m_lastColumnCode; }
@@ -31,7 +33,7 @@ private:
     std::int32_t m_lastRow;
     std::int32_t m_lastColumnCode;
     // Nodes keep their address, so a label found here can be referred to until the table goes.
-    std::unordered_map<std::uint64_t, QString> m_labels;
+    std::unordered_map<std::uint64_t, QByteArray> m_labels;
 };
 
 } // namespace encoder

@@ -10,6 +10,7 @@
 #include "platform/workbook/Workbook.h"
 
 #include <QDebug>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
@@ -88,23 +89,32 @@ struct LabelBlock {
 };
 
 // The non-empty data cells of one data area, normalised, waiting to be written. A workbook may hold
-// many of them, so they are kept compactly: their texts back to back in one buffer, and for each
-// parameter the area defines, the label of each cell. Labels point into the label tables, so an area
-// is never moved once it is filled.
+// many of them, so they are kept compactly and as they are stored: their texts in UTF-8 back to back
+// in one buffer, and for each parameter the area defines, the label of each cell. Labels point into
+// the label tables, so an area is never moved once it is filled.
 struct AreaCells {
     std::int64_t dataNo = 0;
-    QString dataName;
+    QByteArray dataName;
     std::array<std::optional<LabelBlock>, library::parameterCount> blocks;
     std::vector<std::size_t> defined; // the parameters with a label block
-    QString texts;
-    std::vector<qsizetype> textEnds;    // where each cell's text ends in `texts`
-    std::vector<const QString*> labels; // defined.size() per cell; nullptr: the field stays Null
+    std::string texts;
+    std::vector<std::size_t> textEnds;     // where each cell's text ends in `texts`
+    std::vector<const QByteArray*> labels; // defined.size() per cell; nullptr: the field stays Null
 
     std::size_t size() const { return textEnds.size(); }
-    QString text(std::size_t cell) const
+    // The text of one cell, valid as long as the area is.
+    QByteArray text(std::size_t cell) const
     {
-        const qsizetype start = cell == 0 ? 0 : textEnds[cell - 1];
-        return QString::fromRawData(texts.constData() + start, textEnds[cell] - start);
+        const std::size_t start = cell == 0 ? 0 : textEnds[cell - 1];
+        return QByteArray::fromRawData(texts.data() + start, static_cast<qsizetype>(textEnds[cell] - start));
+    }
+    void addText(QStringView text)
+    {
+        const std::size_t start = texts.size();
+        texts.resize(start + 3 * static_cast<std::size_t>(text.size())); // UTF-8 takes at most 3 bytes a QChar
+        char* end = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(texts.data() + start, text);
+        texts.resize(static_cast<std::size_t>(end - texts.data()));
+        textEnds.push_back(texts.size());
     }
 };
 
@@ -131,7 +141,7 @@ public:
         if (!area.dataAreaWs)
             throw ImportFailure(Phase::Two, m_where + " has no worksheet (DataArea_WS)");
         cells.dataNo = *area.dataNo;
-        cells.dataName = *area.dataName;
+        cells.dataName = area.dataName->toUtf8();
 
         const std::string sheetName = area.dataAreaWs->toStdString();
         m_sheet = m_workbook.findSheet(sheetName);
@@ -215,8 +225,7 @@ private:
                 const QString data = normalised(library::normaliseDataValue, value, c, r);
                 if (data.isEmpty())
                     continue;
-                cells.texts += data;
-                cells.textEnds.push_back(cells.texts.size());
+                cells.addText(data);
                 for (const std::size_t p : cells.defined)
                     cells.labels.push_back(label(p, *cells.blocks[p], c, r));
             }
@@ -227,7 +236,7 @@ private:
     // cell's column, a Y block the cell in its first column on the data cell's row. Only those cells
     // give labels; a position inside the block's table that was not read gives none, and a position
     // outside the table fails the import.
-    const QString* label(std::size_t p, const LabelBlock& block, std::int32_t c, std::int32_t r) const
+    const QByteArray* label(std::size_t p, const LabelBlock& block, std::int32_t c, std::int32_t r) const
     {
         const std::int32_t row = isXParameter(p) ? block.first.row : r;
         const std::int32_t column = isXParameter(p) ? c : block.first.column;
@@ -237,7 +246,7 @@ private:
                                                 ", outside the label block " +
                                                 cellText(block.first.column, block.first.row) + ":" +
                                                 cellText(block.last.column, block.last.row));
-        const QString* found = block.table.find(row, column);
+        const QByteArray* found = block.table.find(row, column);
         return found && !found->isEmpty() ? found : nullptr;
     }
 
@@ -345,9 +354,9 @@ void WorkbookImport::importWorkbook(const QString& strFileName, const QString& s
             const std::size_t defined = area.defined.size();
             for (std::size_t cell = 0; cell < area.size(); ++cell) {
                 record.data = area.text(cell);
-                record.parameters.fill(std::nullopt);
+                record.parameters.fill(QByteArray());
                 for (std::size_t i = 0; i < defined; ++i) {
-                    if (const QString* label = area.labels[cell * defined + i])
+                    if (const QByteArray* label = area.labels[cell * defined + i])
                         record.parameters[area.defined[i]] = *label;
                 }
                 import->addCell(record);

@@ -82,12 +82,7 @@ platform::Statement DatafileImport::insertStatement(int rows)
 
 void DatafileImport::addCell(const DataCellRecord& record)
 {
-    QueuedCell cell{record.formId, record.dataNo, record.dataName.toUtf8(), record.data.toUtf8(), {}};
-    for (std::size_t i = 0; i < record.parameters.size(); ++i) {
-        if (record.parameters[i])
-            cell.parameters[i] = record.parameters[i]->toUtf8();
-    }
-    m_queue.push_back(std::move(cell));
+    m_queue.push_back(record);
     if (m_queue.size() == batchRows)
         writeQueued();
 }
@@ -113,7 +108,7 @@ void DatafileImport::writeQueued()
             insert.bindUncopied(index, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     };
     int index = 1;
-    for (const QueuedCell& cell : m_queue) {
+    for (const DataCellRecord& cell : m_queue) {
         insert.bind(index++, cell.formId);
         insert.bind(index++, m_regId);
         bindBytes(index++, cell.dataName);

@@ -28,9 +28,10 @@ struct ImportRecord {
 struct DataCellRecord {
     std::int64_t formId = 0;
     std::int64_t dataNo = 0;
-    QString dataName;
-    QString data;                                     // the normalised value; never empty
-    std::array<std::optional<QString>, 6> parameters; // X1, Y1, X2, Y2, X3, Y3
+    // Texts as they are stored, in UTF-8; an empty one is stored as Null.
+    QByteArray dataName;
+    QByteArray data;                      // the normalised value; never empty
+    std::array<QByteArray, 6> parameters; // X1, Y1, X2, Y2, X3, Y3
 };
 
 class DatafileImport;
@@ -73,18 +74,13 @@ public:
 
     // The RegID that the database gave the import record.
     std::int64_t regId() const { return m_regId; }
+    // Queues one record. Its texts are shared, not copied: a text made with QByteArray::fromRawData
+    // must stay valid until commit().
     void addCell(const DataCellRecord& record);
     void commit();
 
 private:
     static constexpr int batchRows = 64;
-    struct QueuedCell {
-        std::int64_t formId;
-        std::int64_t dataNo;
-        QByteArray dataName;
-        QByteArray data;
-        std::array<QByteArray, 6> parameters; // empty: Null
-    };
     void writeQueued();
     platform::Statement insertStatement(int rows);
 
@@ -93,7 +89,7 @@ private:
     platform::Database m_db;
     std::optional<platform::Transaction> m_transaction;
     std::optional<platform::Statement> m_insertBatch;
-    std::vector<QueuedCell> m_queue;
+    std::vector<DataCellRecord> m_queue;
     std::int64_t m_regId = 0;
 };
 

@@ -49,6 +49,38 @@ DateTimeValue DateTimeValue::fromQDateTime(const QDateTime& at)
 
 // ---- Numbers
 
+// Most other number cells hold a few decimals (amounts, rates, measures). A number that reads back
+// from a whole m divided by 10^k, k from 1 to 6, has that as its shortest text, found here without the
+// general conversion: below 10^9 numbers lie closer together than 10^-6, so only one m of the
+// fewest decimals reads back, and it is the rounding of the scaled number.
+std::optional<QString> fewDecimalsText(double number, double magnitude)
+{
+    if (!(magnitude >= 1e-5 && magnitude < 1e9))
+        return std::nullopt;
+    double scale = 1;
+    long long power = 1;
+    for (int decimals = 1; decimals <= 6; ++decimals) {
+        scale *= 10;
+        power *= 10;
+        const double scaled = std::nearbyint(magnitude * scale);
+        if (scaled / scale != magnitude)
+            continue;
+        const auto whole = static_cast<long long>(scaled);
+        char text[32];
+        char* end = text;
+        if (number < 0)
+            *end++ = '-';
+        end = std::to_chars(end, text + sizeof text, whole / power).ptr;
+        *end++ = '.';
+        long long fraction = whole % power;
+        for (int digit = decimals - 1; digit >= 0; --digit, fraction /= 10)
+            end[digit] = static_cast<char>('0' + fraction % 10);
+        end += decimals;
+        return QString::fromLatin1(text, static_cast<int>(end - text));
+    }
+    return std::nullopt;
+}
+
 QString numberText(double number)
 {
     if (number == 0 || !std::isfinite(number))
@@ -61,9 +93,12 @@ QString numberText(double number)
         return QString::fromLatin1(whole, static_cast<int>(end - whole));
     }
 
+    const double magnitude = std::fabs(number);
+    if (const std::optional<QString> text = fewDecimalsText(number, magnitude))
+        return *text;
+
     // The shortest text that reads back as the number is its rounding to 15 significant digits
     // whenever it has 15 digits or fewer; in the range written without exponent it is the answer.
-    const double magnitude = std::fabs(number);
     if (magnitude >= 1e-5 && magnitude < 1e15) {
         char fixed[48];
         char* end = std::to_chars(fixed, fixed + sizeof fixed, number, std::chars_format::fixed).ptr;
@@ -267,6 +302,8 @@ std::optional<DateTimeValue> parseDateTime(QStringView text)
 
 bool isDateFormat(std::string_view formatCode)
 {
+    if (formatCode == "General")
+        return false; // most cells: spares the scan
     for (std::size_t i = 0; i < formatCode.size(); ++i) {
         const char c = formatCode[i];
         switch (c) {

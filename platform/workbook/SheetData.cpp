@@ -415,6 +415,7 @@ SheetData SheetData::parse(const XmlPieces& xml, const SharedStrings& shared, bo
 {
     SheetData data;
     data.m_shared = &shared;
+    data.m_cells.reserve(std::min(xml.sizeHint, wholeXmlPartLimit) / 32);
     SheetDataHandler handler(data, date1904, where);
     parseXmlPieces(xml, handler, where);
     data.finishParse(handler.sorted());
@@ -437,7 +438,6 @@ void SheetData::finishParse(bool sorted)
         }
         data.m_cells = std::move(unique);
     }
-    data.m_cells.shrink_to_fit();
 }
 
 const SheetData::Entry* SheetData::find(std::int32_t row, std::int32_t column) const

@@ -147,7 +147,8 @@ XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file) : m_path(file), m_
 
 XmlPieces XlsxWorkbook::piecesOf(const std::string& part) const
 {
-    return [this, part](const std::function<void(std::string_view)>& piece) { m_package.readInPieces(part, piece); };
+    return {[this, part](const std::function<void(std::string_view)>& piece) { m_package.readInPieces(part, piece); },
+            m_package.claimedSize(part)};
 }
 
 std::string XlsxWorkbook::where() const

@@ -144,8 +144,9 @@ void parseXmlPieces(const XmlPieces& pieces, XmlStreamHandler& handler, const st
                     std::size_t wholeLimit, std::size_t markupLimit)
 {
     std::string whole;
+    whole.reserve(std::min(pieces.sizeHint, wholeLimit));
     std::unique_ptr<ExpatStream> stream;
-    pieces([&](std::string_view piece) {
+    pieces.read([&](std::string_view piece) {
         if (!stream) {
             if (piece.size() <= wholeLimit - whole.size()) {
                 whole.append(piece);

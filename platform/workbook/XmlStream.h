@@ -54,8 +54,13 @@ enum class XmlEngine {
 void parseXmlStream(std::string_view xml, XmlStreamHandler& handler, const std::string& where,
                     XmlEngine engine = XmlEngine::Automatic);
 
-// A part's bytes as they inflate: the source calls `piece` with each piece, in order.
-using XmlPieces = std::function<void(const std::function<void(std::string_view piece)>& piece)>;
+// A part's bytes as they inflate: `read` calls `piece` with each piece, in order. `sizeHint` is
+// what the source claims the part inflates to (0: unknown); it only sizes buffers ahead, never
+// beyond what a part may take, so a false claim costs nothing.
+struct XmlPieces {
+    std::function<void(const std::function<void(std::string_view piece)>& piece)> read;
+    std::size_t sizeHint = 0;
+};
 
 // What parseXmlPieces parses whole; a larger part streams.
 constexpr std::size_t wholeXmlPartLimit = std::size_t{16} << 20;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -110,6 +112,18 @@ std::string ZipPackage::storedName(std::string_view name) const
     return stored ? stored : "";
 }
 
+std::size_t ZipPackage::claimedSize(std::string_view name) const
+{
+    zip_t* archive = m_archive->handle.get();
+    const zip_int64_t index = locate(archive, name);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (index < 0 || zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE) || stat.size > std::numeric_limits<std::size_t>::max())
+        return 0;
+    return static_cast<std::size_t>(stat.size);
+}
+
 void ZipPackage::readInPieces(std::string_view name, const std::function<void(std::string_view piece)>& piece,
                               std::size_t grace) const
 {
@@ -130,9 +144,11 @@ void ZipPackage::readInPieces(std::string_view name, const std::function<void(st
     const zip_uint64_t bombSize = std::max<zip_uint64_t>(
         grace, compressed > UINT64_MAX / maximumInflateRatio ? UINT64_MAX : compressed * maximumInflateRatio);
     zip_uint64_t inflated = 0;
-    std::string buffer(std::size_t{1} << 20, '\0');
+    // Pieces small enough to stay in the processor's cache while the caller copies or parses them.
+    constexpr std::size_t pieceSize = std::size_t{64} << 10;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
     for (;;) {
-        const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+        const zip_int64_t got = zip_fread(file.get(), buffer.get(), pieceSize);
         if (got == 0)
             return;
         if (got < 0)
@@ -143,7 +159,7 @@ void ZipPackage::readInPieces(std::string_view name, const std::function<void(st
             throw WorkbookError("The part " + std::string(name) + " of the workbook " + inQuotes(m_path) +
                                 " inflates to more than " + std::to_string(maximumInflateRatio) +
                                 " times its compressed size: it is not a workbook's content");
-        piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        piece(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
     }
 }
 

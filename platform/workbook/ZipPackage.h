@@ -40,6 +40,10 @@ public:
     static constexpr std::size_t inflateGrace = std::size_t{16} << 20;
     static constexpr std::size_t maximumInflateRatio = 200;
 
+    // The size the archive's directory gives for the part once inflated; 0 when the part is missing
+    // or the directory gives none. A claim only: see readInPieces.
+    std::size_t claimedSize(std::string_view name) const;
+
     // The part's uncompressed bytes in pieces, as they inflate: memory stays bounded whatever the
     // part inflates to. A missing or damaged entry, or a bomb (above), throws WorkbookError (the
     // checksum is checked after the last piece).

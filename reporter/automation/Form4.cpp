@@ -94,8 +94,11 @@ void Form4::openForm9()
 {
     Form9 form(m_module, m_settings, m_dialogs, m_dialup, this);
     showForm9(form);
-    // Form9's OK switched the dial-up on; its Cancel left it as it was. The box says which.
-    Check1->setChecked(m_module.blnUseRas);
+    // Form9's OK switched the dial-up on, and the box says so. After its Cancel a checked box would
+    // promise a dial-up that is not stored, so it is cleared; a box the user cleared stays clear, and
+    // OK then switches the dial-up off as asked.
+    if (form.result() == QDialog::Accepted || !m_module.blnUseRas)
+        Check1->setChecked(m_module.blnUseRas);
 }
 
 void Form4::Command1_Click()

@@ -188,7 +188,10 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
         return false;
     }
 
-    if (module.blnUseRas) {
+    // The line is hung up by whether this delivery dialled: the setting can change while the zip or
+    // the send waits, and a line left up costs money.
+    const bool dialled = module.blnUseRas;
+    if (dialled) {
         intDialCount = 0;
         while (strDialStatus != u"Connected" && intDialCount < maxDialAttempts) {
             DialUp();
@@ -218,7 +221,7 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
         } catch (const std::exception& error) {
             report(QStringLiteral("The report %1 could not be compressed: %2")
                        .arg(savedReport, QString::fromUtf8(error.what())));
-            if (module.blnUseRas)
+            if (dialled)
                 HangUp();
             return false;
         }
@@ -228,7 +231,7 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
     const bool sent = SendReportMail();
     if (!zipFile.isEmpty())
         QFile::remove(zipFile); // sent or not, the zip was only made for this mail
-    if (module.blnUseRas)
+    if (dialled)
         HangUp();
     return sent;
 }

@@ -50,9 +50,11 @@ bool listed(const QStringList& list, const QString& text)
 }
 
 // The list item that `text` names without regard to case, spelt as the list spells it; `text` when
-// no item does.
+// no item does, or when an item is spelt exactly so.
 QString listSpelling(const QStringList& list, const QString& text)
 {
+    if (list.contains(text))
+        return text;
     for (const QString& item : list)
         if (item.compare(text, Qt::CaseInsensitive) == 0)
             return item;
@@ -260,19 +262,36 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
         }
     }
     // A name typed in another letter case is written as its list spells it: the report engine opens
-    // the datafile by that name on a file system that tells cases apart, and matches the data name
-    // of a condition exactly.
+    // the datafile by that name on a file system that tells cases apart, and tells a condition on the
+    // entry's own data name, and a parameter item (of a condition or an axis), from the others by
+    // their exact text. Condition
+    // values stay as typed: they are free text, and the engine compares them without regard to case.
     std::vector<ReportPage> pages(m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount);
     std::map<QString, QStringList> dataNames; // of each data form, read once
     for (ReportPage& page : pages) {
         page.WorkSheet = listSpelling(m_lists.sheetNames, page.WorkSheet);
         page.DataFrom = listSpelling(m_lists.dataForms, page.DataFrom);
-        if (!page.DataName.isEmpty() && !page.DataFrom.isEmpty() && m_lists.dataNames) {
-            const auto [names, unread] = dataNames.try_emplace(page.DataFrom);
-            if (unread)
-                names->second = m_lists.dataNames(page.DataFrom);
+        if (page.DataFrom.isEmpty() || !m_lists.dataNames)
+            continue;
+        const auto [names, unread] = dataNames.try_emplace(page.DataFrom);
+        if (unread)
+            names->second = m_lists.dataNames(page.DataFrom);
+        if (!page.DataName.isEmpty())
             page.DataName = listSpelling(names->second, page.DataName);
-        }
+        const bool named = !page.x.name.isEmpty() || !page.y.name.isEmpty() ||
+                           std::any_of(page.conditions.begin(), page.conditions.end(),
+                                       [](const ConditionTexts& row) { return !row.dataName.isEmpty(); });
+        if (!named)
+            continue;
+        // The list of a condition row and of an axis: the data names, then the parameter items of the
+        // page's data name.
+        QStringList conditionNames = names->second;
+        if (m_lists.parameterItems)
+            conditionNames += m_lists.parameterItems(page.DataFrom, page.DataName);
+        for (ConditionTexts& row : page.conditions)
+            row.dataName = listSpelling(conditionNames, row.dataName);
+        for (AxisPage* axis : {&page.x, &page.y})
+            axis->name = listSpelling(conditionNames, axis->name);
     }
     return {std::nullopt, screen, std::move(pages)};
 }

@@ -55,6 +55,8 @@ struct PageLists {
     QStringList dataForms;
     // The data names of a data form named as in dataForms.
     std::function<QStringList(const QString& dataForm)> dataNames;
+    // The parameter items of one data name of that data form ("-Parameter_X1-Region").
+    std::function<QStringList(const QString& dataForm, const QString& dataName)> parameterItems;
 };
 
 class DefinitionWizard {

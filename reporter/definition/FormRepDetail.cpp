@@ -374,6 +374,9 @@ void FormRepDetail::Form_Load()
     for (int i = 0; i < Combo1->count(); ++i)
         checks.dataForms << Combo1->itemText(i);
     checks.dataNames = [this](const QString& dataForm) { return dataNames(dataForm); };
+    checks.parameterItems = [this](const QString& dataForm, const QString& dataName) {
+        return parameterItems(dataForm, dataName);
+    };
     m_wizard = DefinitionWizard(std::move(checks));
 
     if (m_mode == Mode::NewReport) {
@@ -424,6 +427,15 @@ QStringList FormRepDetail::dataNames(const QString& dataForm) const
         return m_lists.dataNames(dataForm);
     } catch (const std::exception&) {
         return {}; // forms.mdb cannot be read just now: the list stays empty, the window usable
+    }
+}
+
+QStringList FormRepDetail::parameterItems(const QString& dataForm, const QString& dataName) const
+{
+    try {
+        return m_lists.parameterItems(dataForm, dataName);
+    } catch (const std::exception&) {
+        return {}; // forms.mdb cannot be read just now: no parameter items
     }
 }
 
@@ -494,12 +506,7 @@ void FormRepDetail::FillCellConditionLists(const QString& dataForm, const QStrin
     for (int i = 0; i < 7; ++i)
         emptyList(Combo3[static_cast<std::size_t>(i)]);
     const QStringList names = dataNames(dataForm);
-    QStringList parameters;
-    try {
-        parameters = m_lists.parameterItems(dataForm, dataName);
-    } catch (const std::exception&) {
-        // forms.mdb cannot be read just now: no parameter items
-    }
+    const QStringList parameters = parameterItems(dataForm, dataName);
     addItems(Combo21, names);
     for (int i = 0; i < 7; ++i)
         addItems(Combo3[static_cast<std::size_t>(i)], names + parameters);
@@ -512,12 +519,7 @@ void FormRepDetail::FillAreaConditionLists(const QString& dataForm, const QStrin
     for (int i = 7; i < 14; ++i)
         emptyList(Combo3[static_cast<std::size_t>(i)]);
     const QStringList names = dataNames(dataForm);
-    QStringList parameters;
-    try {
-        parameters = m_lists.parameterItems(dataForm, dataName);
-    } catch (const std::exception&) {
-        // forms.mdb cannot be read just now: no parameter items
-    }
+    const QStringList parameters = parameterItems(dataForm, dataName);
     addItems(Combo13, names + parameters);
     addItems(Combo14, names + parameters);
     addItems(Combo17, names);

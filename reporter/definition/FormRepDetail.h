@@ -81,7 +81,9 @@ private:
     void showNumber();
     void applyDateQueryRule();
     void refuse(const Refusal& refusal);
-    QStringList dataNames(const QString& dataForm) const; // "" and failures give no names
+    // The lists of forms.mdb for a data form; "" and a catalogue that cannot be read give none.
+    QStringList dataNames(const QString& dataForm) const;
+    QStringList parameterItems(const QString& dataForm, const QString& dataName) const;
 
     Module1& m_module;
     platform::Dialogs& m_dialogs;

@@ -39,7 +39,7 @@ protected:
         record.formId = 3;
         record.dataNo = 1;
         record.dataName = "Amount";
-        record.data = data;
+        record.data = data.toUtf8();
         return record;
     }
 
@@ -83,9 +83,9 @@ TEST_F(DatafileTest, CellRecordsCarryTheirImportAndKeepTheirTexts)
 {
     library::DatafileImport import = sales().beginImport(importTime);
     DataCellRecord labelled = cell("007");
-    labelled.parameters[0] = QString("2008/01/15"); // X1
-    labelled.parameters[3] = QString("Shop \"A\""); // Y2
-    labelled.parameters[1] = QString("");           // an empty label stays Null
+    labelled.parameters[0] = "2008/01/15"; // X1
+    labelled.parameters[3] = "Shop \"A\""; // Y2
+    labelled.parameters[1] = "";           // an empty label stays Null
     import.addCell(labelled);
     import.addCell(cell("10"));
     import.addCell(cell("9"));

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <string>
 
 using library::DateTimeValue;
 using platform::Cell;
@@ -96,6 +102,32 @@ TEST(NumberText, HasAtMost15SignificantDigitsAndNoExponentFrom1eMinus5To1e15)
     };
     for (const auto& c : cases)
         EXPECT_EQ(library::numberText(c.value), QString::fromLatin1(c.expected)) << c.expected;
+}
+
+// Numbers of a few decimals take a shorter way to their text: it must give what the general
+// conversion gives, the shortest fixed-point text that reads back as the number.
+TEST(NumberText, NumbersOfFewDecimalsReadAsTheShortestTextThatReadsBack)
+{
+    std::mt19937_64 random(20261217);
+    std::uniform_int_distribution<long long> wholes(-999'999'999'999'999, 999'999'999'999'999);
+    std::uniform_int_distribution<int> decimals(0, 9);
+    std::uniform_real_distribution<double> anywhere(-1e9, 1e9);
+    for (int i = 0; i < 200'000; ++i) {
+        double number = i % 2 ? anywhere(random) : wholes(random) / std::pow(10.0, decimals(random));
+        if (i % 3 == 0)
+            number /= 1e6; // down to the smallest numbers written without exponent
+        const double magnitude = std::fabs(number);
+        if (magnitude < 1e-5 || magnitude >= 1e9 || number == std::trunc(number))
+            continue;
+        char fixed[64];
+        char* end = std::to_chars(fixed, fixed + sizeof fixed, number, std::chars_format::fixed).ptr;
+        const std::string text(fixed, end);
+        std::string digits;
+        std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c != '-' && c != '.'; });
+        if (digits.size() - digits.find_first_not_of('0') > 15)
+            continue; // more significant digits than a cell shows: rounded, which the table above covers
+        ASSERT_EQ(library::numberText(number).toStdString(), text) << i;
+    }
 }
 
 TEST(ParseNumber, ReadsPlainNumberTextsStrictly)

@@ -190,10 +190,11 @@ TEST(XmlScanner, EveryXmlPartOfTheFixtureWorkbooksGivesExpatsEvents)
 // Gives `xml` in pieces of `size` bytes.
 XmlPieces inPieces(const std::string& xml, std::size_t size)
 {
-    return [xml, size](const std::function<void(std::string_view)>& piece) {
-        for (std::size_t offset = 0; offset < xml.size(); offset += size)
-            piece(std::string_view(xml).substr(offset, size));
-    };
+    return {[xml, size](const std::function<void(std::string_view)>& piece) {
+                for (std::size_t offset = 0; offset < xml.size(); offset += size)
+                    piece(std::string_view(xml).substr(offset, size));
+            },
+            xml.size()};
 }
 
 std::string streamedEvents(const std::string& xml, std::size_t wholeLimit, std::size_t markupLimit = 1 << 20)

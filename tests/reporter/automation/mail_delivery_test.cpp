@@ -458,6 +458,34 @@ TEST_F(DialledDeliveryTest, AnUnknownCodeShowsOtherErrorsAndTheNextAttemptMayCon
     EXPECT_EQ(m_server.mails().size(), 1);
 }
 
+TEST_F(MailDeliveryTest, TheLineIsHungUpByWhetherThisDeliveryDialledNotByTheSettingAfterwards)
+{
+    // The zip waits in the event loop, where the user may switch the dial-up in Form4 or Form9.
+    struct Case {
+        const char* name;
+        bool dialUp;
+        int disconnects;
+    };
+    for (const Case& c : {Case{"switched off meanwhile", true, 1}, Case{"switched on meanwhile", false, 0}}) {
+        writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
+        m_module.blnUseRas = c.dialUp;
+        m_status.events.clear();
+        RecordingDialup dialup;
+        MailDelivery mail({m_module, m_folder.filePath("settings"), dialup, m_status, m_notices,
+                           [&](const QString& report) {
+                               m_module.blnUseRas = !c.dialUp;
+                               return zipBeside(report);
+                           },
+                           m_clock});
+
+        EXPECT_TRUE(mail.MailReport("M240105-093000", m_report)) << c.name;
+
+        EXPECT_EQ(dialup.connects.size(), c.dialUp ? 1u : 0u) << c.name;
+        EXPECT_EQ(dialup.disconnects, c.disconnects) << c.name;
+        EXPECT_EQ(m_status.events.contains("Disconnecting"), c.dialUp) << c.name;
+    }
+}
+
 TEST_F(DialledDeliveryTest, AfterTenFailuresTheLineIsHungUpAnyway)
 {
     RecordingDialup dialup;

@@ -147,14 +147,53 @@ TEST_F(MailSettingsWindowsTest, CheckingTheBoxAsksForTheDialupAndTheBoxFollowsTh
     }
 }
 
-TEST_F(MailSettingsWindowsTest, DialupPropertyOpensForm9WhateverTheBoxSays)
+TEST_F(MailSettingsWindowsTest, DialupPropertyOpensForm9WhateverTheBoxSaysAndItsCancelChangesNothing)
 {
-    Form4 form(m_module, m_settings, m_dialogs, m_dialup);
-    int shown = 0;
-    form.showForm9 = [&](Form9&) { ++shown; };
-    click(&form, "Command2");
-    EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(form.findChild<QCheckBox*>("Check1")->isChecked());
+    struct Case {
+        const char* name;
+        bool stored;      // the dial-up is on when Form4 opens
+        bool clearBox;    // the user clears the box before "Dialup property"
+        bool pressOk;     // in Form9
+        bool checkedThen; // the box after Form9
+        QString rasAfterOk;
+    };
+    const Case cases[] = {
+        {"off, Form9 cancelled", false, false, false, false, ""},
+        {"off, Form9 confirmed", false, false, true, true, "True"},
+        {"on, box cleared, Form9 cancelled: OK switches it off", true, true, false, false, ""},
+        {"on, Form9 cancelled", true, false, false, true, "True"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        iniEdit settings(folder.path());
+        settings.CreateIniTemplate();
+        Module1 module;
+        if (c.stored) {
+            module.blnUseRas = true;
+            settings.WriteIni("ras", "RAS", "True");
+        }
+        Form4 form(module, settings, m_dialogs, m_dialup);
+        int shown = 0;
+        form.showForm9 = [&](Form9& dialog) {
+            ++shown;
+            if (!c.pressOk)
+                return click(&dialog, "Command2");
+            dialog.findChild<QComboBox*>("Combo1")->setCurrentText("Office line");
+            type(&dialog, "Text1", "user1");
+            type(&dialog, "Text2", "pw");
+            click(&dialog, "Command1");
+        };
+        auto* box = form.findChild<QCheckBox*>("Check1");
+        if (c.clearBox)
+            QTest::mouseClick(box, Qt::LeftButton);
+        click(&form, "Command2");
+        EXPECT_EQ(shown, 1) << c.name;
+        EXPECT_EQ(box->isChecked(), c.checkedThen) << c.name;
+
+        click(&form, "Command1");
+        EXPECT_EQ(settings.ReadIni("ras", "RAS"), c.rasAfterOk) << c.name;
+        EXPECT_EQ(module.blnUseRas, !c.rasAfterOk.isEmpty()) << c.name;
+    }
 }
 
 TEST_F(MailSettingsWindowsTest, Form9ListsTheEntriesAndShowsTheStoredValuesMasked)

@@ -2,6 +2,8 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace reporter {
@@ -52,6 +54,15 @@ TEST(PWDEncrypt, ARandomKeyStillDecodes)
     const QString first = PWDEncrypt::EncodePassword("s3cret!");
     EXPECT_EQ(PWDEncrypt::DecodePassword(first), "s3cret!");
     EXPECT_TRUE(first.size() == 37 || first.size() == 38) << first.toStdString();
+
+    // A new key for every call: twenty encodings with one key would mean a fixed key (odds 99^-19).
+    QSet<QString> encodings;
+    for (int i = 0; i < 20; ++i) {
+        const QString encoded = PWDEncrypt::EncodePassword("s3cret!");
+        EXPECT_EQ(PWDEncrypt::DecodePassword(encoded), "s3cret!");
+        encodings.insert(encoded);
+    }
+    EXPECT_GT(encodings.size(), 1);
 }
 
 TEST(PWDEncrypt, TextsNotOfTheStoredFormDecodeToNothing)

@@ -16,6 +16,10 @@ PageLists lists()
     lists.dataNames = [](const QString& form) {
         return form.compare("Sales.xlsx", Qt::CaseInsensitive) == 0 ? QStringList{"Qty", "Region"} : QStringList{};
     };
+    lists.parameterItems = [](const QString& form, const QString& dataName) {
+        return form == "Sales.xlsx" && dataName == "Qty" ? QStringList{"-Parameter_X1-Region", "-Parameter_Y1-Month"}
+                                                         : QStringList{};
+    };
     return lists;
 }
 
@@ -410,6 +414,72 @@ TEST(DefinitionWizardFinish, NamesTypedInAnotherCaseAreWrittenAsTheirListsSpellT
         EXPECT_EQ(finish.pages[0].DataFrom, c.writtenDataFrom);
         EXPECT_EQ(finish.pages[0].DataName, c.writtenDataName);
         EXPECT_EQ(finish.pages[0].TargetArea_from, QString("C3"));
+    }
+}
+
+TEST(DefinitionWizardFinish, ConditionNamesTypedInAnotherCaseAreWrittenAsTheirListSpellsThem)
+{
+    // The engine takes a condition on the entry's own data name, and a parameter item, by its exact
+    // text: "qty" on the data name Qty would pick imports rather than values, and "-parameter_x1-"
+    // would be looked up as a data name and select nothing. Values are free text and stay as typed.
+    const struct {
+        const char* name;
+        QString dataName, conditionName, conditionValue;
+        QString writtenDataName, writtenConditionName, query, parameterQuery;
+    } cases[] = {
+        {"data name as listed", "Qty", "Region", "north", "Qty", "Region", "[Region] = \"north\"", ""},
+        {"data name in another case", "Qty", "REGION", "north", "Qty", "Region", "[Region] = \"north\"", ""},
+        {"own data name, both in other cases", "qty", "QTY", "7", "Qty", "Qty", "[Qty] = \"7\"", ""},
+        {"parameter item as listed", "Qty", "-Parameter_X1-Region", "north", "Qty", "-Parameter_X1-Region", "",
+         "[Parameter_X1] = \"north\""},
+        {"parameter item in another case", "Qty", "-parameter_x1-REGION", "north", "Qty", "-Parameter_X1-Region", "",
+         "[Parameter_X1] = \"north\""},
+        {"not in the list", "Qty", "Colour", "Red", "Qty", "Colour", "[Colour] = \"Red\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefinitionWizard wizard(lists());
+        Screen screen = cellScreen("B2", c.dataName);
+        screen.cell.conditions[1] = {c.conditionName, "=", c.conditionValue};
+        const DefinitionWizard::Finish finish = wizard.finish(screen);
+        ASSERT_FALSE(finish.refusal) << finish.refusal->message.toStdString();
+        ASSERT_EQ(finish.pages.size(), 1u);
+        const ReportPage& page = finish.pages[0];
+        EXPECT_EQ(page.DataName, c.writtenDataName);
+        EXPECT_EQ(page.conditions[1].dataName, c.writtenConditionName);
+        EXPECT_EQ(page.conditions[1].value, c.conditionValue);
+        EXPECT_EQ(page.conditions[0].dataName, QString()) << "an empty row stays empty";
+        const EntryRows rows = entryRows(page, 1, 1);
+        EXPECT_EQ(rows.area.text(area_field::Query), c.query);
+        EXPECT_EQ(rows.area.text(area_field::ParameterQuery), c.parameterQuery);
+    }
+}
+
+TEST(DefinitionWizardFinish, AxisNamesTypedInAnotherCaseAreWrittenAsTheirListSpellsThem)
+{
+    // An axis named "-parameter_x1-..." would be read as a data name's axis and find no label.
+    const struct {
+        const char* name;
+        QString axisName, written;
+    } cases[] = {
+        {"parameter item as listed", "-Parameter_X1-Region", "-Parameter_X1-Region"},
+        {"parameter item in another case", "-PARAMETER_X1-region", "-Parameter_X1-Region"},
+        {"data name in another case", "region", "Region"},
+        {"not in the list", "Colour", "Colour"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefinitionWizard wizard(lists());
+        Screen screen = tableScreen("B2", "D4");
+        screen.table.DataFrom = "Sales.xlsx";
+        screen.table.DataName = "Qty";
+        screen.table.x.name = c.axisName;
+        screen.table.y.name = c.axisName;
+        const DefinitionWizard::Finish finish = wizard.finish(screen);
+        ASSERT_FALSE(finish.refusal) << finish.refusal->message.toStdString();
+        ASSERT_EQ(finish.pages.size(), 1u);
+        EXPECT_EQ(finish.pages[0].x.name, c.written);
+        EXPECT_EQ(finish.pages[0].y.name, c.written);
     }
 }
 
