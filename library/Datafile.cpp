@@ -71,12 +71,21 @@ DatafileImport::DatafileImport(const std::filesystem::path& datafile, const QDat
     m_queue.reserve(batchRows);
 }
 
-platform::Statement DatafileImport::insertStatement(int rows)
+platform::Statement DatafileImport::insertStatement(int rows, unsigned parameters)
 {
-    std::string sql = "INSERT INTO [Data] ([FormID], [RegID], [DataName], [DataNo], [Data], [Parameter_X1], "
-                      "[Parameter_Y1], [Parameter_X2], [Parameter_Y2], [Parameter_X3], [Parameter_Y3]) VALUES ";
-    for (int row = 0; row < rows; ++row)
-        sql += row == 0 ? "(?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?)";
+    static constexpr const char* parameterColumns[] = {"[Parameter_X1]", "[Parameter_Y1]", "[Parameter_X2]",
+                                                       "[Parameter_Y2]", "[Parameter_X3]", "[Parameter_Y3]"};
+    std::string sql = "INSERT INTO [Data] ([FormID], [RegID], [DataName], [DataNo], [Data]";
+    std::string row = "(?,?,?,?,?";
+    for (std::size_t i = 0; i < std::size(parameterColumns); ++i) {
+        if (parameters & (1u << i)) {
+            sql += std::string(", ") + parameterColumns[i];
+            row += ",?";
+        }
+    }
+    sql += ") VALUES " + row + ')';
+    for (int more = 1; more < rows; ++more)
+        sql += ',' + row + ')';
     return m_db.prepare(sql);
 }
 
@@ -91,13 +100,22 @@ void DatafileImport::writeQueued()
 {
     if (m_queue.empty())
         return;
+    // Parameter columns that no queued row sets are left out of the statement and stay Null: an
+    // area defines one or two parameters of six, and every column bound costs SQLite work per row.
+    unsigned parameters = 0;
+    for (const DataCellRecord& cell : m_queue) {
+        for (std::size_t i = 0; i < cell.parameters.size(); ++i) {
+            if (!cell.parameters[i].isEmpty())
+                parameters |= 1u << i;
+        }
+    }
     const int rows = static_cast<int>(m_queue.size());
-    if (rows == batchRows && !m_insertBatch)
-        m_insertBatch.emplace(insertStatement(batchRows));
     std::optional<platform::Statement> remainder;
     if (rows != batchRows)
-        remainder.emplace(insertStatement(rows));
-    platform::Statement& insert = rows == batchRows ? *m_insertBatch : *remainder;
+        remainder.emplace(insertStatement(rows, parameters));
+    else if (!m_insertBatches.contains(parameters))
+        m_insertBatches.emplace(parameters, insertStatement(batchRows, parameters));
+    platform::Statement& insert = remainder ? *remainder : m_insertBatches.at(parameters);
 
     // An empty text is bound as Null, so that no field is stored as "". The queue holds the bytes
     // until the statement has run.
@@ -114,8 +132,10 @@ void DatafileImport::writeQueued()
         bindBytes(index++, cell.dataName);
         insert.bind(index++, cell.dataNo);
         bindBytes(index++, cell.data);
-        for (const QByteArray& parameter : cell.parameters)
-            bindBytes(index++, parameter);
+        for (std::size_t i = 0; i < cell.parameters.size(); ++i) {
+            if (parameters & (1u << i))
+                bindBytes(index++, cell.parameters[i]);
+        }
     }
     insert.run();
     m_queue.clear();
@@ -124,7 +144,7 @@ void DatafileImport::writeQueued()
 void DatafileImport::commit()
 {
     writeQueued();
-    m_insertBatch.reset();
+    m_insertBatches.clear();
     m_transaction->commit();
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -82,13 +83,15 @@ public:
 private:
     static constexpr int batchRows = 64;
     void writeQueued();
-    platform::Statement insertStatement(int rows);
+    // A statement that inserts `rows` rows and, of the parameter columns, those in the bit set
+    // `parameters` (bit 0: X1, ... bit 5: Y3).
+    platform::Statement insertStatement(int rows, unsigned parameters);
 
     // Declared in this order so that the statements are finalised before the transaction rolls back
     // and the connection closes.
     platform::Database m_db;
     std::optional<platform::Transaction> m_transaction;
-    std::optional<platform::Statement> m_insertBatch;
+    std::map<unsigned, platform::Statement> m_insertBatches; // of batchRows rows, by parameter set
     std::vector<DataCellRecord> m_queue;
     std::int64_t m_regId = 0;
 };

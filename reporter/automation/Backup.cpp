@@ -39,7 +39,8 @@ bool isJournal(const QString& name)
 
 // Mirrors the library below `mirror`: folders are made, databases are copied as snapshots, every
 // other file is a link to the live one (the archiver reads through links to files), so that only
-// the databases take room.
+// the databases take room. A destination whose file system has no links (a FAT-formatted stick)
+// gets copies instead.
 void mirrorLibrary(const QString& libraryFolder, const QString& mirror)
 {
     if (!QDir().mkpath(mirror))
@@ -71,7 +72,7 @@ void mirrorLibrary(const QString& libraryFolder, const QString& mirror)
                 // Not a database after all: it goes into the archive as it is.
             }
         }
-        if (!QFile::link(path, target))
+        if (!QFile::link(path, target) && !QFile::copy(path, target))
             throw BackupError("Cannot prepare " + local(path) + " for the archive");
     }
 }
@@ -91,7 +92,8 @@ QString makeBackup(const QString& strDataLocation, const QString& destination, c
     const QString location = library::removeTrailingSeparator(strDataLocation);
     if (location.isEmpty() || !QFileInfo(location).isDir())
         throw BackupError("The data library " + local(location) + " cannot be found.");
-    const QString folder = ClsArchive::AddBackslash(destination);
+    // Only a separator is added: a blank at the end belongs to the folder's name.
+    const QString folder = destination.endsWith(u'/') ? destination : destination + u'/';
     if (!QFileInfo(folder).isDir())
         throw BackupError("The folder " + local(folder) + " does not exist.");
     if (isInside(folder, location))

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -92,10 +93,11 @@ QString ClsArchive::ExtractFolder(const QString& path)
 
 QString ClsArchive::RemoveExtension(const QString& path)
 {
-    // The extension is the last "." of the last part and what follows it.
-    const qsizetype slash = path.lastIndexOf(u'/');
+    // The extension is the last "." of the last part and what follows it; an extension holds no
+    // blank, so a "." with a blank after it starts none.
+    const qsizetype after = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u' '));
     const qsizetype dot = path.lastIndexOf(u'.');
-    const QString removed = dot > slash ? path.left(dot) : path;
+    const QString removed = dot > after ? path.left(dot) : path;
     return TrimNull(removed);
 }
 

@@ -57,9 +57,11 @@ QString ZipAndMove(const QString& itemName, const QString& sourceFolder, const Q
     ClsArchive archive(libraries, tools.dialogs, tools.temporaryFolder);
 
     QString base = sourceFolder; // the list form leaves it unchanged
-    const int result = archive.CompArchiver(base, QuoteIfSpace(itemName) + QStringLiteral("\r\n"), lngArcType, {});
     const QString zipName = ClsArchive::RemoveExtension(itemName) + QStringLiteral(".zip");
     const QString made = ClsArchive::AddBackslash(sourceFolder) + zipName;
+    // The zip is named outright: a name derived from "Sales.2024.xlsx" would be "Sales.2024", which
+    // already has an extension, so the ZIP library would add no ".zip" and the zip would be missed.
+    const int result = archive.CompArchiver(base, QuoteIfSpace(itemName) + QStringLiteral("\r\n"), lngArcType, made);
     if (result != 0)
         throw ZipError("The archiver could not zip " + local(itemName) + " (" + local(compressFailureText(result)) +
                        ")");

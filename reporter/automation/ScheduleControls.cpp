@@ -8,7 +8,8 @@ QComboBox* combo(QWidget* window, const char* name, const QStringList& items, co
 {
     auto* box = new QComboBox(window);
     box->setObjectName(QLatin1String(name));
-    box->setEditable(true); // the boxes take typed text too
+    box->setEditable(true); // the boxes take typed text too, but their lists stay as they are
+    box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(items);
     box->setCurrentText(designText);
     return box;

@@ -113,6 +113,45 @@ TEST_F(DatafileTest, CellRecordsCarryTheirImportAndKeepTheirTexts)
     EXPECT_EQ(count("Data", "[RegID] = " + std::to_string(import.regId())), 3) << "RegID is stored as a number";
 }
 
+// Rows are written many to a statement, each statement naming only the parameter columns its rows
+// set: whatever mix of labels the rows carry, each label must land in its own column.
+TEST_F(DatafileTest, EachLabelLandsInItsColumnWhateverLabelsTheRowsAroundItCarry)
+{
+    const char* const columns[] = {"Parameter_X1", "Parameter_Y1", "Parameter_X2",
+                                   "Parameter_Y2", "Parameter_X3", "Parameter_Y3"};
+    // The labels row i carries, as a bit set over those columns: a first batch of X1 and X2 only, a
+    // second of every mix, and a remainder of Y1 and Y3 only.
+    const auto labels = [](int i) {
+        if (i < 64)
+            return i % 3 == 0 ? 0 : i % 3 == 1 ? 0b000001 : 0b000100;
+        return i < 128 ? i % 64 : i % 2 ? 0b100010 : 0b100000;
+    };
+    constexpr int rowCount = 150;
+    library::DatafileImport import = sales().beginImport(importTime);
+    for (int i = 0; i < rowCount; ++i) {
+        DataCellRecord record = cell(QString::number(i));
+        for (int p = 0; p < 6; ++p) {
+            if (labels(i) & (1 << p))
+                record.parameters[static_cast<std::size_t>(p)] = QByteArray(columns[p]) + '#' + QByteArray::number(i);
+        }
+        import.addCell(record);
+    }
+    import.commit();
+
+    platform::Database db(sales().file(), platform::Database::Mode::ReadOnly);
+    auto rows = db.prepare("SELECT * FROM [Data] ORDER BY rowid");
+    for (int i = 0; i < rowCount; ++i) {
+        ASSERT_TRUE(rows.step());
+        ASSERT_EQ(rows.text("Data"), std::to_string(i));
+        for (int p = 0; p < 6; ++p) {
+            const std::optional<std::string> expected =
+                labels(i) & (1 << p) ? std::optional(std::string(columns[p]) + '#' + std::to_string(i)) : std::nullopt;
+            EXPECT_EQ(rows.optionalText(columns[p]), expected) << "row " << i;
+        }
+    }
+    EXPECT_FALSE(rows.step());
+}
+
 TEST_F(DatafileTest, AnImportThatIsNotCommittedLeavesNothing)
 {
     {

@@ -102,7 +102,9 @@ TEST_F(BackupTest, TheDestinationMayEndWithASeparatorOrBeTheLibrarysParent)
     const Case cases[] = {
         {"with separator", path("Backup/"), path("Backup/") + stampedName},
         {"the parent folder", path("Shared"), path("Shared/") + stampedName},
+        {"a name that ends in a blank", path("Backup "), path("Backup /") + stampedName},
     };
+    QDir().mkpath(path("Backup "));
     for (const Case& c : cases) {
         EXPECT_EQ(backup(c.destination), c.expected) << c.name;
         EXPECT_FALSE(platform::verifyZip(c.expected).isEmpty()) << c.name;

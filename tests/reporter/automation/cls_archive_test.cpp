@@ -253,6 +253,8 @@ TEST(ClsArchiveRules, TheHelpersFollowTheirTextRules)
         {"RemoveExtension", ClsArchive::RemoveExtension, "a.b.c", "a.b"},
         {"RemoveExtension", ClsArchive::RemoveExtension, "noext", "noext"},
         {"RemoveExtension", ClsArchive::RemoveExtension, "/v1.2/noext", "/v1.2/noext"},
+        {"RemoveExtension", ClsArchive::RemoveExtension, "Sales v1.2 final", "Sales v1.2 final"}, // no blank in one
+        {"RemoveExtension", ClsArchive::RemoveExtension, "Sales v1.2 final.xlsx", "Sales v1.2 final"},
         {"UnquotePath", ClsArchive::UnquotePath, "\"a b\"", "a b"},
         {"UnquotePath", ClsArchive::UnquotePath, "\"a b", "\"a b"},
         {"UnquotePath", ClsArchive::UnquotePath, "a\"b", "a\"b"},

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
@@ -54,11 +55,17 @@ void pick(QWidget* window, const char* name, const QString& text)
     emit box->activated(index);
 }
 
+// Types `text` into a combo box and presses Enter, as a user would.
 void typeInto(QWidget* window, const char* name, const QString& text)
 {
     auto* box = window->findChild<QComboBox*>(name);
     ASSERT_NE(box, nullptr) << name;
-    box->setCurrentText(text);
+    const int listed = box->count();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), text);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), text) << name;
+    EXPECT_EQ(box->count(), listed) << name << ": typed text joined the list";
 }
 
 bool shown(QWidget* window, const char* name)

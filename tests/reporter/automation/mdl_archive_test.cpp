@@ -40,6 +40,7 @@ TEST_F(ZipAndMoveTest, AReportZipsInPlaceUnderItsNameWithoutExtension)
     const Case cases[] = {
         {"(2024-05-01_03-00-07)Sales.xlsx", "(2024-05-01_03-00-07)Sales.zip"},
         {"Übersicht März 2024.xlsm", "Übersicht März 2024.zip"},
+        {"(2024-05-01_03-00-07)Sales.2024.xlsx", "(2024-05-01_03-00-07)Sales.2024.zip"}, // a dot in the name
     };
     for (const Case& c : cases) {
         writeFile(path("Reports/Sales/" + c.file), "workbook bytes");
@@ -51,6 +52,8 @@ TEST_F(ZipAndMoveTest, AReportZipsInPlaceUnderItsNameWithoutExtension)
         ASSERT_EQ(runUnzip({"-l", zip}, &listing), 0);
         EXPECT_TRUE(listing.contains(c.file)) << listing.toStdString();
     }
+    // The folder holds each workbook and its zip, nothing else.
+    EXPECT_EQ(QDir(path("Reports/Sales")).entryList(QDir::Files).size(), 2 * std::ssize(cases));
     EXPECT_TRUE(QDir(path("tmp")).isEmpty());
     EXPECT_TRUE(m_dialogs.shown().empty());
 }
