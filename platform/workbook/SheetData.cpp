@@ -447,8 +447,26 @@ const SheetData::Entry* SheetData::find(std::int32_t row, std::int32_t column) c
     Entry key{};
     key.row = row;
     key.column = static_cast<std::uint16_t>(column);
-    const auto found = std::lower_bound(m_cells.begin(), m_cells.end(), key, before);
-    if (found == m_cells.end() || found->row != row || found->column != column)
+    // Reads mostly move forward: in row order to the next entry, down a column a row's width further
+    // on. Galloping from the last place keeps such a search within a few cache lines of it.
+    std::size_t low = 0;
+    std::size_t high = m_cells.size();
+    if (m_next < high && !before(key, m_cells[m_next])) {
+        low = m_next;
+        for (std::size_t step = 1;; step *= 2) {
+            const std::size_t probe = low + step;
+            if (probe >= high)
+                break;
+            if (before(key, m_cells[probe])) {
+                high = probe;
+                break;
+            }
+            low = probe;
+        }
+    }
+    const auto end = m_cells.begin() + static_cast<std::ptrdiff_t>(high);
+    const auto found = std::lower_bound(m_cells.begin() + static_cast<std::ptrdiff_t>(low), end, key, before);
+    if (found == end || found->row != row || found->column != column)
         return nullptr;
     m_next = static_cast<std::size_t>(found - m_cells.begin()) + 1;
     return &*found;

@@ -1,10 +1,18 @@
 // A sheet's cells read in one streaming pass, on inline XML.
 #include "platform/workbook/SheetData.h"
 
+#include "platform/workbook/CellReference.h"
+
 #include "case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 using testing::HasSubstr;
@@ -140,6 +148,45 @@ TEST_F(SheetDataTest, CellsAreFoundInAnyOrderOfReadingAlsoAfterWritesInsertedCel
     data.write(1, 1, CellValue::ofNumber(10));
     for (const Read& read : {Read{1, 1, 10}, Read{1, 2, 2}, Read{1, 3, 3}, Read{1, 4, 4}, Read{2, 1, 5}})
         EXPECT_EQ(value(read.row, read.column), read.expected) << read.row << "," << read.column;
+}
+
+TEST_F(SheetDataTest, EveryCellIsFoundWhateverTheOrderOfReading)
+{
+    // A sparse 40 x 30 grid: a cell holds row * 100 + column where (row * 7 + column * 3) % 5 != 0.
+    const auto held = [](std::int32_t row, std::int32_t column) { return (row * 7 + column * 3) % 5 != 0; };
+    std::string xml;
+    for (std::int32_t row = 1; row <= 40; ++row) {
+        xml += "<row r=\"" + std::to_string(row) + "\">";
+        for (std::int32_t column = 1; column <= 30; ++column) {
+            if (held(row, column))
+                xml +=
+                    "<c r=\"" + cellReference(row, column) + "\"><v>" + std::to_string(row * 100 + column) + "</v></c>";
+        }
+        xml += "</row>";
+    }
+    const SheetData data = parse(xml);
+    std::vector<std::pair<std::int32_t, std::int32_t>> byRow, byColumn;
+    for (std::int32_t row = 1; row <= 41; ++row) {
+        for (std::int32_t column = 1; column <= 31; ++column)
+            byRow.emplace_back(row, column);
+    }
+    for (std::int32_t column = 1; column <= 31; ++column) {
+        for (std::int32_t row = 1; row <= 41; ++row)
+            byColumn.emplace_back(row, column);
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> backwards(byColumn.rbegin(), byColumn.rend());
+    std::vector<std::pair<std::int32_t, std::int32_t>> shuffled = byRow;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(17));
+    for (const auto* order : {&byRow, &byColumn, &backwards, &shuffled}) {
+        for (const auto& [row, column] : *order) {
+            const SheetData::Entry* entry = data.find(row, column);
+            const bool expected = row <= 40 && column <= 30 && held(row, column);
+            ASSERT_EQ(entry != nullptr, expected) << row << "," << column;
+            if (entry) {
+                ASSERT_EQ(entry->value.number, row * 100 + column) << row << "," << column;
+            }
+        }
+    }
 }
 
 TEST_F(SheetDataTest, AnAbsentCellTakesItsRowStyleElseItsColumnStyle)
