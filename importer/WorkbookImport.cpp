@@ -217,6 +217,12 @@ private:
     {
         // Cells beyond the sheet's used range are empty and are skipped anyway.
         const library::CellAddress end = withinUsedRange(last);
+        // Room for every cell the area may hold, so that the lists never grow by copying.
+        const auto columns = static_cast<std::size_t>(std::max(0, end.column - first.column + 1));
+        const auto rows = static_cast<std::size_t>(std::max(0, end.row - first.row + 1));
+        const std::size_t most = std::min(columns * rows, m_sheet->cellCount());
+        cells.textEnds.reserve(cells.textEnds.size() + most);
+        cells.labels.reserve(cells.labels.size() + most * cells.defined.size());
         for (std::int32_t c = first.column; c <= end.column; ++c) {
             for (std::int32_t r = first.row; r <= end.row; ++r) {
                 const platform::Cell value = cell(c, r);
