@@ -16,6 +16,7 @@
 #include "library/LibraryPaths.h"
 #include "platform/db/Database.h"
 #include "platform/os/FileCopy.h"
+#include "platform/os/FreedMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,8 @@ public:
 // The child process: one import, exit status 0 when it landed.
 int importOnce(const QString& location, const QString& workbook)
 {
+    platform::keepFreedMemory(); // as the program does
+
     PrintingDialogs dialogs;
     encoder::WorkbookImport importer(location, dialogs);
     const QDateTime at(QDate(2024, 1, 2), QTime(3, 4, 5));

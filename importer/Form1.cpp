@@ -14,6 +14,7 @@
 #include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
 
+#include "platform/os/FreedMemory.h"
 #include "platform/os/StartUpSteps.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
 
 namespace encoder {
 
@@ -453,7 +453,11 @@ bool Form1::RWData(const QString& strFileName, const QString& strImportFileName,
 {
     WorkbookImport import(m_module.strDataLocation, m_waysInDialogs,
                           [this](int maximum, int value, bool visible) { showProgress(maximum, value, visible); });
-    return import.RWData(strFileName, strImportFileName, dtImportTime);
+    const bool landed = import.RWData(strFileName, strImportFileName, dtImportTime);
+    // The window may stay open for hours after an import; a command-line run ends instead.
+    if (m_commandLine.isEmpty())
+        platform::releaseFreedMemory();
+    return landed;
 }
 
 void Form1::showProgress(int maximum, int value, bool visible)

@@ -5,6 +5,7 @@
 #include "importer/Module1.h"
 #include "importer/Services.h"
 #include "platform/os/Clock.h"
+#include "platform/os/FreedMemory.h"
 #include "platform/ui/QtDialogs.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::keepFreedMemory(); // an import's buffers reuse those of the one before (see there)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tabularix_Encoder");
     // Start-up shows its questions before the main window: closing one of them must not end the
