@@ -71,7 +71,7 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
     // A scheduled run reports its own failure.
     m_jobs.CreateScheduledReport = [this]() -> std::optional<QString> {
-        UnattendedRunMessages messages([this](const QString& text) { notifyUnattended(text); });
+        UnattendedRunMessages messages(&m_notices);
         const RunResult result = CreateScheduledReport(m_module, m_services.clock, messages);
         if (!result.saved)
             return std::nullopt;
@@ -637,7 +637,7 @@ void Form1::Timer2_Timer()
 void Form1::notifyUnattended(const QString& message)
 {
     // Unattended work never waits for an answer: the box shows and the scheduler goes on.
-    showWithoutBlocking(message, platform::Icon::Exclamation, this);
+    m_notices.notify(message, platform::Icon::Exclamation);
 }
 
 // ---- Notification-area icon

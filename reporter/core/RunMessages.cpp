@@ -1,7 +1,5 @@
 #include "reporter/core/RunMessages.h"
 
-#include <cstdio>
-
 namespace reporter {
 
 void DialogRunMessages::show(const QString& text)
@@ -11,10 +9,10 @@ void DialogRunMessages::show(const QString& text)
 
 void UnattendedRunMessages::show(const QString& text)
 {
-    std::fprintf(stderr, "Tabularix_Reporter: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-    if (m_notice)
-        m_notice(text);
+    if (m_notices)
+        m_notices->notify(text, platform::Icon::Exclamation);
+    else
+        writeToStandardError(text);
 }
 
 } // namespace reporter

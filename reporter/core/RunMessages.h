@@ -3,10 +3,9 @@
 // messages in modal boxes, an unattended (scheduled) run writes them to standard error and hands
 // them to a non-blocking notice, so that no scheduled job waits for a click.
 #include "platform/ui/Dialogs.h"
+#include "reporter/automation/Notices.h"
 
 #include <QString>
-
-#include <functional>
 
 namespace reporter {
 
@@ -27,14 +26,15 @@ private:
     platform::Dialogs& m_dialogs;
 };
 
-// Standard error, and a notice that must not block (a tray balloon, a non-modal box), when given.
+// The notices of unattended work (shown without blocking, and on standard error); standard error
+// alone when there are none.
 class UnattendedRunMessages : public RunMessages {
 public:
-    explicit UnattendedRunMessages(std::function<void(const QString&)> notice = {}) : m_notice(std::move(notice)) {}
+    explicit UnattendedRunMessages(Notices* notices = nullptr) : m_notices(notices) {}
     void show(const QString& text) override;
 
 private:
-    std::function<void(const QString&)> m_notice;
+    Notices* m_notices;
 };
 
 } // namespace reporter
