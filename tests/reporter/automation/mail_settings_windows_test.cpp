@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace reporter;
@@ -30,6 +32,20 @@ QString textOf(QWidget* window, const char* box)
 {
     auto* found = window->findChild<QLineEdit*>(box);
     return found ? found->text() : QStringLiteral("<no %1>").arg(box);
+}
+
+// Form9 as a user answers it, counted in `shown`: Cancel, or an entry, a user and a password and OK.
+std::function<void(Form9&)> answerForm9(int& shown, bool pressOk, const QString& entry, const QString& user)
+{
+    return [&shown, pressOk, entry, user](Form9& dialog) {
+        ++shown;
+        if (!pressOk)
+            return click(&dialog, "Command2");
+        dialog.findChild<QComboBox*>("Combo1")->setCurrentText(entry);
+        type(&dialog, "Text1", user);
+        type(&dialog, "Text2", "pw");
+        click(&dialog, "Command1");
+    };
 }
 
 class MailSettingsWindowsTest : public ::testing::Test {
@@ -125,15 +141,7 @@ TEST_F(MailSettingsWindowsTest, CheckingTheBoxAsksForTheDialupAndTheBoxFollowsTh
         Module1 module;
         Form4 form(module, m_settings, m_dialogs, m_dialup);
         int shown = 0;
-        form.showForm9 = [&](Form9& dialog) {
-            ++shown;
-            if (!c.pressOk)
-                return click(&dialog, "Command2");
-            dialog.findChild<QComboBox*>("Combo1")->setCurrentText("Home VPN");
-            type(&dialog, "Text1", "user2");
-            type(&dialog, "Text2", "pw");
-            click(&dialog, "Command1");
-        };
+        form.showForm9 = answerForm9(shown, c.pressOk, "Home VPN", "user2");
         auto* box = form.findChild<QCheckBox*>("Check1");
         QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_EQ(shown, 1) << c.name;
@@ -174,15 +182,7 @@ TEST_F(MailSettingsWindowsTest, DialupPropertyOpensForm9WhateverTheBoxSaysAndIts
         }
         Form4 form(module, settings, m_dialogs, m_dialup);
         int shown = 0;
-        form.showForm9 = [&](Form9& dialog) {
-            ++shown;
-            if (!c.pressOk)
-                return click(&dialog, "Command2");
-            dialog.findChild<QComboBox*>("Combo1")->setCurrentText("Office line");
-            type(&dialog, "Text1", "user1");
-            type(&dialog, "Text2", "pw");
-            click(&dialog, "Command1");
-        };
+        form.showForm9 = answerForm9(shown, c.pressOk, "Office line", "user1");
         auto* box = form.findChild<QCheckBox*>("Check1");
         if (c.clearBox)
             QTest::mouseClick(box, Qt::LeftButton);
