@@ -14,11 +14,17 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace encoder {
@@ -88,34 +94,142 @@ struct LabelBlock {
     LabelTable table;
 };
 
-// The non-empty data cells of one data area, normalised, waiting to be written. A workbook may hold
-// many of them, so they are kept compactly and as they are stored: their texts in UTF-8 back to back
-// in one buffer, and for each parameter the area defines, the label of each cell. Labels point into
-// the label tables, so an area is never moved once it is filled.
-struct AreaCells {
-    std::int64_t dataNo = 0;
+// What the records of one data area point to: its data name and its label blocks, in UTF-8. They
+// stay until the import is written.
+struct AreaTexts {
     QByteArray dataName;
     std::array<std::optional<LabelBlock>, library::parameterCount> blocks;
-    std::vector<std::size_t> defined; // the parameters with a label block
-    std::string texts;
-    std::vector<std::size_t> textEnds;     // where each cell's text ends in `texts`
-    std::vector<const QByteArray*> labels; // defined.size() per cell; nullptr: the field stays Null
+};
 
-    std::size_t size() const { return textEnds.size(); }
-    // The text of one cell, valid as long as the area is.
-    QByteArray text(std::size_t cell) const
+// Writes an import's cell records on a thread of its own while the cells after them are read: the
+// records pass in batches through a short queue, in the order they were read. The import must not
+// be touched elsewhere until finish() has returned or the writer is gone.
+class CellWriter {
+public:
+    // Records whose data texts lie in the batch's own buffer and whose labels lie in the label
+    // tables, so that handing a batch over copies and counts nothing.
+    struct Batch {
+        std::vector<library::DataCellRecord> records;
+        std::unique_ptr<char[]> texts; // does not move when the batch does
+    };
+    static constexpr std::size_t batchSize = 4096;
+
+    explicit CellWriter(library::DatafileImport& import) : m_import(import), m_thread([this] { run(); }) {}
+    CellWriter(const CellWriter&) = delete;
+    CellWriter& operator=(const CellWriter&) = delete;
+    // Without finish(), what is queued is dropped; a batch being written is finished first.
+    ~CellWriter()
     {
-        const std::size_t start = cell == 0 ? 0 : textEnds[cell - 1];
-        return QByteArray::fromRawData(texts.data() + start, static_cast<qsizetype>(textEnds[cell] - start));
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
     }
-    void addText(QStringView text)
+
+    // Queues a batch, waiting while the queue is full. Throws what the writing has thrown.
+    void push(Batch batch)
     {
-        const std::size_t start = texts.size();
-        texts.resize(start + 3 * static_cast<std::size_t>(text.size())); // UTF-8 takes at most 3 bytes a QChar
-        char* end = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(texts.data() + start, text);
-        texts.resize(static_cast<std::size_t>(end - texts.data()));
-        textEnds.push_back(texts.size());
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_batches.size() < maximumQueued || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+        m_batches.push_back(std::move(batch));
+        lock.unlock();
+        m_changed.notify_all();
     }
+
+    // Waits until every queued record is written. Throws what the writing has thrown.
+    void finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    // Enough to keep the writer busy, few enough to hold memory to a few megabytes.
+    static constexpr std::size_t maximumQueued = 4;
+
+    void run()
+    {
+        for (;;) {
+            Batch batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_cancelled || m_closed || !m_batches.empty(); });
+                if (m_cancelled || m_batches.empty())
+                    return;
+                batch = std::move(m_batches.front());
+                m_batches.pop_front();
+            }
+            m_changed.notify_all();
+            try {
+                // The import holds records until it has a statement's worth: texts stay till the commit.
+                m_texts.push_back(std::move(batch.texts));
+                m_import.addCells(batch.records);
+            } catch (...) {
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_error = std::current_exception();
+                }
+                m_changed.notify_all();
+                return;
+            }
+        }
+    }
+
+    library::DatafileImport& m_import;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_batches;
+    bool m_closed = false;
+    bool m_cancelled = false;
+    std::exception_ptr m_error;
+    std::vector<std::unique_ptr<char[]>> m_texts; // of the batches written
+    std::thread m_thread;                         // last: it starts once the rest is made
+};
+
+// The UTF-8 texts of a batch's records, back to back in one buffer that the batch takes along. The
+// records view their texts in place, so the buffer never moves: when a text does not fit, the batch
+// is handed over as it is and the next one gets a new buffer.
+class BatchTexts {
+public:
+    bool fits(QStringView text) const { return m_size + mostBytes(text) <= m_capacity; }
+    // The text's bytes, as a view into the buffer; the text must fit, or the buffer be taken.
+    QByteArray add(QStringView text)
+    {
+        if (!m_buffer) {
+            m_capacity = std::max(bufferSize, mostBytes(text));
+            m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
+        }
+        char* start = m_buffer.get() + m_size;
+        char* end = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(start, text);
+        m_size = static_cast<std::size_t>(end - m_buffer.get());
+        return QByteArray::fromRawData(start, static_cast<qsizetype>(end - start));
+    }
+    // The buffer, for the batch.
+    std::unique_ptr<char[]> take()
+    {
+        m_size = m_capacity = 0;
+        return std::move(m_buffer);
+    }
+
+private:
+    static constexpr std::size_t bufferSize = std::size_t{128} << 10;
+    static std::size_t mostBytes(QStringView text) { return 3 * static_cast<std::size_t>(text.size()); }
+
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
 QString present(const std::optional<QString>& field)
@@ -127,9 +241,17 @@ QString present(const std::optional<QString>& field)
 // definitions give.
 class AreaReader {
 public:
-    explicit AreaReader(platform::Workbook& workbook) : m_workbook(workbook) {}
+    // `write` takes the data cell records, full batches as they fill; `texts` keeps what they point to.
+    AreaReader(platform::Workbook& workbook, std::int64_t formId, std::deque<AreaTexts>& texts,
+               std::function<void(CellWriter::Batch)> write)
+        : m_workbook(workbook), m_areaTexts(texts), m_write(std::move(write))
+    {
+        m_record.formId = formId;
+        m_records.reserve(CellWriter::batchSize);
+    }
 
-    void read(const library::DataArea& area, AreaCells& cells)
+    // Reads one area and queues its records.
+    void read(const library::DataArea& area)
     {
         // DataNo, DataName and the worksheet are read without a test for Null; a Null one fails.
         if (!area.dataNo)
@@ -140,8 +262,10 @@ public:
         m_where += ' ' + quoted(*area.dataName);
         if (!area.dataAreaWs)
             throw ImportFailure(Phase::Two, m_where + " has no worksheet (DataArea_WS)");
-        cells.dataNo = *area.dataNo;
-        cells.dataName = area.dataName->toUtf8();
+        AreaTexts& texts = m_areaTexts.emplace_back();
+        texts.dataName = area.dataName->toUtf8();
+        m_record.dataNo = *area.dataNo;
+        m_record.dataName = QByteArray::fromRawData(texts.dataName.constData(), texts.dataName.size());
 
         const std::string sheetName = area.dataAreaWs->toStdString();
         m_sheet = m_workbook.findSheet(sheetName);
@@ -150,10 +274,12 @@ public:
                                                 " has no worksheet " + quoted(*area.dataAreaWs));
         m_where += " on worksheet " + quoted(*area.dataAreaWs);
 
+        auto& blocks = texts.blocks;
+        std::vector<std::size_t> defined; // the parameters with a label block
         for (std::size_t p = 0; p < library::parameterCount; ++p) {
-            readLabels(p, area.parameters[p], cells.blocks[p]);
-            if (cells.blocks[p])
-                cells.defined.push_back(p);
+            readLabels(p, area.parameters[p], blocks[p]);
+            if (blocks[p])
+                defined.push_back(p);
         }
 
         const QString from = present(area.dataAreaFrom);
@@ -162,7 +288,16 @@ public:
         const library::CellAddress first = parse(from, "DataArea_from");
         const QString to = present(area.dataAreaTo);
         const library::CellAddress last = to.isEmpty() ? first : parse(to, "DataArea_to");
-        readData(first, last, cells);
+        readData(first, last, blocks, defined);
+    }
+
+    // Hands over the records read so far.
+    void flush()
+    {
+        if (m_records.empty())
+            return;
+        m_write({std::exchange(m_records, {}), m_texts.take()});
+        m_records.reserve(CellWriter::batchSize);
     }
 
 private:
@@ -213,16 +348,12 @@ private:
         return {std::min(last.column, m_sheet->lastColumn() + 64), std::min(last.row, m_sheet->lastRow())};
     }
 
-    void readData(library::CellAddress first, library::CellAddress last, AreaCells& cells) const
+    void readData(library::CellAddress first, library::CellAddress last,
+                  const std::array<std::optional<LabelBlock>, library::parameterCount>& blocks,
+                  const std::vector<std::size_t>& defined)
     {
         // Cells beyond the sheet's used range are empty and are skipped anyway.
         const library::CellAddress end = withinUsedRange(last);
-        // Room for every cell the area may hold, so that the lists never grow by copying.
-        const auto columns = static_cast<std::size_t>(std::max(0, end.column - first.column + 1));
-        const auto rows = static_cast<std::size_t>(std::max(0, end.row - first.row + 1));
-        const std::size_t most = std::min(columns * rows, m_sheet->cellCount());
-        cells.textEnds.reserve(cells.textEnds.size() + most);
-        cells.labels.reserve(cells.labels.size() + most * cells.defined.size());
         for (std::int32_t c = first.column; c <= end.column; ++c) {
             for (std::int32_t r = first.row; r <= end.row; ++r) {
                 const platform::Cell value = cell(c, r);
@@ -231,9 +362,17 @@ private:
                 const QString data = normalised(library::normaliseDataValue, value, c, r);
                 if (data.isEmpty())
                     continue;
-                cells.addText(data);
-                for (const std::size_t p : cells.defined)
-                    cells.labels.push_back(label(p, *cells.blocks[p], c, r));
+                if (!m_texts.fits(data))
+                    flush();
+                m_record.data = m_texts.add(data);
+                m_record.parameters.fill(QByteArray());
+                for (const std::size_t p : defined) {
+                    if (const QByteArray* found = label(p, *blocks[p], c, r))
+                        m_record.parameters[p] = QByteArray::fromRawData(found->constData(), found->size());
+                }
+                m_records.push_back(m_record);
+                if (m_records.size() == CellWriter::batchSize)
+                    flush();
             }
         }
     }
@@ -257,8 +396,13 @@ private:
     }
 
     platform::Workbook& m_workbook;
+    std::deque<AreaTexts>& m_areaTexts;
+    std::function<void(CellWriter::Batch)> m_write;
     const platform::Sheet* m_sheet = nullptr;
     std::string m_where;
+    library::DataCellRecord m_record; // the record being made: its area's fields stay from cell to cell
+    std::vector<library::DataCellRecord> m_records;
+    BatchTexts m_texts;
 };
 
 // The registration that an import fills: the newest [Form] row of the workbook's name.
@@ -337,37 +481,33 @@ void WorkbookImport::importWorkbook(const QString& strFileName, const QString& s
         return file;
     });
 
-    // Every cell is read and normalised before the datafile is written, so that its write lock is
-    // held for the writes alone and report runs on other PCs are not kept waiting on the workbook.
+    // Every sheet is read before the datafile is written, so that a workbook that cannot be read
+    // never takes the datafile's write lock. The lock keeps other imports of the form waiting, not
+    // report runs, which go on reading until the commit.
     showProgress(static_cast<int>(registration.areas.size()), 0, true);
-    std::deque<AreaCells> areas; // a deque never moves its elements, which the labels point into
     inPhase(Phase::Two, [&] {
-        AreaReader reader(*workbook);
         for (const library::DataArea& area : registration.areas) {
-            showProgress(m_maximum, static_cast<int>(areas.size()) + 1, true);
-            reader.read(area, areas.emplace_back());
+            if (area.dataAreaWs)
+                workbook->findSheet(area.dataAreaWs->toStdString());
         }
     });
 
+    // The records are written on a thread of their own while the cells after them are read and
+    // normalised. A failure on either side drops the writer and then the import, which rolls back;
+    // what the records point to outlives both.
+    std::deque<AreaTexts> areaTexts; // a deque never moves its elements
     std::optional<library::DatafileImport> import;
     inPhase(Phase::One, [&] { import.emplace(datafile->file(), dtImportTime); });
     inPhase(Phase::Two, [&] {
-        library::DataCellRecord record;
-        record.formId = registration.formId;
-        for (const AreaCells& area : areas) {
-            record.dataNo = area.dataNo;
-            record.dataName = area.dataName;
-            const std::size_t defined = area.defined.size();
-            for (std::size_t cell = 0; cell < area.size(); ++cell) {
-                record.data = area.text(cell);
-                record.parameters.fill(QByteArray());
-                for (std::size_t i = 0; i < defined; ++i) {
-                    if (const QByteArray* label = area.labels[cell * defined + i])
-                        record.parameters[area.defined[i]] = *label;
-                }
-                import->addCell(record);
-            }
+        CellWriter writer(*import);
+        AreaReader reader(*workbook, registration.formId, areaTexts,
+                          [&writer](CellWriter::Batch batch) { writer.push(std::move(batch)); });
+        for (std::size_t i = 0; i < registration.areas.size(); ++i) {
+            showProgress(m_maximum, static_cast<int>(i) + 1, true);
+            reader.read(registration.areas[i]);
         }
+        reader.flush();
+        writer.finish();
         import->commit();
     });
 }

@@ -89,35 +89,55 @@ platform::Statement DatafileImport::insertStatement(int rows, unsigned parameter
     return m_db.prepare(sql);
 }
 
-void DatafileImport::addCell(const DataCellRecord& record)
+void DatafileImport::addCell(DataCellRecord record)
 {
-    m_queue.push_back(record);
+    m_queue.push_back(std::move(record));
     if (m_queue.size() == batchRows)
         writeQueued();
 }
 
+void DatafileImport::addCells(std::span<const DataCellRecord> records)
+{
+    // A statement's worth of records goes in straight from the caller's; the rest waits in the queue.
+    std::size_t next = 0;
+    while (next < records.size()) {
+        if (m_queue.empty() && records.size() - next >= batchRows) {
+            writeRows(records.subspan(next, batchRows));
+            next += batchRows;
+        } else {
+            addCell(records[next++]);
+        }
+    }
+}
+
 void DatafileImport::writeQueued()
 {
-    if (m_queue.empty())
+    writeRows(m_queue);
+    m_queue.clear();
+}
+
+void DatafileImport::writeRows(std::span<const DataCellRecord> rows)
+{
+    if (rows.empty())
         return;
     // Parameter columns that no queued row sets are left out of the statement and stay Null: an
     // area defines one or two parameters of six, and every column bound costs SQLite work per row.
     unsigned parameters = 0;
-    for (const DataCellRecord& cell : m_queue) {
+    for (const DataCellRecord& cell : rows) {
         for (std::size_t i = 0; i < cell.parameters.size(); ++i) {
             if (!cell.parameters[i].isEmpty())
                 parameters |= 1u << i;
         }
     }
-    const int rows = static_cast<int>(m_queue.size());
+    const int count = static_cast<int>(rows.size());
     std::optional<platform::Statement> remainder;
-    if (rows != batchRows)
-        remainder.emplace(insertStatement(rows, parameters));
+    if (count != batchRows)
+        remainder.emplace(insertStatement(count, parameters));
     else if (!m_insertBatches.contains(parameters))
         m_insertBatches.emplace(parameters, insertStatement(batchRows, parameters));
     platform::Statement& insert = remainder ? *remainder : m_insertBatches.at(parameters);
 
-    // An empty text is bound as Null, so that no field is stored as "". The queue holds the bytes
+    // An empty text is bound as Null, so that no field is stored as "". The rows hold the bytes
     // until the statement has run.
     const auto bindBytes = [&insert](int index, const QByteArray& bytes) {
         if (bytes.isEmpty())
@@ -126,7 +146,7 @@ void DatafileImport::writeQueued()
             insert.bindUncopied(index, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     };
     int index = 1;
-    for (const DataCellRecord& cell : m_queue) {
+    for (const DataCellRecord& cell : rows) {
         insert.bind(index++, cell.formId);
         insert.bind(index++, m_regId);
         bindBytes(index++, cell.dataName);
@@ -138,7 +158,6 @@ void DatafileImport::writeQueued()
         }
     }
     insert.run();
-    m_queue.clear();
 }
 
 void DatafileImport::commit()

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace library {
@@ -77,12 +78,15 @@ public:
     std::int64_t regId() const { return m_regId; }
     // Queues one record. Its texts are shared, not copied: a text made with QByteArray::fromRawData
     // must stay valid until commit().
-    void addCell(const DataCellRecord& record);
+    void addCell(DataCellRecord record);
+    // The same for many records, in order; what addCell says of their texts holds for them too.
+    void addCells(std::span<const DataCellRecord> records);
     void commit();
 
 private:
     static constexpr int batchRows = 64;
     void writeQueued();
+    void writeRows(std::span<const DataCellRecord> rows);
     // A statement that inserts `rows` rows and, of the parameter columns, those in the bit set
     // `parameters` (bit 0: X1, ... bit 5: Y3).
     platform::Statement insertStatement(int rows, unsigned parameters);

@@ -14,6 +14,8 @@ constexpr int keptFreeMemory = 64 << 20;
 
 void keepFreedMemory()
 {
+    // One heap for every thread: memory that one thread frees serves the next buffer of another.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, largestHeapAllocation);
     mallopt(M_TRIM_THRESHOLD, keptFreeMemory);
 }

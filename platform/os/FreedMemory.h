@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// From now on, freed memory (up to some tens of megabytes) stays in the process for reuse.
+// From now on, freed memory (up to some tens of megabytes) stays in the process for reuse, by any
+// of its threads.
 void keepFreedMemory();
 // Hands back what the process keeps free: for when a batch of work has ended.
 void releaseFreedMemory();

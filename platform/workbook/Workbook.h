@@ -69,8 +69,6 @@ public:
     // The used range: the last row and column that hold a cell (0 when the sheet is empty).
     virtual std::int32_t lastRow() const = 0;
     virtual std::int32_t lastColumn() const = 0;
-    // How many cells the sheet holds: no range holds more non-empty cells.
-    virtual std::size_t cellCount() const = 0;
 };
 
 class Workbook {

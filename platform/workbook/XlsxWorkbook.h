@@ -26,7 +26,6 @@ public:
     Cell cell(std::int32_t row, std::int32_t column) const override;
     std::int32_t lastRow() const override { return m_data ? m_data->lastRow() : 0; }
     std::int32_t lastColumn() const override { return m_data ? m_data->lastColumn() : 0; }
-    std::size_t cellCount() const override { return m_data ? m_data->cellCount() : 0; }
 
     bool loaded() const { return m_data.has_value(); }
     void load(SheetData data) { m_data = std::move(data); }

@@ -369,6 +369,38 @@ TEST_F(ImportTest, aRefusedCellRecordRollsBackTheImportRecordAndTheCellsBeforeIt
     expectPhase2Failure(failingImport());
 }
 
+// The cells are written while the next ones are read. A failure on either side, thousands of
+// records in, must still end the import and leave nothing behind.
+class ManyRecordsImport : public ImportTest {
+protected:
+    // 1,000 areas of the Grid's seven values, 7,000 records, then `last`.
+    void registerManyAreasThen(const DataArea& last)
+    {
+        std::vector<DataArea> areas;
+        for (int i = 1; i <= 1000; ++i)
+            areas.push_back(area("Grid", "C5", "E7", {}, i));
+        areas.push_back(last);
+        registerForm(areas);
+    }
+};
+
+TEST_F(ManyRecordsImport, aReadingFailureAfterThousandsOfRecordsRollsThemBack)
+{
+    registerManyAreasThen(area("Grid", "5C", "E7", {}, 1001));
+    expectPhase2Failure(failingImport());
+}
+
+TEST_F(ManyRecordsImport, aWritingFailureAfterThousandsOfRecordsEndsTheReadingAndRollsBack)
+{
+    registerManyAreasThen(area("Grid", "C5", "E7", {}, 1001));
+    {
+        platform::Database db(library::Datafile(m_location, formName).file());
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON [Data] WHEN (SELECT MAX(rowid) FROM [Data]) >= 5000 "
+                "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    }
+    expectPhase2Failure(failingImport());
+}
+
 TEST_F(ImportTest, theCauseOfAFailureGoesToStandardError)
 {
     static QStringList warnings;

@@ -38,7 +38,6 @@ public:
     }
     std::int32_t lastRow() const override { return m_lastRow; }
     std::int32_t lastColumn() const override { return m_lastColumn; }
-    std::size_t cellCount() const override { return m_cells.size(); }
 
 private:
     std::string m_name = "Fake";
