@@ -3,7 +3,10 @@
 #include "platform/os/Folders.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
@@ -155,6 +158,18 @@ QStringList NmcliDialup::GetEntries()
     return entries;
 }
 
+void NmcliDialup::removeLeftPasswordFiles() const
+{
+    // A program that ended during a dial left its password file: one older than the longest dial
+    // can belong to no dial still running.
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-(m_settings.dialTimeoutSeconds + 60));
+    const QDir folder(m_settings.secretsFolder);
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("dialup-*")}, QDir::Files | QDir::Hidden)) {
+        if (!file.isSymLink() && file.lastModified() < before)
+            QFile::remove(file.filePath());
+    }
+}
+
 int NmcliDialup::Connect(const QString& entry, const QString& userName, const QString& password, int type)
 {
     if (type != Synchronous || entry.isEmpty() || !canTravelInPasswordFile(password) ||
@@ -188,6 +203,7 @@ int NmcliDialup::Connect(const QString& entry, const QString& userName, const QS
         }
     }
 
+    removeLeftPasswordFiles();
     QTemporaryFile secrets(m_settings.secretsFolder + QStringLiteral("/dialup-XXXXXX")); // made 0600
     if (!secrets.open())
         return ras::Refused;

@@ -22,6 +22,8 @@ public:
     QString connectedEntry() const override { return m_connected; }
 
 private:
+    void removeLeftPasswordFiles() const;
+
     QString m_connected;
     Settings m_settings;
 };

@@ -130,6 +130,25 @@ TEST_F(NmcliDialupTest, ConnectPassesThePasswordOnlyInAPrivateFileThatIsGoneAfte
     EXPECT_TRUE(secretFilesLeft().isEmpty());
 }
 
+TEST_F(NmcliDialupTest, APasswordFileLeftByAnEarlierRunIsRemovedAtTheNextDial)
+{
+    // A program ended during a dial leaves its file; one of a dial still running must stay.
+    const auto leave = [&](const QString& name, qint64 secondsAgo) {
+        QFile file(m_secrets.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("gsm.password:old\n");
+        ASSERT_TRUE(file.flush()); // before the time is set: a later write would set it anew
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    };
+    leave("dialup-Ab12Cd", 3600);
+    leave("dialup-Ef34Gh", 5);
+    leave("notes.txt", 3600);
+    m_nmcli.script({"0|gsm|", "0|user1|", "0|Connection successfully activated|"});
+    EXPECT_EQ(dialup().Connect("Office line", "user1", password, Dialup::Synchronous), 0);
+    EXPECT_EQ(secretFilesLeft(), QStringList({"dialup-Ef34Gh", "notes.txt"}));
+}
+
 TEST_F(NmcliDialupTest, AnotherUserNameIsStoredInTheEntryBeforeDialling)
 {
     m_nmcli.script({"0|gsm|", "0|olduser|", "0||", "0||"});
