@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -186,6 +188,60 @@ TEST_F(SheetDataTest, EveryCellIsFoundWhateverTheOrderOfReading)
                 ASSERT_EQ(entry->value.number, row * 100 + column) << row << "," << column;
             }
         }
+    }
+}
+
+// Short decimals take a faster way to their value: it must give, bit for bit, what the general
+// conversion gives, and leave the rest (long, with exponent) to it.
+TEST_F(SheetDataTest, ANumberReadsAsTheGeneralConversionReadsIt)
+{
+    std::mt19937 random(20261217);
+    const auto digits = [&](int most) {
+        std::string text(std::uniform_int_distribution<int>(0, most)(random), '0');
+        for (char& c : text)
+            c = static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random));
+        return text;
+    };
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "+7",
+                                      "1.",
+                                      "-.5",
+                                      ".5",
+                                      "0.1",
+                                      "0.3",
+                                      "4001.25",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.000000000000000000000123",
+                                      "9007199254740993",
+                                      "1e3"};
+    while (texts.size() < 3000) {
+        const int sign = std::uniform_int_distribution<int>(0, 3)(random);
+        std::string text = sign == 0 ? "-" : sign == 1 ? "+" : "";
+        std::string mantissa = digits(18);
+        if (std::uniform_int_distribution<int>(0, 2)(random) > 0)
+            mantissa += '.' + digits(24);
+        if (mantissa.find_first_of("0123456789") == std::string::npos)
+            continue; // no number
+        text += mantissa;
+        if (std::uniform_int_distribution<int>(0, 9)(random) == 0)
+            text += "e" + std::to_string(std::uniform_int_distribution<int>(-30, 30)(random));
+        texts.push_back(text);
+    }
+    std::string xml;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        xml += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\"><v>" + texts[i] +
+               "</v></c></row>";
+    const SheetData data = parse(xml);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view unsigned_ = std::string_view(texts[i]).substr(texts[i][0] == '+' ? 1 : 0);
+        double expected = 0;
+        std::from_chars(unsigned_.data(), unsigned_.data() + unsigned_.size(), expected);
+        const SheetData::Entry* entry = data.find(static_cast<std::int32_t>(i) + 1, 1);
+        ASSERT_NE(entry, nullptr) << texts[i];
+        ASSERT_EQ(std::memcmp(&entry->value.number, &expected, sizeof expected), 0)
+            << texts[i] << ": " << entry->value.number << " against " << expected;
     }
 }
 
