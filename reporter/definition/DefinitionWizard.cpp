@@ -223,6 +223,7 @@ Screen DefinitionWizard::prev(const Screen& screen)
 
 DefinitionWizard::Step DefinitionWizard::next(const Screen& screen)
 {
+    m_dataNames.clear();
     if (std::optional<Refusal> refusal = check(saved(screen, m_pages[static_cast<std::size_t>(m_pageNo)])))
         return {std::move(refusal), screen};
     if (m_pageNo >= maxPages)
@@ -247,6 +248,7 @@ DefinitionWizard::Step DefinitionWizard::next(const Screen& screen)
 
 DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
 {
+    m_dataNames.clear();
     // A page shown without a target is not taken in; the pages kept so far are written.
     if (targetFilled(screen)) {
         if (std::optional<Refusal> refusal = check(saved(screen, m_pages[static_cast<std::size_t>(m_pageNo)])))
@@ -357,8 +359,11 @@ std::optional<Refusal> DefinitionWizard::check(const ReportPage& page) const
             QStringLiteral("\"%1\" is not a registered data form. Please choose one from the list.").arg(page.DataFrom),
             Focus::DataFrom};
     if (!page.DataName.isEmpty()) {
-        const QStringList names =
-            page.DataFrom.isEmpty() || !m_lists.dataNames ? QStringList() : m_lists.dataNames(page.DataFrom);
+        const QString key = page.DataFrom.toLower();
+        if (!m_dataNames.contains(key))
+            m_dataNames[key] =
+                page.DataFrom.isEmpty() || !m_lists.dataNames ? QStringList() : m_lists.dataNames(page.DataFrom);
+        const QStringList& names = m_dataNames[key];
         if (!listed(names, page.DataName))
             return Refusal{QStringLiteral("\"%1\" is not a data name of the data form \"%2\". Please choose one "
                                           "from the list.")

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -128,6 +129,8 @@ private:
     Screen show(Screen screen) const;
 
     PageLists m_lists;
+    // The data names of each data form met by one step's checks: a Finish checks up to 1000 pages.
+    mutable std::map<QString, QStringList> m_dataNames;
     std::vector<ReportPage> m_pages = std::vector<ReportPage>(maxPages + 1); // 0 is never written
     int m_pageNo = 1;
     int m_pageCount = 0;
