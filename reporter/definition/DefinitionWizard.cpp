@@ -269,17 +269,14 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
     // their exact text. Condition values stay as typed: they are free text, and the engine compares
     // them without regard to case.
     std::vector<ReportPage> pages(m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount);
-    std::map<QString, QStringList> dataNames; // of each data form, read once
     for (ReportPage& page : pages) {
         page.WorkSheet = listSpelling(m_lists.sheetNames, page.WorkSheet);
         page.DataFrom = listSpelling(m_lists.dataForms, page.DataFrom);
         if (page.DataFrom.isEmpty() || !m_lists.dataNames)
             continue;
-        const auto [names, unread] = dataNames.try_emplace(page.DataFrom);
-        if (unread)
-            names->second = m_lists.dataNames(page.DataFrom);
+        const QStringList& names = dataNamesOf(page.DataFrom);
         if (!page.DataName.isEmpty())
-            page.DataName = listSpelling(names->second, page.DataName);
+            page.DataName = listSpelling(names, page.DataName);
         const bool named = !page.x.name.isEmpty() || !page.y.name.isEmpty() ||
                            std::any_of(page.conditions.begin(), page.conditions.end(),
                                        [](const ConditionTexts& row) { return !row.dataName.isEmpty(); });
@@ -287,7 +284,7 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
             continue;
         // The list of a condition row and of an axis: the data names, then the parameter items of the
         // page's data name.
-        QStringList conditionNames = names->second;
+        QStringList conditionNames = names;
         if (m_lists.parameterItems)
             conditionNames += m_lists.parameterItems(page.DataFrom, page.DataName);
         for (ConditionTexts& row : page.conditions)
@@ -317,6 +314,14 @@ Screen DefinitionWizard::deleteCurrent(const Screen& screen)
         shown.table.TargetArea_to.clear();
     }
     return shown;
+}
+
+const QStringList& DefinitionWizard::dataNamesOf(const QString& dataForm) const
+{
+    const auto [names, unread] = m_dataNames.try_emplace(dataForm.toLower());
+    if (unread && !dataForm.isEmpty() && m_lists.dataNames)
+        names->second = m_lists.dataNames(dataForm);
+    return names->second;
 }
 
 std::optional<Refusal> DefinitionWizard::check(const ReportPage& page) const
@@ -359,12 +364,7 @@ std::optional<Refusal> DefinitionWizard::check(const ReportPage& page) const
             QStringLiteral("\"%1\" is not a registered data form. Please choose one from the list.").arg(page.DataFrom),
             Focus::DataFrom};
     if (!page.DataName.isEmpty()) {
-        const QString key = page.DataFrom.toLower();
-        if (!m_dataNames.contains(key))
-            m_dataNames[key] =
-                page.DataFrom.isEmpty() || !m_lists.dataNames ? QStringList() : m_lists.dataNames(page.DataFrom);
-        const QStringList& names = m_dataNames[key];
-        if (!listed(names, page.DataName))
+        if (!listed(dataNamesOf(page.DataFrom), page.DataName))
             return Refusal{QStringLiteral("\"%1\" is not a data name of the data form \"%2\". Please choose one "
                                           "from the list.")
                                .arg(page.DataName, page.DataFrom),

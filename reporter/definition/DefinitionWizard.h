@@ -127,6 +127,8 @@ private:
     static bool targetFilled(const Screen& screen);
     void save(const Screen& screen);
     Screen show(Screen screen) const;
+    // The data names of a data form, read from the catalogue once per step (see m_dataNames).
+    const QStringList& dataNamesOf(const QString& dataForm) const;
 
     PageLists m_lists;
     // The data names of each data form met by one step's checks: a Finish checks up to 1000 pages.

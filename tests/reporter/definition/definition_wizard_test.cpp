@@ -385,6 +385,30 @@ TEST(DefinitionWizardFinish, TakesInThePageShownOnlyWithATarget)
     }
 }
 
+TEST(DefinitionWizardFinish, ReadsEachDataFormsNamesOnceAStep)
+{
+    // A definition holds up to 1,000 pages, and each read of the names is a query of the catalogue.
+    int reads = 0;
+    PageLists counted = lists();
+    counted.dataNames = [&reads, names = counted.dataNames](const QString& form) {
+        ++reads;
+        return names(form);
+    };
+    DefinitionWizard wizard(counted);
+    Screen screen = cellScreen("B2");
+    for (int row = 3; row <= 22; ++row) {
+        screen = wizard.next(screen).screen;
+        screen.cell.TargetArea_from = QString("B%1").arg(row);
+    }
+    reads = 0;
+    const DefinitionWizard::Finish finish = wizard.finish(screen);
+    ASSERT_FALSE(finish.refusal);
+    EXPECT_EQ(finish.pages.size(), 21u);
+    EXPECT_EQ(reads, 1) << "checks and spellings of 21 pages of one data form";
+    wizard.finish(screen);
+    EXPECT_EQ(reads, 2) << "the next step reads them anew: the catalogue may have changed";
+}
+
 TEST(DefinitionWizardFinish, NamesTypedInAnotherCaseAreWrittenAsTheirListsSpellThem)
 {
     // The datafile is opened by the written data form name, and file names tell cases apart.
