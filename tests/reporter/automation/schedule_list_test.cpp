@@ -2,6 +2,7 @@
 
 #include "tests/support/FileContents.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScheduleEntries.h"
 
 #include <QTemporaryDir>
 
@@ -9,18 +10,6 @@
 
 namespace reporter {
 namespace {
-
-ScheduleEntry schedule(QString file, QString freq, QString day, QString time, std::int64_t id, QString mail)
-{
-    ScheduleEntry entry;
-    entry.strFileName = std::move(file);
-    entry.strFreq = std::move(freq);
-    entry.strDay = std::move(day);
-    entry.strTime = std::move(time);
-    entry.intID = id;
-    entry.strMailFile = std::move(mail);
-    return entry;
-}
 
 TEST(ScheduleList, AMissingFileIsAnEmptyList)
 {

@@ -7,6 +7,7 @@
 #include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/frmAbout.h"
 #include "tests/support/QtApplicationForTest.h"
+#include "tests/support/ScheduleEntries.h"
 #include "tests/support/WindowActions.h"
 
 #include <QAction>
@@ -27,18 +28,6 @@ namespace {
 using platform::Answer;
 
 const QString hideQuestion = QStringLiteral("Do you want to always hide this program when start up?");
-
-ScheduleEntry schedule(QString file, QString freq, QString day, QString time, std::int64_t id, QString mail)
-{
-    ScheduleEntry entry;
-    entry.strFileName = std::move(file);
-    entry.strFreq = std::move(freq);
-    entry.strDay = std::move(day);
-    entry.strTime = std::move(time);
-    entry.intID = id;
-    entry.strMailFile = std::move(mail);
-    return entry;
-}
 
 class MainWindowTest : public testing::ReporterTest {
 protected:
