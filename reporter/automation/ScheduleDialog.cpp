@@ -2,7 +2,7 @@
 
 #include "reporter/automation/Form8.h"
 #include "reporter/automation/ScheduleList.h"
-#include "reporter/automation/Scheduler.h"
+#include "reporter/automation/ScheduleRules.h"
 #include "reporter/core/RegisteredReports.h"
 
 #include <QCheckBox>
@@ -183,7 +183,7 @@ void ScheduleDialog::refuse(const QString& text)
 
 bool ScheduleDialog::checkCommonFields()
 {
-    if (!Scheduler::isTime(Combo3->currentText())) {
+    if (!isTime(Combo3->currentText())) {
         refuse("Please input the time to run as hh:mm, from 00:00 to 23:59.");
         return false;
     }

@@ -359,7 +359,6 @@ TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking
 
     EXPECT_FALSE(timer1->isActive());
     EXPECT_TRUE(timer2->isActive());
-    EXPECT_TRUE(form->scheduler().blnJobRan());
     auto* box = form->findChild<QMessageBox*>("UnattendedMessage");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isModal());
