@@ -6,6 +6,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace reporter {
 
@@ -16,5 +19,16 @@ bool isTime(const QString& time);
 // "Every month" when `day` is a whole number equal to `date`'s day of the month; any other
 // frequency never.
 bool dayRuleHolds(const QString& freq, const QString& day, const QDate& date);
+
+// Why the schedule record can never run, one sentence per reason; empty when it can. `reports` is
+// the registered report list, or nullptr while it is not known (no data library yet).
+QStringList scheduleFaults(const ScheduleEntry& entry, const std::vector<RegisteredReport>* reports);
+// Module1's registered report list, or nullptr while no data library is known.
+const std::vector<RegisteredReport>* knownReports(const Module1& module);
+
+// The refusal that a window shows on OK for a job with these texts, "" when the job can run;
+// `frequencyRefusal` is the window's own words for a frequency that is none of the three.
+QString jobRefusal(const QString& freq, const QString& day, const QString& time, const QString& frequencyRefusal);
+inline const QString timeRefusal = QStringLiteral("Please input the time as hh:mm, from 00:00 to 23:59.");
 
 } // namespace reporter

@@ -79,9 +79,9 @@ private:
     Module1& m_module;
     const platform::Clock& m_clock;
     ScheduledJobs& m_jobs;
-    Minute m_next = 0;                // the minute after the last one examined
-    QDateTime m_lastTick;             // the clock at the last tick that examined minutes
-    qint64 m_lastTickMonotonicMs = 0; // and the monotonic clock then
+    Minute m_next = 0;                   // the minute after the last one examined
+    QDateTime m_lastTick;                // the clock at the last tick that examined minutes
+    qint64 m_lastTickMonotonicMs = 0;    // and the monotonic clock then
     std::map<Minute, Minute> m_examined; // runs of examined minutes, first to last, apart from each other
     std::vector<int> m_jobTimes;
 };

@@ -377,6 +377,8 @@ void Form1::loadReportList()
     // A list that cannot be read is no list: the old one would name another library's reports.
     m_module.reports.clear();
     reloadReportList(m_module);
+    // The grid marks the schedules whose report is not registered once the list is known.
+    FillMainGrid();
 }
 
 void Form1::reportStartupFailure(const QString& what, const std::exception& error)
@@ -566,7 +568,7 @@ void Form1::MCompactNow_Click()
 
 void Form1::MCompactSchedule_Click()
 {
-    showSingle(m_form3, [this] { return new Form3(m_module, m_ini, this); });
+    showSingle(m_form3, [this] { return new Form3(m_module, m_ini, m_services.dialogs, this); });
 }
 
 void Form1::MBackupNow_Click()

@@ -37,9 +37,9 @@ QString shown(const QDateTime& at)
 // ---- The clock scripts
 
 struct Reading {
-    const char* at;            // ISO 8601; without an offset, the local time of Europe/Berlin
-    int passedSeconds = -1;    // on the monotonic clock since the reading before; -1: as the clock moved
-    bool held = false;         // a manual run holds scheduled runs back at this tick
+    const char* at;         // ISO 8601; without an offset, the local time of Europe/Berlin
+    int passedSeconds = -1; // on the monotonic clock since the reading before; -1: as the clock moved
+    bool held = false;      // a manual run holds scheduled runs back at this tick
 };
 
 struct Job {
@@ -106,7 +106,8 @@ const Script scripts[] = {
      {{"2024-03-04T08:59:50"}, {"2024-03-04T09:00:10"}, {"2024-03-05T09:00:10"}},
      {"Mon 2024-03-04 09:00", "Fourth 2024-03-04 09:00", "Tue 2024-03-05 09:00", "Fifth 2024-03-05 09:00"}},
     {"a leap year's 29 February runs day 29, no month day 31",
-     {{"M29", "Every month", "29", "00:00"}, {"M31", "Every month", "31", "00:00"},
+     {{"M29", "Every month", "29", "00:00"},
+      {"M31", "Every month", "31", "00:00"},
       {"Thursday", "Every week", "Thu", "00:00"}},
      {{"2024-02-28T23:59:50"}, {"2024-02-29T00:00:10"}, {"2024-03-01T00:00:10"}},
      {"M29 2024-02-29 00:00", "Thursday 2024-02-29 00:00"}},
@@ -132,8 +133,8 @@ const Script scripts[] = {
       {"2024-03-04T08:15:10"},
       {"2024-03-04T08:59:50"},
       {"2024-03-04T09:02:10"}},
-     {"A 2024-03-04 08:00", "B 2024-03-04 08:15", "C 2024-03-04 08:30", "D 2024-03-04 08:45",
-      "F 2024-03-04 07:30", "E 2024-03-04 09:02"}},
+     {"A 2024-03-04 08:00", "B 2024-03-04 08:15", "C 2024-03-04 08:30", "D 2024-03-04 08:45", "F 2024-03-04 07:30",
+      "E 2024-03-04 09:02"}},
     {"a clock a year fast and then corrected runs the jobs of its new today and tomorrow",
      {{"A", "Everyday", "", "09:00"}},
      {{"2025-03-04T08:00:10"}, {"2024-03-04T08:00:40", 30}, {"2024-03-04T09:00:10"}, {"2024-03-05T09:00:10"}},
