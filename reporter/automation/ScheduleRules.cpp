@@ -60,15 +60,26 @@ QString quoted(const QString& text)
 
 } // namespace
 
-bool isTime(const QString& time)
+std::optional<int> minuteOfDay(const QString& time)
 {
     if (time.size() != 5 || time[2] != u':')
-        return false;
+        return std::nullopt;
+    int digits[4];
     for (const int at : {0, 1, 3, 4}) {
         if (time[at] < u'0' || time[at] > u'9')
-            return false;
+            return std::nullopt;
+        digits[at - at / 3] = time[at].unicode() - u'0';
     }
-    return time.left(2).toInt() <= 23 && time.mid(3, 2).toInt() <= 59;
+    const int hour = digits[0] * 10 + digits[1];
+    const int minute = digits[2] * 10 + digits[3];
+    if (hour > 23 || minute > 59)
+        return std::nullopt;
+    return hour * 60 + minute;
+}
+
+bool isTime(const QString& time)
+{
+    return minuteOfDay(time).has_value();
 }
 
 bool dayRuleHolds(const QString& freq, const QString& day, const QDate& date)

@@ -8,12 +8,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <vector>
 
 namespace reporter {
 
 // "hh:mm" with an hour 00 to 23 and a minute 00 to 59, two digits each; any other text is never met.
 bool isTime(const QString& time);
+// The minutes from midnight of such a time; nothing for any other text.
+std::optional<int> minuteOfDay(const QString& time);
 
 // "Everyday" always; "Every week" when `day` is `date`'s weekday ("Sun".."Sat", case by case);
 // "Every month" when `day` is a whole number equal to `date`'s day of the month; any other

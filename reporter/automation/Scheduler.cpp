@@ -22,11 +22,6 @@ qint64 localMinute(const QDateTime& at)
     return local.date().toJulianDay() * minutesPerDay + local.time().hour() * 60 + local.time().minute();
 }
 
-int minuteOfDay(const QString& time)
-{
-    return time.left(2).toInt() * 60 + time.mid(3, 2).toInt();
-}
-
 } // namespace
 
 Scheduler::Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs)
@@ -83,12 +78,12 @@ void Scheduler::collectJobTimes()
 {
     m_jobTimes.clear();
     for (const ScheduleEntry& entry : m_module.schedules) {
-        if (entry.blnValid && isTime(entry.strTime))
-            m_jobTimes.push_back(minuteOfDay(entry.strTime));
+        if (const std::optional<int> minute = minuteOfDay(entry.strTime); entry.blnValid && minute)
+            m_jobTimes.push_back(*minute);
     }
     for (const QString* time : {&m_module.strCpctTime, &m_module.strBackupTime}) {
-        if (isTime(*time))
-            m_jobTimes.push_back(minuteOfDay(*time));
+        if (const std::optional<int> minute = minuteOfDay(*time))
+            m_jobTimes.push_back(*minute);
     }
     std::sort(m_jobTimes.begin(), m_jobTimes.end());
     m_jobTimes.erase(std::unique(m_jobTimes.begin(), m_jobTimes.end()), m_jobTimes.end());
@@ -127,8 +122,8 @@ bool Scheduler::examine(Minute first, Minute last)
             break;
         markExamined(minute, *due);
         met = true;
-        runJobsOf(*due);
-        collectJobTimes();
+        if (runJobsOf(*due))
+            collectJobTimes(); // the list may have changed while they ran
         minute = *due + 1;
     }
     m_next = minute; // past `last`, or the minute whose jobs are held back
@@ -151,27 +146,35 @@ void Scheduler::markExamined(Minute first, Minute last)
     m_examined.emplace(first, last);
 }
 
-void Scheduler::runJobsOf(Minute minute)
+bool Scheduler::runJobsOf(Minute minute)
 {
     const QDate date = QDate::fromJulianDay(minute / minutesPerDay);
     const QString time = QTime(0, 0).addSecs(static_cast<int>(minute % minutesPerDay) * 60).toString("hh:mm");
+    bool ran = false;
     // The list may change while a job runs: each entry is read when it is reached.
     for (std::size_t k = 0; k < m_module.schedules.size(); ++k) {
-        const ScheduleEntry entry = m_module.schedules[k];
-        if (entry.blnValid && entry.strTime == time && dayRuleHolds(entry.strFreq, entry.strDay, date))
-            runReport(entry);
+        const ScheduleEntry& entry = m_module.schedules[k];
+        if (entry.blnValid && entry.strTime == time && dayRuleHolds(entry.strFreq, entry.strDay, date)) {
+            runReport(ScheduleEntry(entry));
+            ran = true;
+        }
     }
     const auto dayOf = [](const QString& freq, const QString& day, const QString& date) {
         return freq == QLatin1String("Every month") ? date : day;
     };
     if (m_module.strCpctTime == time &&
         dayRuleHolds(m_module.strCpctFreq, dayOf(m_module.strCpctFreq, m_module.strCpctDay, m_module.strCpctDate),
-                     date))
+                     date)) {
         runMaintenance("compaction", m_jobs.MCompactNow_Click);
+        ran = true;
+    }
     if (m_module.strBackupTime == time &&
         dayRuleHolds(m_module.strBackupFreq,
-                     dayOf(m_module.strBackupFreq, m_module.strBackupDay, m_module.strBackupDate), date))
+                     dayOf(m_module.strBackupFreq, m_module.strBackupDay, m_module.strBackupDate), date)) {
         runMaintenance("backup", m_jobs.RunScheduledBackup);
+        ran = true;
+    }
+    return ran;
 }
 
 void Scheduler::runReport(const ScheduleEntry& entry)

@@ -70,7 +70,8 @@ private:
     void collectJobTimes();
     // The first minute from `from` on whose time of day is some job's time; nothing when no job has one.
     std::optional<Minute> nextTimeOfAJob(Minute from) const;
-    void runJobsOf(Minute minute);
+    // Runs the jobs due in `minute`, in their order; true when any ran.
+    bool runJobsOf(Minute minute);
     void markExamined(Minute first, Minute last);
     void runReport(const ScheduleEntry& entry);
     void runMaintenance(const char* what, const std::function<void()>& job);
