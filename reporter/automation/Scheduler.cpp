@@ -36,6 +36,7 @@ void Scheduler::reset()
     m_lastTickMonotonicMs = m_clock.monotonicMs();
     m_next = localMinute(m_lastTick);
     m_examined.clear();
+    m_partMinute.reset();
 }
 
 bool Scheduler::held() const
@@ -120,10 +121,23 @@ bool Scheduler::examine(Minute first, Minute last)
         }
         if (held())
             break;
-        markExamined(minute, *due);
         met = true;
-        if (runJobsOf(*due))
+        // A minute whose jobs were held back part way goes on with its first job not run.
+        std::size_t next = m_partMinute == due ? m_partNext : 0;
+        bool ran = false;
+        const bool finished = runJobsOf(*due, next, ran);
+        if (ran)
             collectJobTimes(); // the list may have changed while they ran
+        if (!finished) {
+            if (minute < *due)
+                markExamined(minute, *due - 1);
+            m_partMinute = due;
+            m_partNext = next;
+            minute = *due;
+            break;
+        }
+        m_partMinute.reset();
+        markExamined(minute, *due);
         minute = *due + 1;
     }
     m_next = minute; // past `last`, or the minute whose jobs are held back
@@ -146,35 +160,43 @@ void Scheduler::markExamined(Minute first, Minute last)
     m_examined.emplace(first, last);
 }
 
-bool Scheduler::runJobsOf(Minute minute)
+bool Scheduler::jobDue(std::size_t position, const QString& time, const QDate& date) const
+{
+    const std::size_t reports = m_module.schedules.size();
+    if (position < reports) {
+        const ScheduleEntry& entry = m_module.schedules[position];
+        return entry.blnValid && entry.strTime == time && dayRuleHolds(entry.strFreq, entry.strDay, date);
+    }
+    // The compaction and the backup take their monthly day from Date, their weekday from Day.
+    const bool compaction = position == reports;
+    const QString& freq = compaction ? m_module.strCpctFreq : m_module.strBackupFreq;
+    const QString& day = freq == QLatin1String("Every month")
+                             ? (compaction ? m_module.strCpctDate : m_module.strBackupDate)
+                             : (compaction ? m_module.strCpctDay : m_module.strBackupDay);
+    return (compaction ? m_module.strCpctTime : m_module.strBackupTime) == time && dayRuleHolds(freq, day, date);
+}
+
+bool Scheduler::runJobsOf(Minute minute, std::size_t& next, bool& ran)
 {
     const QDate date = QDate::fromJulianDay(minute / minutesPerDay);
     const QString time = QTime(0, 0).addSecs(static_cast<int>(minute % minutesPerDay) * 60).toString("hh:mm");
-    bool ran = false;
-    // The list may change while a job runs: each entry is read when it is reached.
-    for (std::size_t k = 0; k < m_module.schedules.size(); ++k) {
-        const ScheduleEntry& entry = m_module.schedules[k];
-        if (entry.blnValid && entry.strTime == time && dayRuleHolds(entry.strFreq, entry.strDay, date)) {
-            runReport(ScheduleEntry(entry));
-            ran = true;
-        }
-    }
-    const auto dayOf = [](const QString& freq, const QString& day, const QString& date) {
-        return freq == QLatin1String("Every month") ? date : day;
-    };
-    if (m_module.strCpctTime == time &&
-        dayRuleHolds(m_module.strCpctFreq, dayOf(m_module.strCpctFreq, m_module.strCpctDay, m_module.strCpctDate),
-                     date)) {
-        runMaintenance("compaction", m_jobs.MCompactNow_Click);
+    // The list may change while a job runs: each position is read when it is reached.
+    for (; next < m_module.schedules.size() + 2; ++next) {
+        if (!jobDue(next, time, date))
+            continue;
+        // A manual run started inside an earlier job's waits holds the rest back.
+        if (held())
+            return false;
         ran = true;
+        const std::size_t reports = m_module.schedules.size();
+        if (next < reports)
+            runReport(ScheduleEntry(m_module.schedules[next]));
+        else if (next == reports)
+            runMaintenance("compaction", m_jobs.MCompactNow_Click);
+        else
+            runMaintenance("backup", m_jobs.RunScheduledBackup);
     }
-    if (m_module.strBackupTime == time &&
-        dayRuleHolds(m_module.strBackupFreq,
-                     dayOf(m_module.strBackupFreq, m_module.strBackupDay, m_module.strBackupDate), date)) {
-        runMaintenance("backup", m_jobs.RunScheduledBackup);
-        ran = true;
-    }
-    return ran;
+    return true;
 }
 
 void Scheduler::runReport(const ScheduleEntry& entry)

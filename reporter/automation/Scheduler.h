@@ -70,8 +70,13 @@ private:
     void collectJobTimes();
     // The first minute from `from` on whose time of day is some job's time; nothing when no job has one.
     std::optional<Minute> nextTimeOfAJob(Minute from) const;
-    // Runs the jobs due in `minute`, in their order; true when any ran.
-    bool runJobsOf(Minute minute);
+    // Whether the job at `position` (the reports, then the compaction, then the backup) falls due at
+    // `time` on `date`.
+    bool jobDue(std::size_t position, const QString& time, const QDate& date) const;
+    // Runs the jobs due in `minute` from position `next` on (the reports in list order, then the
+    // compaction, then the backup), setting `ran` when any ran. False when runs were held back
+    // before one of them, `next` then naming it.
+    bool runJobsOf(Minute minute, std::size_t& next, bool& ran);
     void markExamined(Minute first, Minute last);
     void runReport(const ScheduleEntry& entry);
     void runMaintenance(const char* what, const std::function<void()>& job);
@@ -85,6 +90,8 @@ private:
     qint64 m_lastTickMonotonicMs = 0;    // and the monotonic clock then
     std::map<Minute, Minute> m_examined; // runs of examined minutes, first to last, apart from each other
     std::vector<int> m_jobTimes;
+    std::optional<Minute> m_partMinute; // a minute whose jobs were held back part way
+    std::size_t m_partNext = 0;         // and the position of its first job not run
 };
 
 } // namespace reporter

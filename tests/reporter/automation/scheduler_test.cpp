@@ -48,6 +48,7 @@ struct Job {
     const char* day;
     const char* time;
     int runsMinutes = 0;
+    bool startsManualRun = false; // the user starts a manual run inside the job's waits
 };
 
 struct Script {
@@ -173,6 +174,17 @@ const Script scripts[] = {
       {"2024-03-04T08:05:10", -1, true},
       {"2024-03-04T08:06:10"}},
      {"A 2024-03-04 08:06", "compaction 2024-03-04 08:06", "B 2024-03-04 08:06"}},
+    {"a manual run started inside a job holds the jobs after it, those of its own minute too",
+     {{"A", "Everyday", "", "08:00", 1, true},
+      {"B", "Everyday", "", "08:00"},
+      {"compaction", "Everyday", "", "08:00"},
+      {"C", "Everyday", "", "08:02"}},
+     {{"2024-03-04T07:59:50"},
+      {"2024-03-04T08:00:10"},
+      {"2024-03-04T08:01:40", -1, true},
+      {"2024-03-04T08:03:10"},
+      {"2024-03-04T08:03:40"}},
+     {"A 2024-03-04 08:00", "B 2024-03-04 08:03", "compaction 2024-03-04 08:03", "C 2024-03-04 08:03"}},
     {"the report chooser held open for a day gives each job once",
      {{"A", "Everyday", "", "09:00"}, {"B", "Everyday", "", "10:00"}},
      {{"2024-03-04T08:00:00"},
@@ -206,12 +218,13 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
         module.strDataLocation = "/srv/Tabularix_Data";
         platform::FixedClock clock(reading(script.readings.front().at));
         QStringList runs;
-        QMap<QString, int> minutesOf;
+        QMap<QString, Job> jobOf;
         bool held = false;
         ScheduledJobs jobs;
         const auto run = [&](const QString& name) {
             runs << name + u' ' + shown(clock.now());
-            clock.advanceSeconds(60 * minutesOf.value(name));
+            clock.advanceSeconds(60 * jobOf.value(name).runsMinutes);
+            held = held || jobOf.value(name).startsManualRun;
         };
         jobs.manualRunInProgress = [&held] { return held; };
         jobs.registeredFileName = [&module](std::int64_t id) -> std::optional<QString> {
@@ -226,7 +239,7 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
         jobs.notify = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
         for (const Job& job : script.jobs) {
             const QString name = QLatin1String(job.name);
-            minutesOf[name] = job.runsMinutes;
+            jobOf[name] = job;
             if (name == u"compaction") {
                 module.strCpctFreq = job.freq;
                 module.strCpctTime = job.time;
