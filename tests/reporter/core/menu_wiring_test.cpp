@@ -228,6 +228,7 @@ TEST_F(MenuWiringTest, BackupNowAsksForTheFolderAndLeavesAStampedArchiveThere)
     EXPECT_TRUE(QDir(destination).isEmpty());
 
     dialogs.answerFolder(destination);
+    dialogs.answer(platform::Answer::Ok);
     trigger("MBackupNow");
     runEvents();
     const QStringList made = QDir(destination).entryList(QDir::Files);
@@ -235,7 +236,7 @@ TEST_F(MenuWiringTest, BackupNowAsksForTheFolderAndLeavesAStampedArchiveThere)
     const QStringList entries = platform::verifyZip(destination + '/' + made[0]);
     EXPECT_TRUE(entries.contains("Tabularix_Data/Database/Sales.mdb")) << entries.join(", ").toStdString();
     EXPECT_TRUE(entries.contains("Tabularix_Data/report.mdb")) << entries.join(", ").toStdString();
-    EXPECT_EQ(dialogs.shown().back().title, "Choose folder");
+    EXPECT_EQ(dialogs.shown().back().text, "The data library was backed up to " + destination + '/' + made[0]);
     EXPECT_FALSE(module.blnArcBusy);
     EXPECT_TRUE(child<QAction>("MBackupNow")->isEnabled());
 }
