@@ -123,8 +123,7 @@ int benchmark(int rounds, int megabytes)
         const QString theirFolder = work.filePath(QStringLiteral("zip%1").arg(round));
         QDir().mkpath(ourFolder);
         QDir().mkpath(theirFolder);
-        const ProcessFigures one =
-            measureProcess({self, "--backup", location.toStdString(), ourFolder.toStdString()});
+        const ProcessFigures one = measureProcess({self, "--backup", location.toStdString(), ourFolder.toStdString()});
         const ProcessFigures other = measureProcess(
             {zip.toStdString(), "-r", "-q", (theirFolder + "/Tabularix_Data.zip").toStdString(), "Tabularix_Data"});
         if (one.seconds < ours.seconds)
@@ -161,7 +160,8 @@ int main(int argc, char** argv)
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "--backup" && argc == 4)
             return backupOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-        return benchmark(argc > 1 ? std::max(1, std::atoi(argv[1])) : 3, argc > 2 ? std::max(8, std::atoi(argv[2])) : 300);
+        return benchmark(argc > 1 ? std::max(1, std::atoi(argv[1])) : 3,
+                         argc > 2 ? std::max(8, std::atoi(argv[2])) : 300);
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 1;

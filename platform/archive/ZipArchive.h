@@ -33,7 +33,8 @@ private:
 // libzip writes a temporary file beside it and renames it at the end. Entry names are the items'
 // paths below the base, "/"-separated and UTF-8, so "Tabularix_Data" gives entries that start with
 // "Tabularix_Data/". Each entry keeps its file's or folder's own permissions (read through links),
-// so an archive restores nothing more open than its source. Throws ArchiveError; a full disk has the code archiver_code::diskFull.
+// so an archive restores nothing more open than its source. Throws ArchiveError; a full disk has the code
+// archiver_code::diskFull.
 void writeZip(const QString& archive, const QString& baseFolder, const QStringList& items,
               const ZipOptions& options = {});
 

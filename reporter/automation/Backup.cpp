@@ -129,8 +129,8 @@ void snapshot(const QString& path, const QString& target)
         if (error.isBusy())
             throw BackupError("The database " + local(path) +
                               " stayed locked by another program or PC, so no backup was made.");
-        throw BackupError("The database " + local(path) + " could not be copied as a database, so no backup was made (" +
-                          error.what() + ").");
+        throw BackupError("The database " + local(path) +
+                          " could not be copied as a database, so no backup was made (" + error.what() + ").");
     }
     setPermissions(target, permissionsOf(path));
 }

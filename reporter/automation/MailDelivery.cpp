@@ -259,9 +259,9 @@ bool MailDelivery::SendReportMail()
     if (!strMailCC.isEmpty())
         recipients += QStringLiteral("\tcc\t") + QString(strMailCC).replace(u',', u'\t');
 
-    const QString result =
-        platform::runBesideEventLoop([server = module.strSmtpServer, recipients, from = module.strSmtpFrom, title = strMailTitle,
-                            body = strMailBody, attachment = strMailAttach, transport = transport] {
+    const QString result = platform::runBesideEventLoop(
+        [server = module.strSmtpServer, recipients, from = module.strSmtpFrom, title = strMailTitle, body = strMailBody,
+         attachment = strMailAttach, transport = transport] {
             return platform::SendMail(server, recipients, from, title, body, attachment, transport);
         });
     if (!result.isEmpty())

@@ -202,9 +202,9 @@ void Maintenance::backup(const QString& destination, platform::Dialogs& reportTo
         window->show();
         QueuedBackupProgress progress(window.get());
         const ArcBusyGuard busy(m_module1.blnArcBusy);
-        result = platform::runBesideEventLoop(
-            [strDataLocation = m_module1.strDataLocation, destination, &clock = m_clock,
-             tools = ArchiveTools{held, m_temporaryFolder}, &progress] {
+        result =
+            platform::runBesideEventLoop([strDataLocation = m_module1.strDataLocation, destination, &clock = m_clock,
+                                          tools = ArchiveTools{held, m_temporaryFolder}, &progress] {
                 return makeBackup(strDataLocation, destination, clock, tools, &progress);
             });
     } catch (const std::exception& error) {

@@ -39,7 +39,7 @@ public:
     void MBackupNow_Click();       // Tools, Backup data, Now: asks for the folder
     void RunScheduledBackup();     // the scheduler's backup into strBackupLocation
 
-    // True while a job runs (or waits to run): scheduled reports hold back until it has ended.
+    // True while a job runs: scheduled reports hold back until it has ended.
     bool running() const { return m_running; }
     // Calls `end` once no job runs: at once when none does, else when the running one has ended,
     // so that ending the program never cuts a database or an archive in the middle. Jobs that
