@@ -29,8 +29,9 @@ namespace reporter {
 // that is not set is reported as not available when it falls due. Each job reports a failure by
 // throwing; the scheduler reports it through `notify` and goes on with the next job.
 struct ScheduledJobs {
-    // True while scheduled runs are held back (a report run started by the user is in progress):
-    // no minute is examined meanwhile, so the jobs that fall due wait and then run in time order.
+    // True while scheduled runs are held back (a report run of the user's, or a compaction or backup
+    // on its worker, is in progress): no minute is examined meanwhile, so the jobs that fall due wait
+    // and then run in time order.
     std::function<bool()> manualRunInProgress;
     // The file name that the report catalogue registers under a report ID; nothing when the ID has no
     // [Form] row. A due report runs only when it names the file of its schedule.
