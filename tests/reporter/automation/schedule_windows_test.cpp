@@ -366,6 +366,15 @@ TEST_F(ScheduleWindowsTest, TheEditWindowKeepsOrChangesTheReportOnlyFromTheList)
     EXPECT_EQ(shownTexts().last(), noReportName);
     EXPECT_EQ(scheduleFile(), before);
 
+    // A day that the month never has is refused.
+    window = editWindow(1);
+    pick(window.get(), "Combo2", 2);
+    typeInto(window.get(), "Combo5", "32");
+    dialogs.answer(Answer::Ok);
+    click(window.get(), "Command1");
+    EXPECT_EQ(shownTexts().last(), "Please choose the date of the month, from 1 to 31.");
+    EXPECT_EQ(scheduleFile(), before);
+
     // A report picked from the list brings its ID; the mail box cleared drops the mail.
     window = editWindow(1);
     pick(window.get(), "Combo1", 0);
