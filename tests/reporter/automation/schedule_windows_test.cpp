@@ -391,6 +391,14 @@ TEST_F(ScheduleWindowsTest, TheEmailOptionWindowShowsTheStoredFile)
     EXPECT_EQ(window.findChild<QLineEdit*>("Text3")->text(), "to@example.org");
     EXPECT_EQ(window.findChild<QPlainTextEdit*>("Text1")->toPlainText(), "line 1\nline 2");
     EXPECT_TRUE(window.findChild<QCheckBox*>("Check1")->isChecked());
+    EXPECT_TRUE(window.findChild<QPushButton*>("Command1")->isDefault());
+    window.show();
+    auto* body = window.findChild<QPlainTextEdit*>("Text1");
+    body->moveCursor(QTextCursor::End);
+    QTest::keyClick(body, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible()) << "Enter in the body starts a line, it does not press OK";
+    EXPECT_EQ(body->toPlainText(), "line 1\nline 2\n");
+    body->setPlainText("line 1\nline 2");
     click(&window, "Command1");
     EXPECT_EQ(schedule.strMailFile, "M1");
     EXPECT_EQ(EmailOptionFile(world.settings(), "M1").read(),

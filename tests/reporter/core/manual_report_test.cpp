@@ -1,5 +1,6 @@
 // The manual report run: the report chooser, the period window over the run table, and the run from
 // "Create report now" to the closing message, read back from the saved workbook.
+#include "platform/ui/WindowKeys.h"
 #include "reporter/core/Form1.h"
 #include "reporter/core/Form11.h"
 #include "reporter/core/Form12.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
 
 namespace reporter::test {
 namespace {
@@ -263,13 +265,27 @@ TEST_F(ChooserWindow, ANameTypedInAnotherCaseTakesTheListsSpelling)
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(ChooserWindow, CancelAndClosingChooseNothing)
+TEST_F(ChooserWindow, EnterIsNextAndTheTitleIsWhole)
 {
-    for (const bool cancel : {true, false}) {
+    open();
+    EXPECT_TRUE(chooser->findChild<QPushButton*>("Command1")->isDefault());
+    EXPECT_GE(chooser->width(), platform::titleWidth(chooser.get()));
+    combo->setEditText("Costs.xlsx");
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(chooser->result(), QDialog::Accepted);
+    EXPECT_EQ(module.strReportFile, "Costs.xlsx");
+}
+
+TEST_F(ChooserWindow, CancelEscapeAndClosingChooseNothing)
+{
+    for (const char* how : {"Cancel", "Escape", "close box"}) {
+        SCOPED_TRACE(how);
         open();
         combo->setCurrentIndex(0);
-        if (cancel)
+        if (how == std::string("Cancel"))
             click(chooser.get(), "Command2");
+        else if (how == std::string("Escape"))
+            QTest::keyClick(combo, Qt::Key_Escape);
         else
             chooser->close();
         EXPECT_EQ(chooser->result(), QDialog::Rejected);
