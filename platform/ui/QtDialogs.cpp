@@ -13,7 +13,7 @@ namespace {
 // A dialog without a title of its own carries the program's name, which main() sets.
 QString titleOrProgramName(const QString& title)
 {
-    return title.isEmpty() ? QApplication::applicationName() : title;
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
 QMessageBox::Icon toQt(Icon icon)
