@@ -662,15 +662,11 @@ void FormRepDetail::fitToScreen()
     resize(wanted.boundedTo(room));
 }
 
-bool FormRepDetail::dropsEnteredPages() const
-{
-    return m_wizard.wouldDrop(readScreen());
-}
-
 void FormRepDetail::reject()
 {
-    if (dropsEnteredPages() && m_dialogs.message(closeQuestion, platform::Icon::Question,
-                                                 platform::Buttons::YesNoDefaultNo) != platform::Answer::Yes)
+    if (m_wizard.wouldDrop(readScreen()) &&
+        m_dialogs.message(closeQuestion, platform::Icon::Question, platform::Buttons::YesNoDefaultNo) !=
+            platform::Answer::Yes)
         return;
     QDialog::reject();
 }

@@ -56,7 +56,6 @@ private:
     // Sizes the window once, before it is first shown: room for the larger frame, within the free
     // area of the screen it opens on, where the frames scroll.
     void fitToScreen();
-    bool dropsEnteredPages() const;
 
     void Form_Load();
     void FillFormLists();
