@@ -2,12 +2,14 @@
 // icon, the menus and the items that wait for their windows, help, about, the timers and the end.
 #include "reporter_support.h"
 
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form5.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/frmAbout.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/ScheduleEntries.h"
+#include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
 #include <QAction>
@@ -337,6 +339,9 @@ TEST_F(MainWindowTest, AboutShowsWithoutBlockingAndOkClosesIt)
     EXPECT_EQ(about->findChild<QLabel*>("lblTitle")->font().family(), "Arial Black");
     EXPECT_EQ(about->findChild<QLabel*>("lblDescription")->font().family(), "Arial");
     EXPECT_EQ(about->findChild<QLabel*>("lblVersion")->text(), "");
+    runEvents();
+    EXPECT_TRUE(labelsWhole(about));
+    EXPECT_GE(about->width(), platform::titleWidth(about));
     click(about, "cmdOK");
     runEvents();
     EXPECT_EQ(form->findChild<frmAbout*>(), nullptr);
