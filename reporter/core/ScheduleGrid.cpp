@@ -1,5 +1,6 @@
 #include "reporter/core/ScheduleGrid.h"
 
+#include "platform/ui/WholeTexts.h"
 #include "reporter/automation/ScheduleRules.h"
 
 #include <QHeaderView>
@@ -16,15 +17,18 @@ const QString notValid = QStringLiteral("Not valid");
 
 } // namespace
 
+QString scheduledText(const ScheduleEntry& entry)
+{
+    return entry.strDay.isEmpty() ? entry.strFreq : entry.strFreq + QStringLiteral(" (") + entry.strDay + u')';
+}
+
 ScheduleRow scheduleRow(const ScheduleEntry& entry, const std::vector<RegisteredReport>* reports)
 {
     const QString fault = scheduleFaults(entry, reports).join(u'\n');
     if (!entry.blnValid)
         return {{QString(), entry.strRecord, notValid, QString(), QString()}, fault};
-    const QString scheduled =
-        entry.strDay.isEmpty() ? entry.strFreq : entry.strFreq + QStringLiteral(" (") + entry.strDay + u')';
-    return {{QString::number(entry.intID), entry.strFileName, fault.isEmpty() ? scheduled : notValid, entry.strTime,
-             entry.strMailFile.isEmpty() ? QStringLiteral("No") : QStringLiteral("Yes")},
+    return {{QString::number(entry.intID), entry.strFileName, fault.isEmpty() ? scheduledText(entry) : notValid,
+             entry.strTime, entry.strMailFile.isEmpty() ? QStringLiteral("No") : QStringLiteral("Yes")},
             fault};
 }
 
@@ -53,6 +57,7 @@ void fillScheduleGrid(QTableWidget* grid, const Module1& module)
             grid->setItem(row, column, item);
         }
     }
+    platform::widenColumnsToContents(grid);
 }
 
 } // namespace reporter

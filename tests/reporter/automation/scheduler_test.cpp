@@ -407,9 +407,9 @@ TEST_F(SchedulerTest, AFailingJobIsReportedAndTheTickGoesOn)
     EXPECT_EQ(tickAt(at(4, 8, 0, 5), &paused), (QStringList{"report Broken.xlsx", "report Unsaved.xlsx",
                                                             "report Good.xlsx", "mail M3 /saved/Good.xlsx", "backup"}));
     EXPECT_TRUE(paused);
-    EXPECT_EQ(notified, (QStringList{"The scheduled report \"Broken.xlsx\" was not made: the template is missing",
+    EXPECT_EQ(notified, (QStringList{"The scheduled report \"Broken.xlsx\" was not made: the template is missing.",
                                      "The scheduled report \"Unsaved.xlsx\" saved no workbook, so nothing was mailed.",
-                                     "The scheduled compaction did not run: the database is locked"}));
+                                     "The scheduled compaction did not run: the database is locked."}));
 }
 
 TEST_F(SchedulerTest, AReportWhoseIdNoLongerNamesItsFileIsNotRun)
@@ -421,10 +421,10 @@ TEST_F(SchedulerTest, AReportWhoseIdNoLongerNamesItsFileIsNotRun)
     catalogue[module.schedules[1].intID] = "Other.xlsx";
     EXPECT_EQ(tickAt(at(4, 8, 0, 5)), QStringList{"report Kept.xlsx"});
     EXPECT_EQ(notified, (QStringList{QStringLiteral("The scheduled report \"Gone.xlsx\" was not made: its report ID %1 "
-                                                    "is not registered")
+                                                    "is not registered.")
                                          .arg(module.schedules[0].intID),
                                      QStringLiteral("The scheduled report \"Renamed.xlsx\" was not made: its report ID "
-                                                    "%1 is registered for \"Other.xlsx\"")
+                                                    "%1 is registered for \"Other.xlsx\".")
                                          .arg(module.schedules[1].intID)}));
 }
 
@@ -436,8 +436,8 @@ TEST_F(SchedulerTest, JobsNotProvidedYetAreReportedAsNotAvailable)
     jobs.MailReport = nullptr;
     jobs.RunScheduledBackup = nullptr;
     tickAt(at(4, 8, 0, 5));
-    EXPECT_EQ(notified, (QStringList{"The scheduled report \"A.xlsx\" was not mailed: mail delivery is not available",
-                                     "The scheduled backup did not run: backup is not available"}));
+    EXPECT_EQ(notified, (QStringList{"The scheduled report \"A.xlsx\" was not mailed: mail delivery is not available.",
+                                     "The scheduled backup did not run: backup is not available."}));
 }
 
 TEST_F(SchedulerTest, RecordsThatAreNoScheduleNeverRun)
