@@ -534,12 +534,26 @@ std::uint32_t SheetData::styleOfAbsentCell(std::int32_t row, std::int32_t column
 
 std::string SheetData::arrayFormulaAt(std::int32_t row, std::int32_t column) const
 {
+    const auto part = arrayFormulaIn(row, column, row, column);
+    return part ? part->range : std::string();
+}
+
+std::optional<SheetData::ArrayPart> SheetData::arrayFormulaIn(std::int32_t firstRow, std::int32_t firstColumn,
+                                                              std::int32_t lastRow, std::int32_t lastColumn) const
+{
+    std::optional<ArrayPart> first;
     for (const Range& range : m_arrayFormulas) {
-        if (row >= range.firstRow && row <= range.lastRow && column >= range.firstColumn && column <= range.lastColumn)
-            return cellReference(range.firstRow, range.firstColumn) + ":" +
-                   cellReference(range.lastRow, range.lastColumn);
+        if (range.lastRow < firstRow || range.firstRow > lastRow || range.lastColumn < firstColumn ||
+            range.firstColumn > lastColumn)
+            continue;
+        const std::int32_t row = std::max(firstRow, range.firstRow);
+        const std::int32_t column = std::max(firstColumn, range.firstColumn);
+        if (!first || row < first->row || (row == first->row && column < first->column))
+            first = ArrayPart{row, column,
+                              cellReference(range.firstRow, range.firstColumn) + ":" +
+                                  cellReference(range.lastRow, range.lastColumn)};
     }
-    return {};
+    return first;
 }
 
 void SheetData::write(std::int32_t row, std::int32_t column, const CellValue& value)

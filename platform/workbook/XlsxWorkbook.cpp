@@ -191,12 +191,9 @@ const Sheet* XlsxWorkbook::findSheet(std::string_view name)
 
 void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value)
 {
-    const auto index = indexOf(sheetName);
-    if (!index)
-        throw WorkbookError(where() + " has no sheet " + inQuotes(sheetName));
-    if (!insideGrid(row, column))
-        throw WorkbookError(where() + ", sheet " + inQuotes(sheetName) + ": the cell (row " + std::to_string(row) +
-                            ", column " + std::to_string(column) + ") lies outside the sheet");
+    if (const std::string refusal = unwritableCells(sheetName, row, column, row, column); !refusal.empty())
+        throw WorkbookError(refusal);
+    const std::size_t index = *indexOf(sheetName);
     CellValue stored = value;
     if (value.kind == CellValue::Kind::Text) {
         if (value.text.empty())
@@ -206,13 +203,27 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     }
     if (stored.kind == CellValue::Kind::Number)
         numberText(stored.number); // throws for a number that no cell can hold
-    SheetData& data = loadedSheet(*index).data();
+    loadedSheet(index).data().write(row, column, stored);
+    m_edits[index].push_back({{row, column}, std::move(stored)});
+}
+
+std::string XlsxWorkbook::unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
+                                          std::int32_t lastRow, std::int32_t lastColumn)
+{
+    const auto index = indexOf(sheetName);
+    if (!index)
+        return where() + " has no sheet " + inQuotes(sheetName);
+    for (const auto& [row, column] : {std::pair{firstRow, firstColumn}, std::pair{lastRow, lastColumn}}) {
+        if (!insideGrid(row, column))
+            return where() + ", sheet " + inQuotes(sheetName) + ": the cell (row " + std::to_string(row) +
+                   ", column " + std::to_string(column) + ") lies outside the sheet";
+    }
     // As in the spreadsheet program, a part of an array cannot be changed on its own.
-    if (const std::string array = data.arrayFormulaAt(row, column); !array.empty())
-        throw WorkbookError(where() + ", sheet " + inQuotes(sheetName) + ": the cell " + cellReference(row, column) +
-                            " is part of the array formula over " + array + ", which cannot be changed in part");
-    data.write(row, column, stored);
-    m_edits[*index].push_back({{row, column}, std::move(stored)});
+    const auto array = loadedSheet(*index).data().arrayFormulaIn(firstRow, firstColumn, lastRow, lastColumn);
+    if (array)
+        return where() + ", sheet " + inQuotes(sheetName) + ": the cell " + cellReference(array->row, array->column) +
+               " is part of the array formula over " + array->range + ", which cannot be changed in part";
+    return {};
 }
 
 void XlsxWorkbook::saveAs(const std::filesystem::path& target)
