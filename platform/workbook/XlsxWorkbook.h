@@ -54,6 +54,8 @@ public:
 private:
     std::optional<std::size_t> indexOf(std::string_view name) const;
     XlsxSheet& loadedSheet(std::size_t index);
+    std::string unwritableCells(std::size_t index, std::int32_t firstRow, std::int32_t firstColumn,
+                                std::int32_t lastRow, std::int32_t lastColumn);
     std::string where() const;
     // A part of the package read in pieces as it inflates.
     XmlPieces piecesOf(const std::string& part) const;
