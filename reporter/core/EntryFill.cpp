@@ -571,15 +571,18 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
                                               "c.[RegID]=t.[RegID]"
                                             : "SELECT c.[RegID] FROM [ControlTable] AS c";
 
+    std::array<bool, 6> conditioned{}; // Null matters to a condition only; a label finds nothing either way
+    for (const int p : m_parameterConditionColumns)
+        conditioned[static_cast<std::size_t>(p)] = true;
     ValueRow row;
     // Returns false when `visit` needs no more values.
-    const auto offer = [&](const platform::Statement& values) -> bool {
-        row.regId = values.integer(0);
+    const auto offer = [&](const platform::Statement& values, std::int64_t regId) -> bool {
+        row.regId = regId;
         row.data = values.textView(1);
         for (std::size_t i = 0; i < parameters.size(); ++i) {
             const int field = static_cast<int>(i) + 2;
             const auto p = static_cast<std::size_t>(parameters[i]);
-            row.nullParameter[p] = values.isNull(field);
+            row.nullParameter[p] = conditioned[p] && values.isNull(field);
             row.parameters[p] = values.textView(field);
         }
         if (!passesParameters(row))
@@ -608,7 +611,7 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
                 lastImport = regId;
                 lastQualifies = qualifying.count(regId) > 0;
             }
-            if (lastQualifies && !offer(values))
+            if (lastQualifies && !offer(values, regId))
                 return;
         }
         return;
@@ -628,7 +631,7 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
     for (const std::int64_t regId : ordered) {
         values.bind(1, regId);
         while (values.step()) {
-            if (!offer(values))
+            if (!offer(values, regId))
                 return;
         }
         values.reset();
