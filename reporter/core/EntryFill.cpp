@@ -287,6 +287,12 @@ std::optional<int> axisParameterIndex(const QString& name)
     return parameterIndex(column);
 }
 
+// Hashes a text without a copy: the table fill looks up every value's stored labels.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // A label as it is written into its cell: a number where the number reads back as the same text,
 // otherwise text ("007" and "1.50" stay as stored), so that the table fill finds it again.
 platform::CellValue labelValue(std::string label)
@@ -826,10 +832,10 @@ void EntryFill::fillTable(bool useX, bool useY)
     struct Lookup {
         const Axis& axis;
         bool used;
-        std::string lastText;
+        std::string_view lastText; // a key of `seen`
         std::int64_t lastImport = -1;
         const std::vector<int>* last = nullptr;
-        std::unordered_map<std::string, const std::vector<int>*> seen; // a stored text -> its labels
+        std::unordered_map<std::string, const std::vector<int>*, TextHash, std::equal_to<>> seen; // text -> labels
         const std::vector<int>& of(const ValueRow& row)
         {
             if (!used)
@@ -837,11 +843,14 @@ void EntryFill::fillTable(bool useX, bool useY)
             if (axis.parameter >= 0) {
                 const std::string_view text = row.parameters[static_cast<std::size_t>(axis.parameter)];
                 if (!last || text != lastText) {
-                    lastText.assign(text);
-                    const auto known = seen.find(lastText);
-                    last = known != seen.end()
-                               ? known->second
-                               : seen.emplace(lastText, &axis.labelsOf(0, matchKey(lastText))).first->second;
+                    auto known = seen.find(text);
+                    if (known == seen.end()) {
+                        std::string stored(text);
+                        const std::vector<int>* labels = &axis.labelsOf(0, matchKey(stored));
+                        known = seen.emplace(std::move(stored), labels).first;
+                    }
+                    lastText = known->first;
+                    last = known->second;
                 }
             } else if (!last || row.regId != lastImport) {
                 lastImport = row.regId;
