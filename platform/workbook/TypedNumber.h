@@ -11,4 +11,12 @@ namespace platform {
 // number too large for a double, is nothing.
 std::optional<double> typedNumber(std::string_view text);
 
+// A date, or a date and time, in the fixed forms in which the library stores them: "yyyy/mm/dd" and
+// "yyyy/mm/dd HH:mm:ss" (24-hour clock), a day the calendar has. Anything else is nothing.
+struct TypedDate {
+    int year, month, day, hour, minute, second;
+    bool hasTime;
+};
+std::optional<TypedDate> typedDate(std::string_view text);
+
 } // namespace platform
