@@ -311,6 +311,111 @@ TEST_F(WorkbookWrite, APartOfAnArrayFormulaCannotBeChangedAlone)
               entryData(excelMade("array_formula01.xlsx"), "xl/calcChain.xml"));
 }
 
+TEST_F(WorkbookWrite, StoredDatesAreTypedAsDateSerialsInTheWorkbooksDateSystem)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* sheet;
+        struct {
+            int row, column;
+        } cell;
+        CellValue value;
+        CellKind kind;
+        double number;
+        std::string formatCode;
+    };
+    const Case cases[] = {
+        {"a date keeps the cell's format", "openpyxl_template.xlsx", "Report", {2, 2},
+         CellValue::ofText("2024/05/01"), CellKind::Number, 45413, "0.00"},
+        {"a General cell takes the date format", "openpyxl_template.xlsx", "Report", {9, 1},
+         CellValue::ofText("2024/05/02"), CellKind::Number, 45414, "yyyy/mm/dd"},
+        {"a date and time", "openpyxl_template.xlsx", "Report", {9, 2}, CellValue::ofText("2024/05/01 06:30:00"),
+         CellKind::Number, 45413.270833333336, "yyyy/mm/dd hh:mm:ss"},
+        {"the 1904 date system", "openpyxl_1904.xlsx", "Dates", {3, 1}, CellValue::ofText("2024/05/01"),
+         CellKind::Number, 45413 - 1462, "yyyy/mm/dd"},
+        {"a literal date stays text", "openpyxl_template.xlsx", "Report", {9, 3},
+         CellValue::ofLiteralText("2024/05/01"), CellKind::Text, 0, "General"},
+        {"a date before the date system's first stays text", "openpyxl_template.xlsx", "Report", {9, 3},
+         CellValue::ofText("1899/12/31"), CellKind::Text, 0, "General"},
+        {"a day the calendar lacks stays text", "openpyxl_template.xlsx", "Report", {9, 3},
+         CellValue::ofText("2023/02/29"), CellKind::Text, 0, "General"},
+        {"another form of date stays text", "openpyxl_template.xlsx", "Report", {9, 3}, CellValue::ofText("2024/5/1"),
+         CellKind::Text, 0, "General"},
+        {"a time alone stays text", "openpyxl_template.xlsx", "Report", {9, 3}, CellValue::ofText("06:30:00"),
+         CellKind::Text, 0, "General"},
+    };
+    for (const Case& c : cases) {
+        const auto source = copyOf(fixture(c.file), std::string(c.name) + ".xlsx");
+        const auto workbook = Workbook::open(source);
+        workbook->setValue(c.sheet, c.cell.row, c.cell.column, c.value);
+        const auto target = path(std::string(c.name) + " saved.xlsx");
+        workbook->saveAs(target);
+        const auto reopened = Workbook::open(target);
+        for (Workbook* book : {workbook.get(), reopened.get()}) {
+            const Cell cell = book->sheet(c.sheet).cell(c.cell.row, c.cell.column);
+            EXPECT_EQ(cell.kind, c.kind) << c.name;
+            if (c.kind == CellKind::Number)
+                EXPECT_EQ(cell.number, c.number) << c.name;
+            else
+                EXPECT_EQ(cell.text, c.value.text) << c.name;
+            EXPECT_EQ(cell.formatCode, c.formatCode) << c.name;
+        }
+    }
+}
+
+TEST_F(WorkbookWrite, DatesInGeneralCellsShareOneAddedFormatAndStyle)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    const std::string before = entryData(fixture("openpyxl_template.xlsx"), "xl/styles.xml");
+    for (int row = 9; row <= 11; ++row)
+        workbook->setValue("Report", row, 1, CellValue::ofText("2024/05/0" + std::to_string(row - 8)));
+    workbook->saveAs(path("dates.xlsx"));
+    const std::string styles = entryData(path("dates.xlsx"), "xl/styles.xml");
+    EXPECT_THAT(before, Not(HasSubstr("yyyy/mm/dd")));
+    EXPECT_THAT(styles, HasSubstr(R"(formatCode="yyyy/mm/dd")"));
+    EXPECT_EQ(styles.find("yyyy/mm/dd"), styles.rfind("yyyy/mm/dd"));
+    const auto saved = Workbook::open(path("dates.xlsx"));
+    EXPECT_EQ(saved->sheet("Report").cell(11, 1).number, 45415);
+    EXPECT_EQ(saved->sheet("Report").cell(11, 1).formatCode, "yyyy/mm/dd");
+    EXPECT_THAT(entryData(path("dates.xlsx"), "xl/worksheets/sheet1.xml"),
+                HasSubstr(R"(<c r="A9" s="4"><v>45413</v></c>)")); // openpyxl's template has four styles
+    EXPECT_THAT(styles, HasSubstr(R"(<cellXfs count="5">)"));
+}
+
+TEST_F(WorkbookWrite, ACellFormattedAsTextKeepsWhatIsWrittenAsText)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("libreoffice_formulas.xlsx")));
+    workbook->setValue("Summary", 1, 4, CellValue::ofText("007"));
+    EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).kind, CellKind::Text);
+    EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).text, "007");
+    workbook->setValue("Summary", 1, 4, CellValue::ofText("2024/05/01"));
+    EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).text, "2024/05/01");
+    workbook->setValue("Summary", 1, 5, CellValue::ofNumber(7)); // a number stays a number
+    EXPECT_EQ(workbook->sheet("Summary").cell(1, 5).number, 7);
+}
+
+TEST_F(WorkbookWrite, FormulaCellsOfEverySheetLoseTheirCachedResults)
+{
+    const auto source = fixture("libreoffice_mixed.xlsx");
+    const auto workbook = Workbook::open(source);
+    workbook->saveAs(path("saved.xlsx"));
+    const auto before = entryData(source);
+    const auto after = entryData(path("saved.xlsx"));
+    // The sheet of formulas, which was not written: its formulas stay, their results go.
+    const std::string& formulas = after.at("xl/worksheets/sheet2.xml");
+    EXPECT_THAT(before.at("xl/worksheets/sheet2.xml"), HasSubstr("<v>42</v>"));
+    EXPECT_THAT(formulas, HasSubstr("<f aca=\"false\">A1*2</f>"));
+    EXPECT_THAT(formulas, Not(HasSubstr("<v>42</v>")));
+    EXPECT_THAT(formulas, HasSubstr("<v>21</v>")); // a plain value stays
+    // A sheet without formulas is copied as stored.
+    EXPECT_EQ(storedEntries(path("saved.xlsx")).at("xl/worksheets/sheet1.xml"),
+              storedEntries(source).at("xl/worksheets/sheet1.xml"));
+    const Cell reread = Workbook::open(path("saved.xlsx"))->sheet("Formulas").cell(1, 2);
+    EXPECT_TRUE(reread.hasFormula);
+    EXPECT_EQ(reread.kind, CellKind::Empty);
+}
+
 TEST_F(WorkbookWrite, WritesThatCannotBeMadeThrow)
 {
     const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
@@ -347,6 +452,32 @@ TEST_F(WorkbookWrite, LibreOfficeReadsTheWrittenValuesAndRecalculates)
     EXPECT_EQ(lines[4], "Total,19.75,,,,"); // the total's formula was calculated again
     EXPECT_EQ(lines[5], "\"note, with \"\"quotes\"\"\",,,,,");
     EXPECT_EQ(lines[6], ",,Grüße,,,");
+}
+
+TEST_F(WorkbookWrite, LibreOfficeCalculatesFormulasOverWrittenCellsAndDatesAfresh)
+{
+    const QString soffice = findSoffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+
+    // Summary: A1 1, A2 2, A3 =SUM(A1:A2) (3); B1 =Inputs!A1*10 (50); C1 =Rate*2 (8), Rate being
+    // Inputs!B1; D1 formatted as text; D2 a date, D3 =D2+1; E3 =DAY(E2+1)*100+HOUR(E2).
+    const auto workbook = Workbook::open(copyOf(fixture("libreoffice_formulas.xlsx")));
+    workbook->setValue("Summary", 1, 1, CellValue::ofNumber(10));
+    workbook->setValue("Inputs", 1, 1, CellValue::ofNumber(7));
+    workbook->setValue("Inputs", 1, 2, CellValue::ofText("6"));
+    workbook->setValue("Summary", 1, 4, CellValue::ofText("007"));
+    workbook->setValue("Summary", 2, 4, CellValue::ofText("2024/05/01"));
+    workbook->setValue("Summary", 2, 5, CellValue::ofText("2024/05/01 06:30:00"));
+    const auto saved = path("report.xlsx");
+    workbook->saveAs(saved);
+
+    const std::vector<std::string> lines =
+        firstSheetAsCsv(soffice, QString::fromStdString(saved.string()), m_folder.path());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "10,70,12,007,");
+    EXPECT_EQ(lines[1], "2,,,2024/05/01,2024/05/01 06:30:00");
+    EXPECT_EQ(lines[2], "12,,,2024/05/02,206");
 }
 
 } // namespace
