@@ -6,17 +6,21 @@ namespace platform {
 
 namespace {
 
-bool before(const SheetWrites::Written& a, const SheetWrites::Written& b)
+// A position as a whole number of 36 bits: 21 of row, 15 of column, so that it sorts by row, then column.
+std::uint64_t positionKey(std::int32_t row, std::int32_t column)
 {
-    return a.row < b.row || (a.row == b.row && a.column < b.column);
+    return (static_cast<std::uint64_t>(row) << 15) | static_cast<std::uint64_t>(column);
 }
+// The rest of 64 bits numbers the cells: far more than the memory of a run can hold.
+constexpr int indexBits = 64 - 36;
+constexpr std::size_t maximumCells = std::size_t{1} << indexBits;
 
 } // namespace
 
 std::size_t SheetWrites::slotOf(std::int32_t row, std::int32_t column) const
 {
     // Fibonacci hashing of the position: neighbouring cells spread over the whole table.
-    const std::uint64_t key = (static_cast<std::uint64_t>(row) << 15) | static_cast<std::uint64_t>(column);
+    const std::uint64_t key = positionKey(row, column);
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
     for (;; slot = (slot + 1) & mask) {
@@ -43,6 +47,8 @@ void SheetWrites::grow()
 
 void SheetWrites::set(std::int32_t row, std::int32_t column, const CellValue& value, std::uint32_t style)
 {
+    if (m_cells.size() + 1 >= maximumCells)
+        throw WorkbookError("More cells are written into one sheet than a run can hold");
     // At most half full, so that a search ends within a few slots.
     if ((m_cells.size() + 1) * 2 > m_slots.size())
         grow();
@@ -79,14 +85,20 @@ const SheetWrites::Written* SheetWrites::find(std::int32_t row, std::int32_t col
 
 std::vector<const SheetWrites::Written*> SheetWrites::ordered() const
 {
+    // Sorted as whole numbers (position above, index below) rather than through the pointers: a
+    // table filled column by column sorts its million cells without a cache miss per comparison.
+    std::vector<std::uint64_t> keys;
+    keys.reserve(m_cells.size());
+    for (std::size_t i = 0; i < m_cells.size(); ++i) {
+        const Written& cell = m_cells[i];
+        keys.push_back((positionKey(cell.row, cell.column) << indexBits) | i);
+    }
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(keys.begin(), keys.end());
     std::vector<const Written*> cells;
-    cells.reserve(m_cells.size());
-    for (const Written& cell : m_cells)
-        cells.push_back(&cell);
-    // A fill writes its cells in order: most often there is nothing to sort.
-    const auto earlier = [](const Written* a, const Written* b) { return before(*a, *b); };
-    if (!std::is_sorted(cells.begin(), cells.end(), earlier))
-        std::sort(cells.begin(), cells.end(), earlier);
+    cells.reserve(keys.size());
+    for (const std::uint64_t key : keys)
+        cells.push_back(&m_cells[key & ((std::uint64_t{1} << indexBits) - 1)]);
     return cells;
 }
 
