@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -237,6 +238,14 @@ public:
 
     void feed(std::string_view piece)
     {
+        if (m_foreignEncoding)
+            return;
+        if (!m_encodingKnown) {
+            m_pending.append(piece);
+            if (!recogniseEncoding(false))
+                return;
+            piece = {};
+        }
         if (m_pending.empty()) {
             const std::size_t used = process(piece);
             m_pending.assign(piece.substr(used));
@@ -252,6 +261,12 @@ public:
 
     void finish()
     {
+        if (!m_encodingKnown) {
+            recogniseEncoding(true);
+            feed({});
+        }
+        if (m_foreignEncoding)
+            return;
         if (!m_pending.empty() || m_depth != 0 || !m_rootSeen)
             throw WorkbookError(m_where + " is not well-formed XML: it ends inside an element or a tag");
         flush();
@@ -263,6 +278,36 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what) const { throw WorkbookError(m_where + ": " + what); }
+
+    // The merge reads and writes UTF-8, the encoding of every producer's sheets. A part in another
+    // encoding (declared, or UTF-16 by its first bytes) is left as it is and cannot be written.
+    // False while the head of the part, gathered in m_pending, does not tell yet.
+    bool recogniseEncoding(bool last)
+    {
+        const std::string_view head = m_pending;
+        const bool declared = head.substr(0, 5) == "<?xml";
+        const auto declarationEnd = head.find("?>");
+        if (!last && (head.size() < 4 || (declared && declarationEnd == std::string_view::npos &&
+                                          head.size() < streamedMarkupLimit)))
+            return false;
+        const bool utf16 = head.size() >= 2 && (static_cast<unsigned char>(head[0]) >= 0xFE || head[0] == '\0' ||
+                                                head[1] == '\0');
+        bool declaredOther = false;
+        if (declared && declarationEnd != std::string_view::npos) {
+            std::string declaration(head.substr(0, declarationEnd));
+            for (char& c : declaration)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const auto encoding = declaration.find("encoding");
+            declaredOther = encoding != std::string::npos && declaration.find("utf-8", encoding) == std::string::npos;
+        }
+        m_encodingKnown = true;
+        m_foreignEncoding = utf16 || declaredOther;
+        if (m_foreignEncoding && !m_writes.empty())
+            fail("is not encoded in UTF-8: its cells cannot be written");
+        if (m_foreignEncoding)
+            m_pending.clear();
+        return true;
+    }
 
     void emit(std::string_view bytes)
     {
@@ -869,6 +914,8 @@ private:
     const std::map<std::string, Heir, std::less<>>& m_heirs;
 
     std::string m_pending; // bytes of markup that continues in the next piece
+    bool m_encodingKnown = false;
+    bool m_foreignEncoding = false;
     std::string m_output;
     StartTag m_tag;
     Box m_written;

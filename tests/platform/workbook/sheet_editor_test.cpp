@@ -255,6 +255,22 @@ TEST(SheetEditor, WritesIntoRowsOrCellsOutOfOrderAreRefused)
     }
 }
 
+TEST(SheetEditor, APartInAnotherEncodingIsLeftAsItIsAndCannotBeWritten)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : sheet(R"(<sheetData><row r="1"><c r="A1"><f>1+1</f><v>2</v></c></row></sheetData>)")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + sheet("<sheetData/>");
+    for (const std::string& part : {utf16, latin1}) {
+        EXPECT_FALSE(editSheet(XmlPieces{[&](const auto& piece) { piece(part); }}, SheetWrites(), "sheet under test",
+                               [](std::string_view) {})
+                         .changed);
+        EXPECT_THROW(editSheet(part, writesOf({number(1, 1, 1)}), "sheet under test"), WorkbookError);
+    }
+}
+
 TEST(SheetEditor, XmlThatEndsInsideAnElementIsRefused)
 {
     EXPECT_THROW(editSheet(head + "<sheetData><row r=\"1\">", writesOf({number(1, 1, 1)}), "sheet under test"),
