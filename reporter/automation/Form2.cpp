@@ -29,20 +29,12 @@ void Form2::phase(const QString& label, const QStringList& files)
     File1->addItems(files);
     ProgressBar1->setRange(0, static_cast<int>(files.size()));
     ProgressBar1->setValue(0);
-    paintNow();
 }
 
 void Form2::at(int index)
 {
     ProgressBar1->setValue(index);
     File1->setCurrentRow(index);
-    paintNow();
-}
-
-void Form2::paintNow()
-{
-    if (isVisible())
-        repaint();
 }
 
 } // namespace reporter

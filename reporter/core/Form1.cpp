@@ -101,8 +101,11 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
 
     m_manualReport = std::make_unique<ManualReport>(m_module, m_services, this);
     setOpener(Opener::CreateReport, [this] { m_manualReport->Command1_Click(); });
-    // A scheduled report never starts inside the user's run: it waits for the run's end.
-    m_jobs.manualRunInProgress = [this] { return m_manualReport->inProgress(); };
+    // A scheduled report never starts inside the user's run, nor beside a compaction or backup that
+    // runs on its worker: it waits for their end.
+    m_jobs.manualRunInProgress = [this] {
+        return m_manualReport->inProgress() || (m_maintenance && m_maintenance->running());
+    };
 
     setOpener(Opener::ScheduleList, [this] {
         auto* list = new Form5(m_module, m_services, m_scheduleHooks, this);
@@ -269,8 +272,15 @@ void Form1::endProgram(int status)
     m_exitStatus = status;
     Timer1->stop();
     Timer2->stop();
-    if (m_endProgram)
-        m_endProgram(status);
+    const auto end = [this, status] {
+        if (m_endProgram)
+            m_endProgram(status);
+    };
+    // A compaction or backup that runs is let finish: ending never cuts a database or an archive.
+    if (m_maintenance)
+        m_maintenance->whenIdle(end);
+    else
+        end();
 }
 
 // ---- Start-up

@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace reporter {
 namespace {
@@ -228,6 +229,7 @@ TEST_F(MenuWiringTest, BackupNowAsksForTheFolderAndLeavesAStampedArchiveThere)
     EXPECT_TRUE(QDir(destination).isEmpty());
 
     dialogs.answerFolder(destination);
+    dialogs.answer(platform::Answer::Ok);
     trigger("MBackupNow");
     runEvents();
     const QStringList made = QDir(destination).entryList(QDir::Files);
@@ -235,9 +237,41 @@ TEST_F(MenuWiringTest, BackupNowAsksForTheFolderAndLeavesAStampedArchiveThere)
     const QStringList entries = platform::verifyZip(destination + '/' + made[0]);
     EXPECT_TRUE(entries.contains("Tabularix_Data/Database/Sales.mdb")) << entries.join(", ").toStdString();
     EXPECT_TRUE(entries.contains("Tabularix_Data/report.mdb")) << entries.join(", ").toStdString();
-    EXPECT_EQ(dialogs.shown().back().title, "Choose folder");
+    EXPECT_EQ(dialogs.shown().back().text, "The data library was backed up to " + destination + '/' + made[0]);
     EXPECT_FALSE(module.blnArcBusy);
     EXPECT_TRUE(child<QAction>("MBackupNow")->isEnabled());
+}
+
+TEST_F(MenuWiringTest, EndWhileABackupRunsWaitsForTheWholeArchive)
+{
+    makeDatabase(world.library() + "/Database/Sales.mdb");
+    const QString destination = world.root() + "/Backups";
+    QDir().mkpath(destination);
+    // A writer holds the datafile for a while, so the backup is still running when End is chosen.
+    platform::Database writer(library::toPath(world.library() + "/Database/Sales.mdb"));
+    writer.exec("BEGIN EXCLUSIVE");
+    int ticks = 0;
+    QStringList madeAtEnd;
+    form->setEndProgram([&](int status) {
+        endStatus = status;
+        madeAtEnd = QDir(destination).entryList(QDir::Files | QDir::Hidden);
+    });
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 5) {
+            trigger("MEnd");
+            EXPECT_EQ(endStatus, -1) << "ended inside the backup";
+        }
+        if (ticks == 20)
+            writer.exec("COMMIT");
+    });
+    ticking.start(10);
+    dialogs.answerFolder(destination);
+    dialogs.answer(Answer::Ok);
+    trigger("MBackupNow");
+    EXPECT_EQ(endStatus, 0);
+    EXPECT_EQ(madeAtEnd, QStringList{"(2024-03-04_08-30-00)Tabularix_Data.Zip"});
 }
 
 TEST_F(MenuWiringTest, TheSchedulersCompactionAndBackupRunTheMaintenanceWithoutAQuestion)
