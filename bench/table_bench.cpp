@@ -173,8 +173,8 @@ int runFloor(const QString& form, const QString& datafile, const std::string& ou
     for (int r = 2; r <= rows; ++r) {
         piece += "<row r=\"" + std::to_string(r) + "\">";
         for (int c = 2; c <= columns; ++c) {
-            const double sum = sums[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns + 1) +
-                                    static_cast<std::size_t>(c)];
+            const double sum =
+                sums[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns + 1) + static_cast<std::size_t>(c)];
             if (!std::isnan(sum))
                 piece += "<c r=\"" + platform::cellReference(r, c) + "\"><v>" + library::numberText(sum).toStdString() +
                          "</v></c>";
@@ -243,19 +243,18 @@ int table(int rows, int columns)
     QTemporaryDir dir;
     const Library library = makeLibrary(dir.path(), rows, columns);
     const std::string self = "/proc/self/exe";
-    const ProcessFigures ours = measureProcess({self, "--run", library.location.toStdString(),
-                                                std::to_string(library.reportId)});
+    const ProcessFigures ours =
+        measureProcess({self, "--run", library.location.toStdString(), std::to_string(library.reportId)});
     const std::string floorOutput = dir.filePath("floor.xlsx").toStdString();
-    const ProcessFigures floor = measureProcess(
-        {self, "--floor", library.form().toStdString(), library.datafile().toStdString(), floorOutput});
+    const ProcessFigures floor =
+        measureProcess({self, "--floor", library.form().toStdString(), library.datafile().toStdString(), floorOutput});
     const std::string scriptOutput = dir.filePath("script.xlsx").toStdString();
-    const ProcessFigures script =
-        measureProcess({python(), std::string(TABULARIX_BENCH_DIR) + "/report_bench_openpyxl.py",
-                        library.form().toStdString(), library.datafile().toStdString(), scriptOutput,
-                        dir.filePath("timings.txt").toStdString()});
+    const ProcessFigures script = measureProcess(
+        {python(), std::string(TABULARIX_BENCH_DIR) + "/report_bench_openpyxl.py", library.form().toStdString(),
+         library.datafile().toStdString(), scriptOutput, dir.filePath("timings.txt").toStdString()});
     const std::string oursOutput = savedReport(library);
-    const std::size_t differing = differences(oursOutput, floorOutput, rows, columns) +
-                                  differences(oursOutput, scriptOutput, rows, columns);
+    const std::size_t differing =
+        differences(oursOutput, floorOutput, rows, columns) + differences(oursOutput, scriptOutput, rows, columns);
     if (differing != 0) {
         std::cerr << differing << " cells differ between the outputs\n";
         return 1;

@@ -4,9 +4,9 @@
 #include "platform/workbook/XmlText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -101,7 +101,8 @@ std::string decodeReferences(std::string_view raw)
             const bool hex = name[1] == 'x';
             std::uint32_t code = 0;
             const std::string_view digits = name.substr(hex ? 2 : 1);
-            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
             if (error != std::errc() || end != digits.data() + digits.size() || code > 0x10FFFF) {
                 out += raw[i];
                 continue;
@@ -229,8 +230,7 @@ public:
     SheetMerge(Pass pass, const SheetWrites& store, const std::vector<const SheetWrites::Written*>& writes,
                const std::string& where, const std::function<void(std::string_view)>& out,
                const SheetEditOptions& options, const std::map<std::string, Heir, std::less<>>& heirs)
-        : m_pass(pass), m_store(store), m_writes(writes), m_where(where), m_out(out), m_options(options),
-          m_heirs(heirs)
+        : m_pass(pass), m_store(store), m_writes(writes), m_where(where), m_out(out), m_options(options), m_heirs(heirs)
     {
         for (const auto* cell : m_writes)
             m_written.add({cell->row, cell->column});
@@ -287,11 +287,11 @@ private:
         const std::string_view head = m_pending;
         const bool declared = head.substr(0, 5) == "<?xml";
         const auto declarationEnd = head.find("?>");
-        if (!last && (head.size() < 4 || (declared && declarationEnd == std::string_view::npos &&
-                                          head.size() < streamedMarkupLimit)))
+        if (!last && (head.size() < 4 ||
+                      (declared && declarationEnd == std::string_view::npos && head.size() < streamedMarkupLimit)))
             return false;
-        const bool utf16 = head.size() >= 2 && (static_cast<unsigned char>(head[0]) >= 0xFE || head[0] == '\0' ||
-                                                head[1] == '\0');
+        const bool utf16 =
+            head.size() >= 2 && (static_cast<unsigned char>(head[0]) >= 0xFE || head[0] == '\0' || head[1] == '\0');
         bool declaredOther = false;
         if (declared && declarationEnd != std::string_view::npos) {
             std::string declaration(head.substr(0, declarationEnd));
@@ -331,8 +331,8 @@ private:
         while (at < data.size()) {
             if (data[at] != '<') {
                 const void* open = std::memchr(data.data() + at, '<', data.size() - at);
-                const std::size_t end = open ? static_cast<std::size_t>(static_cast<const char*>(open) - data.data())
-                                             : data.size();
+                const std::size_t end =
+                    open ? static_cast<std::size_t>(static_cast<const char*>(open) - data.data()) : data.size();
                 content(data.substr(at, end - at));
                 at = end;
                 continue;
@@ -883,7 +883,7 @@ private:
                 kept.push_back(&child);
         }
         const bool empty = written.kind == CellValue::Kind::Empty && kept.empty();
-        std::string out = rebuiltTag(tag, {"t", "vm", "cm", "s"}, set, empty);
+        std::string out = rebuiltTag(tag, {"t", "vm", "cm"}, set, empty);
         if (!empty) {
             std::string value;
             appendValue(value, prefixOf(tag.qualified), m_store, written);
@@ -966,9 +966,9 @@ SheetEdit editSheet(const XmlPieces& xml, const SheetWrites& writes, const std::
             if (members == shared.members.end())
                 continue;
             const CellPosition at = members->second.first;
-            heirs[index] = {at, members->second.box,
-                            shiftFormula(orphan.formula, at.row - orphan.position.row,
-                                         at.column - orphan.position.column)};
+            heirs[index] = {
+                at, members->second.box,
+                shiftFormula(orphan.formula, at.row - orphan.position.row, at.column - orphan.position.column)};
         }
     }
     SheetMerge merge(SheetMerge::Pass::Write, writes, ordered, where, out, options, heirs);
@@ -981,8 +981,9 @@ std::string editSheet(std::string_view xml, const SheetWrites& writes, const std
                       const SheetEditOptions& options)
 {
     std::string result;
-    editSheet(XmlPieces{[xml](const std::function<void(std::string_view)>& piece) { piece(xml); }, xml.size()}, writes,
-              where, [&](std::string_view bytes) { result.append(bytes); }, options);
+    editSheet(
+        XmlPieces{[xml](const std::function<void(std::string_view)>& piece) { piece(xml); }, xml.size()}, writes, where,
+        [&](std::string_view bytes) { result.append(bytes); }, options);
     return result;
 }
 

@@ -38,11 +38,12 @@ std::string editedXml(const std::string& xml, const std::vector<Write>& writes, 
     const SheetWrites all = writesOf(writes);
     const std::string whole = editSheet(xml, all, "sheet under test", options);
     std::string bytewise;
-    editSheet(XmlPieces{[&](const std::function<void(std::string_view)>& piece) {
-                            for (const char& c : xml)
-                                piece(std::string_view(&c, 1));
-                        }},
-              all, "sheet under test", [&](std::string_view bytes) { bytewise.append(bytes); }, options);
+    editSheet(
+        XmlPieces{[&](const std::function<void(std::string_view)>& piece) {
+            for (const char& c : xml)
+                piece(std::string_view(&c, 1));
+        }},
+        all, "sheet under test", [&](std::string_view bytes) { bytewise.append(bytes); }, options);
     EXPECT_EQ(bytewise, whole) << "fed byte by byte";
     return whole;
 }
@@ -79,10 +80,10 @@ TEST(SheetEditor, ANumberReplacesTheValueTypeAndFormulaAndTakesTheWritesStyle)
 
 TEST(SheetEditor, TextGoesInAsAnInlineStringWithItsBlanksAndEscapes)
 {
-    EXPECT_EQ(
-        edited(R"(<sheetData><row r="1"><c r="A1" s="1"><v>5</v></c></row></sheetData>)", {text(1, 1, " a & <b>\r", 1)}),
-        sheet(R"(<sheetData><row r="1"><c r="A1" s="1" t="inlineStr"><is><t xml:space="preserve"> a &amp; )"
-              R"(&lt;b&gt;_x000D_</t></is></c></row></sheetData>)"));
+    EXPECT_EQ(edited(R"(<sheetData><row r="1"><c r="A1" s="1"><v>5</v></c></row></sheetData>)",
+                     {text(1, 1, " a & <b>\r", 1)}),
+              sheet(R"(<sheetData><row r="1"><c r="A1" s="1" t="inlineStr"><is><t xml:space="preserve"> a &amp; )"
+                    R"(&lt;b&gt;_x000D_</t></is></c></row></sheetData>)"));
 }
 
 TEST(SheetEditor, AnEmptyValueLeavesOnlyTheStyledCell)
@@ -113,9 +114,10 @@ TEST(SheetEditor, RowsAndCellsWithoutReferencesAreFoundWhereTheyFollow)
 
 TEST(SheetEditor, ANewCellTakesTheWritesStyle)
 {
-    EXPECT_EQ(edited(R"(<sheetData><row r="1" s="4" customFormat="1"/></sheetData>)", {number(1, 3, 1, 4), number(2, 3, 2)}),
-              sheet(R"(<sheetData><row r="1" s="4" customFormat="1"><c r="C1" s="4"><v>1</v></c></row>)"
-                    R"(<row r="2"><c r="C2"><v>2</v></c></row></sheetData>)"));
+    EXPECT_EQ(
+        edited(R"(<sheetData><row r="1" s="4" customFormat="1"/></sheetData>)", {number(1, 3, 1, 4), number(2, 3, 2)}),
+        sheet(R"(<sheetData><row r="1" s="4" customFormat="1"><c r="C1" s="4"><v>1</v></c></row>)"
+              R"(<row r="2"><c r="C2"><v>2</v></c></row></sheetData>)"));
 }
 
 TEST(SheetEditor, TheUsedRangeAndTheRowSpansGrowToTheNewCells)
@@ -152,9 +154,10 @@ TEST(SheetEditor, EverythingButTheWrittenCellStaysAsItWas)
 
 TEST(SheetEditor, RemovedFormulasAreReported)
 {
-    const SheetEdit result = editOf(R"(<sheetData><row r="1"><c r="A1"><f>B1</f><v>1</v></c><c r="B1"><v>1</v></c></row>)"
-                                    R"(</sheetData>)",
-                                    {number(1, 1, 5), number(1, 2, 6)});
+    const SheetEdit result =
+        editOf(R"(<sheetData><row r="1"><c r="A1"><f>B1</f><v>1</v></c><c r="B1"><v>1</v></c></row>)"
+               R"(</sheetData>)",
+               {number(1, 1, 5), number(1, 2, 6)});
     EXPECT_TRUE(result.changed);
     EXPECT_EQ(result.formulasRemoved, (std::vector<CellPosition>{{1, 1}}));
 }
@@ -213,7 +216,8 @@ TEST(SheetEditor, EveryFormulaLosesItsCachedResultAndKeepsItsFormula)
         const char* name;
         std::string before, after;
     } const cases[] = {
-        {"a plain formula", R"(<c r="A3" s="2"><f>SUM(A1:A2)</f><v>3</v></c>)", R"(<c r="A3" s="2"><f>SUM(A1:A2)</f></c>)"},
+        {"a plain formula", R"(<c r="A3" s="2"><f>SUM(A1:A2)</f><v>3</v></c>)",
+         R"(<c r="A3" s="2"><f>SUM(A1:A2)</f></c>)"},
         {"a text result and its type", R"(<c r="A3" t="str"><f>"a"&amp;B1</f><v>ab</v></c>)",
          R"(<c r="A3"><f>"a"&amp;B1</f></c>)"},
         {"an error result, value metadata kept out", R"(<c r="A3" t="e" vm="1"><f>1/0</f><v>#DIV/0!</v></c>)",

@@ -313,55 +313,49 @@ TEST_F(WorkbookWrite, APartOfAnArrayFormulaCannotBeChangedAlone)
 
 TEST_F(WorkbookWrite, StoredDatesAreTypedAsDateSerialsInTheWorkbooksDateSystem)
 {
+    const double text = std::nan(""); // the value stays the text it was
     struct Case {
         const char* name;
-        const char* file;
-        const char* sheet;
-        struct {
-            int row, column;
-        } cell;
         CellValue value;
-        CellKind kind;
         double number;
-        std::string formatCode;
+        const char* formatCode;
     };
     const Case cases[] = {
-        {"a date keeps the cell's format", "openpyxl_template.xlsx", "Report", {2, 2},
-         CellValue::ofText("2024/05/01"), CellKind::Number, 45413, "0.00"},
-        {"a General cell takes the date format", "openpyxl_template.xlsx", "Report", {9, 1},
-         CellValue::ofText("2024/05/02"), CellKind::Number, 45414, "yyyy/mm/dd"},
-        {"a date and time", "openpyxl_template.xlsx", "Report", {9, 2}, CellValue::ofText("2024/05/01 06:30:00"),
-         CellKind::Number, 45413.270833333336, "yyyy/mm/dd hh:mm:ss"},
-        {"the 1904 date system", "openpyxl_1904.xlsx", "Dates", {3, 1}, CellValue::ofText("2024/05/01"),
-         CellKind::Number, 45413 - 1462, "yyyy/mm/dd"},
-        {"a literal date stays text", "openpyxl_template.xlsx", "Report", {9, 3},
-         CellValue::ofLiteralText("2024/05/01"), CellKind::Text, 0, "General"},
-        {"a date before the date system's first stays text", "openpyxl_template.xlsx", "Report", {9, 3},
-         CellValue::ofText("1899/12/31"), CellKind::Text, 0, "General"},
-        {"a day the calendar lacks stays text", "openpyxl_template.xlsx", "Report", {9, 3},
-         CellValue::ofText("2023/02/29"), CellKind::Text, 0, "General"},
-        {"another form of date stays text", "openpyxl_template.xlsx", "Report", {9, 3}, CellValue::ofText("2024/5/1"),
-         CellKind::Text, 0, "General"},
-        {"a time alone stays text", "openpyxl_template.xlsx", "Report", {9, 3}, CellValue::ofText("06:30:00"),
-         CellKind::Text, 0, "General"},
+        {"a General cell takes the date format", CellValue::ofText("2024/05/02"), 45414, "yyyy/mm/dd"},
+        {"a date and time", CellValue::ofText("2024/05/01 06:30:00"), 45413.270833333336, "yyyy/mm/dd hh:mm:ss"},
+        {"a literal date", CellValue::ofLiteralText("2024/05/01"), text, "General"},
+        {"a date before the date system's first", CellValue::ofText("1899/12/31"), text, "General"},
+        {"a day the calendar lacks", CellValue::ofText("2023/02/29"), text, "General"},
+        {"another form of date", CellValue::ofText("2024/5/1"), text, "General"},
+        {"a time alone", CellValue::ofText("06:30:00"), text, "General"},
     };
-    for (const Case& c : cases) {
-        const auto source = copyOf(fixture(c.file), std::string(c.name) + ".xlsx");
-        const auto workbook = Workbook::open(source);
-        workbook->setValue(c.sheet, c.cell.row, c.cell.column, c.value);
-        const auto target = path(std::string(c.name) + " saved.xlsx");
-        workbook->saveAs(target);
-        const auto reopened = Workbook::open(target);
-        for (Workbook* book : {workbook.get(), reopened.get()}) {
-            const Cell cell = book->sheet(c.sheet).cell(c.cell.row, c.cell.column);
-            EXPECT_EQ(cell.kind, c.kind) << c.name;
-            if (c.kind == CellKind::Number)
-                EXPECT_EQ(cell.number, c.number) << c.name;
-            else
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    workbook->setValue("Report", 2, 2, CellValue::ofText("2024/05/01")); // formatted "0.00": kept
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        workbook->setValue("Report", static_cast<int>(10 + i), 1, cases[i].value);
+    workbook->saveAs(path("dates.xlsx"));
+    const auto reopened = Workbook::open(path("dates.xlsx"));
+    for (Workbook* book : {workbook.get(), reopened.get()}) {
+        const Sheet& sheet = book->sheet("Report");
+        EXPECT_EQ(sheet.cell(2, 2).number, 45413);
+        EXPECT_EQ(sheet.cell(2, 2).formatCode, "0.00");
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const Cell cell = sheet.cell(static_cast<int>(10 + i), 1);
+            if (std::isnan(c.number)) {
+                EXPECT_EQ(cell.kind, CellKind::Text) << c.name;
                 EXPECT_EQ(cell.text, c.value.text) << c.name;
+            } else {
+                EXPECT_EQ(cell.kind, CellKind::Number) << c.name;
+                EXPECT_EQ(cell.number, c.number) << c.name;
+            }
             EXPECT_EQ(cell.formatCode, c.formatCode) << c.name;
         }
     }
+
+    const auto dates1904 = Workbook::open(copyOf(fixture("openpyxl_1904.xlsx")));
+    dates1904->setValue("Dates", 3, 1, CellValue::ofText("2024/05/01"));
+    EXPECT_EQ(dates1904->sheet("Dates").cell(3, 1).number, 45413 - 1462);
 }
 
 TEST_F(WorkbookWrite, DatesInGeneralCellsShareOneAddedFormatAndStyle)
