@@ -564,6 +564,8 @@ private:
             fail("its rows are not in order, so cells cannot be written into it");
         m_rowNumber = number;
         m_lastColumn = 0;
+        // The rows come in order: an array formula that ends above this row holds no later cell.
+        std::erase_if(m_arrays, [number](const Box& range) { return range.last.row < number; });
         emitRowsBefore(number);
         if (!writeAt(number)) {
             emit(markup);
