@@ -1,5 +1,7 @@
 #include "reporter/automation/BackupProgressWindow.h"
 
+#include "platform/ui/WindowKeys.h"
+
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,6 +24,8 @@ BackupProgressWindow::BackupProgressWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(ProgressBar1);
+    // The label changes while the window is shown: a minimum keeps room for the whole title.
+    setMinimumWidth(platform::titleWidth(this));
 }
 
 void BackupProgressWindow::preparing(int done, int total)

@@ -1,5 +1,7 @@
 #include "reporter/automation/Form2.h"
 
+#include "platform/ui/WindowKeys.h"
+
 #include <QVBoxLayout>
 
 namespace reporter {
@@ -20,6 +22,7 @@ Form2::Form2(QWidget* parent)
     layout->addWidget(ProgressBar1);
     layout->addWidget(File1);
     resize(360, 240);
+    platform::fitTitle(this);
 }
 
 void Form2::phase(const QString& label, const QStringList& files)

@@ -4,6 +4,7 @@
 #include "library/LibraryPaths.h"
 #include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
+#include "platform/ui/WindowPlacement.h"
 #include "reporter/automation/Form10.h"
 #include "reporter/automation/Form14.h"
 #include "reporter/automation/Form3.h"
@@ -42,6 +43,10 @@
 #include <QVBoxLayout>
 
 namespace reporter {
+
+const QString Form1::minimisedWithoutTray =
+    QStringLiteral("The window is minimised, not hidden: this desktop has no notification area to keep the "
+                   "program's icon in.");
 
 namespace {
 
@@ -478,6 +483,7 @@ template <typename Window, typename Make> void showSingle(QPointer<Window>& wind
     if (!window) {
         window = make();
         window->setAttribute(Qt::WA_DeleteOnClose);
+        platform::placeOver(window, window->parentWidget());
     }
     window->show();
     window->raise();
@@ -657,6 +663,13 @@ void Form1::hideToTray()
     if (!m_trayAvailable) {
         // Without a notification area a hidden window could not be brought back.
         showMinimized();
+        if (!m_toldMinimised) {
+            m_toldMinimised = true;
+            // From the event loop: a start that hides the window has not reached it yet.
+            QTimer::singleShot(0, this, [this] {
+                m_services.dialogs.message(minimisedWithoutTray, platform::Icon::Information, platform::Buttons::Ok);
+            });
+        }
         return;
     }
     hide();

@@ -4,6 +4,7 @@
 #include "reporter_support.h"
 
 #include "platform/archive/ZipArchive.h"
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form10.h"
 #include "reporter/automation/Form14.h"
 #include "reporter/automation/Form3.h"
@@ -14,6 +15,7 @@
 #include "tests/reporter/automation/LibraryFixture.h"
 #include "tests/support/LoopbackSmtpServer.h"
 #include "tests/support/QtApplicationForTest.h"
+#include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
 #include <QAction>
@@ -133,6 +135,53 @@ TEST_F(MenuWiringTest, TheWindowsShownWithoutWaitingOpenOnceEach)
         ASSERT_EQ(c.windows().size(), 1) << c.item;
         c.windows()[0]->close();
         runEvents();
+    }
+}
+
+// Each window opens over the main window, whole on the screen with its whole title; Enter is its OK
+// (or main) button and Escape closes it.
+TEST_F(MenuWiringTest, TheWindowsOpenOverTheMainWindowWithTheSameKeys)
+{
+    world.registerReport(world.library(), "Sales.xlsx");
+    form->close();
+    start();
+    const struct {
+        const char* item;
+        const char* mainButton;
+        std::function<QList<QWidget*>()> windows;
+    } cases[] = {
+        {"MEditReport", "Command1", [this] { return shownWidgets<FormEditRep>(); }},
+        {"MDeleteReport", "Command1", [this] { return shownWidgets<FormDeleteRep>(); }},
+        {"MEmailAccount", "Command1", [this] { return shownWidgets<Form4>(); }},
+        {"MCompactSchedule", "Command1", [this] { return shownWidgets<Form3>(); }},
+        {"MBackupSchedule", "Command1", [this] { return shownWidgets<Form14>(); }},
+    };
+    for (QScreen* screen : {largeScreen(), smallScreen()}) {
+        form->move(screen->availableGeometry().topLeft() + QPoint(40, 30));
+        runEvents();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.item) + " on " + screen->name().toStdString());
+            trigger(c.item);
+            runEvents();
+            const QList<QWidget*> shown = c.windows();
+            ASSERT_EQ(shown.size(), 1);
+            QWidget* window = shown[0];
+            EXPECT_TRUE(frameWithinScreen(window));
+            EXPECT_EQ(window->screen(), screen);
+            EXPECT_LE((window->frameGeometry().center() - form->frameGeometry().center()).manhattanLength(), 4)
+                << "over the main window";
+            EXPECT_GE(window->width(), platform::titleWidth(window));
+            EXPECT_TRUE(labelsWhole(window));
+            auto* main = window->findChild<QPushButton*>(c.mainButton);
+            ASSERT_NE(main, nullptr);
+            EXPECT_TRUE(main->isDefault());
+            for (QPushButton* button : window->findChildren<QPushButton*>())
+                EXPECT_TRUE(button == main || !(button->isDefault() || button->autoDefault()))
+                    << button->objectName().toStdString();
+            QTest::keyClick(window, Qt::Key_Escape);
+            runEvents();
+            EXPECT_TRUE(c.windows().isEmpty()) << "Escape closes";
+        }
     }
 }
 
