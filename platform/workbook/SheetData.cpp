@@ -495,12 +495,6 @@ std::uint32_t SheetData::styleOfAbsentCell(std::int32_t row, std::int32_t column
     return 0;
 }
 
-std::string SheetData::arrayFormulaAt(std::int32_t row, std::int32_t column) const
-{
-    const auto part = arrayFormulaIn(row, column, row, column);
-    return part ? part->range : std::string();
-}
-
 std::optional<SheetData::ArrayPart> SheetData::arrayFormulaIn(std::int32_t firstRow, std::int32_t firstColumn,
                                                               std::int32_t lastRow, std::int32_t lastColumn) const
 {
@@ -517,36 +511,6 @@ std::optional<SheetData::ArrayPart> SheetData::arrayFormulaIn(std::int32_t first
                                   cellReference(range.lastRow, range.lastColumn)};
     }
     return first;
-}
-
-void SheetData::write(std::int32_t row, std::int32_t column, const CellValue& value)
-{
-    Entry key{};
-    key.row = row;
-    key.column = static_cast<std::uint16_t>(column);
-    auto found = std::lower_bound(m_cells.begin(), m_cells.end(), key, before);
-    if (found == m_cells.end() || found->row != row || found->column != column) {
-        key.style = styleOfAbsentCell(row, column);
-        found = m_cells.insert(found, key);
-        m_lastRow = std::max(m_lastRow, row);
-        m_lastColumn = std::max(m_lastColumn, column);
-    }
-    Entry& entry = *found;
-    entry.flags = 0;
-    switch (value.kind) {
-    case CellValue::Kind::Empty:
-        entry.kind = static_cast<std::uint8_t>(CellKind::Empty);
-        break;
-    case CellValue::Kind::Number:
-        entry.kind = static_cast<std::uint8_t>(CellKind::Number);
-        entry.value.number = value.number;
-        break;
-    case CellValue::Kind::Text:
-        entry.kind = static_cast<std::uint8_t>(CellKind::Text);
-        entry.flags = ownTextFlag;
-        entry.value.text = m_texts.add(value.text);
-        break;
-    }
 }
 
 } // namespace platform

@@ -104,4 +104,35 @@ bool parseShortDecimal(std::string_view text, double& value)
     return true;
 }
 
+std::optional<TypedDate> typedDate(std::string_view text)
+{
+    // "yyyy/mm/dd" or "yyyy/mm/dd HH:mm:ss": digits at every place but these.
+    constexpr std::string_view dateShape = "dddd/dd/dd";
+    constexpr std::string_view dateTimeShape = "dddd/dd/dd dd:dd:dd";
+    if (text.size() != dateShape.size() && text.size() != dateTimeShape.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (dateTimeShape[i] == 'd' ? !isDigit(text[i]) : text[i] != dateTimeShape[i])
+            return std::nullopt;
+    }
+    const auto number = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    TypedDate date{number(0, 4), number(5, 2), number(8, 2), 0, 0, 0, text.size() == dateTimeShape.size()};
+    if (date.hasTime) {
+        date.hour = number(11, 2);
+        date.minute = number(14, 2);
+        date.second = number(17, 2);
+    }
+    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > days[date.month - 1] ||
+        (date.month == 2 && date.day == 29 && !leap) || date.hour > 23 || date.minute > 59 || date.second > 59)
+        return std::nullopt;
+    return date;
+}
+
 } // namespace platform

@@ -18,4 +18,12 @@ std::optional<double> typedNumber(std::string_view text);
 // conversion then reads.
 bool parseShortDecimal(std::string_view text, double& value);
 
+// A date, or a date and time, in the fixed forms in which the library stores them: "yyyy/mm/dd" and
+// "yyyy/mm/dd HH:mm:ss" (24-hour clock), a day the calendar has. Anything else is nothing.
+struct TypedDate {
+    int year, month, day, hour, minute, second;
+    bool hasTime;
+};
+std::optional<TypedDate> typedDate(std::string_view text);
+
 } // namespace platform

@@ -429,31 +429,11 @@ void EntryFill::checkTargetsWritable(AreaFill fill)
     }
 }
 
+// Straight into the workbook, which keeps a run's writes apart and merges them into the sheet in
+// order at the save: a later value of the same cell replaces an earlier one.
 void EntryFill::write(std::int32_t columnCode, std::int32_t row, platform::CellValue value)
 {
-    m_pending.push_back({row, columnCode - columnCodeOffset, std::move(value)});
-}
-
-// The cells go into the sheet row by row, the order in which the sheet keeps them, so that a large
-// area costs no more than its cells; where a cell was written twice the later value stays.
-void EntryFill::flush()
-{
-    std::vector<std::uint32_t> order(m_pending.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const PendingCell& x = m_pending[a];
-        const PendingCell& y = m_pending[b];
-        return x.row != y.row ? x.row < y.row : x.column < y.column;
-    });
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const PendingCell& cell = m_pending[order[i]];
-        const bool overwritten = i + 1 < order.size() && m_pending[order[i + 1]].row == cell.row &&
-                                 m_pending[order[i + 1]].column == cell.column;
-        if (!overwritten)
-            m_workbook.setValue(m_sheet, cell.row, cell.column, cell.value);
-    }
-    m_pending.clear();
+    m_workbook.setValue(m_sheet, row, columnCode - columnCodeOffset, value);
 }
 
 // ---- Conditions
@@ -670,7 +650,6 @@ void EntryFill::FillPlainArea()
         case Outcome::Nothing:
             break;
         }
-        flush();
         return;
     }
 
@@ -700,7 +679,6 @@ void EntryFill::FillPlainArea()
                   });
     if (next == 0)
         write(target.c1, target.r1, platform::CellValue::ofText({}));
-    flush();
 }
 
 // ---- Axis tables
@@ -821,7 +799,6 @@ void EntryFill::fillTable(bool useX, bool useY)
     const Function function = functionOf(m_entry.strDataFunction);
     std::vector<Tally> tallies(nx * ny);
     std::vector<std::string> firsts(function == Function::Plain ? nx * ny : 0);
-    m_pending.reserve(nx * ny);
     static const std::vector<int> only = {0};
     std::vector<int> parameters;
     for (const Axis* axis : {&xAxis, &yAxis}) {
@@ -904,7 +881,6 @@ void EntryFill::fillTable(bool useX, bool useY)
             }
         }
     }
-    flush();
     if (textValue)
         m_messages.show(tableFunctionMessage() + QStringLiteral(" (") + entryName() + QStringLiteral(")"));
 }
@@ -1002,7 +978,6 @@ void EntryFill::FillAxisLabels(Side side)
         for (std::int32_t r = cells.r1; r <= cells.r2 && next < labels.size(); ++r)
             write(c, r, labelValue(std::move(labels[next++])));
     }
-    flush();
 }
 
 } // namespace reporter

@@ -70,7 +70,6 @@ private:
     bool selected(QStringView data) const;
     bool qualifies(QStringView data) const;
     void write(std::int32_t columnCode, std::int32_t row, platform::CellValue value);
-    void flush();
     QString entryName() const;
 
     platform::Database& m_datafile;
@@ -79,12 +78,6 @@ private:
     const DataEntry& m_entry;
     RunMessages& m_messages;
     QDate m_today;
-    struct PendingCell {
-        std::int32_t row;
-        std::int32_t column;
-        platform::CellValue value;
-    };
-    std::vector<PendingCell> m_pending; // the cells of the fill in hand, written by flush()
 
     // The entry's conditions, worked out once.
     bool m_conditionsReady = false;
