@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class StagedFile;
+
 // Every failure of the workbook layer; the message names the file and what is wrong with it.
 class WorkbookError : public std::runtime_error {
 public:
@@ -94,10 +96,13 @@ public:
     // written as that number, unless the value is literal. An empty value clears the cell's value and keeps its style.
     virtual void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column,
                           const CellValue& value) = 0;
-    // Writes the workbook to `target` (a temporary name beside it, then a rename), with the
-    // edited sheets rewritten, formulas set to recalculate on open and every other part copied
-    // byte for byte. The workbook stays open on its original file.
-    virtual void saveAs(const std::filesystem::path& target) = 0;
+    // Writes the workbook into `file`, which its caller then names: the edited sheets rewritten,
+    // formulas set to recalculate on open and every other part copied byte for byte. The workbook
+    // stays open on its original file.
+    virtual void saveInto(StagedFile& file) = 0;
+    // saveInto a staged file beside `target`, which then takes the name `target` in one step,
+    // replacing a file of that name.
+    void saveAs(const std::filesystem::path& target);
 };
 
 // Excel's serial dates: days since 1899-12-30 (or since 1904-01-01 in the 1904 date system).

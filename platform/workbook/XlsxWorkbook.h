@@ -47,7 +47,7 @@ public:
     bool date1904() const override { return m_manifest.date1904; }
     const Sheet* findSheet(std::string_view name) override;
     void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value) override;
-    void saveAs(const std::filesystem::path& target) override;
+    void saveInto(StagedFile& file) override;
 
 private:
     std::optional<std::size_t> indexOf(std::string_view name) const;

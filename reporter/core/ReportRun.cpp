@@ -1,6 +1,7 @@
 #include "reporter/core/ReportRun.h"
 
 #include "library/LibraryPaths.h"
+#include "library/StampedFiles.h"
 #include "library/ValueText.h"
 #include "reporter/core/EntryFill.h"
 
@@ -8,34 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace reporter {
-
-namespace {
-
-// Claims `path` for this run: made empty and exclusively, so that a second run in the same second
-// never writes over it. False when the name is taken.
-bool claim(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return false;
-        throw RunFailure(QStringLiteral("The report cannot be saved as %1: %2")
-                             .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    ::close(fd);
-    return true;
-}
-
-// How long save() looks for a free name before it gives up.
-constexpr int claimAttempts = 3600;
-
-} // namespace
 
 QString MakeTimeStamp(const platform::Clock& clock)
 {
@@ -129,23 +103,20 @@ QString ReportRun::save()
 {
     if (!m_workbook)
         throw RunFailure(QStringLiteral("The report form is not open."));
-    QString path;
+    const QString& folder = m_module.strReportFolder;
     const QDateTime now = m_clock.now();
-    for (int second = 0;; ++second) {
-        if (second == claimAttempts)
-            throw RunFailure(
-                QStringLiteral("The report cannot be saved in %1: every name is taken.").arg(m_module.strReportFolder));
-        path = m_module.strReportFolder + QLatin1Char('/') + library::stampPrefix(now.addSecs(second)) +
-               m_module.strReportFile;
-        if (claim(path))
-            break;
-    }
+    // What runs killed while saving here left; a run saving now holds its temporary locked.
+    platform::removeAbandonedCopies(library::toPath(folder));
+    QString path;
     try {
-        m_workbook->saveAs(library::toPath(path));
+        // Written under a hidden name and named when whole, so a reader never finds a report that
+        // will not open under a report's name.
+        platform::StagedFile file(library::toPath(folder), m_module.strReportFile.toStdString());
+        m_workbook->saveInto(file);
+        path = library::publishStamped(file, folder, m_module.strReportFile, now).path;
     } catch (const std::exception& error) {
-        QFile::remove(path);
         throw RunFailure(
-            QStringLiteral("The report cannot be saved as %1: %2").arg(path, QString::fromUtf8(error.what())));
+            QStringLiteral("The report cannot be saved in %1: %2").arg(folder, QString::fromUtf8(error.what())));
     }
     m_module.strSavedReport = path;
     return path;
