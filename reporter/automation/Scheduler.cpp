@@ -1,9 +1,9 @@
 #include "reporter/automation/Scheduler.h"
 
 #include "library/LibraryPaths.h"
+#include "reporter/automation/Notices.h"
 
 #include <array>
-#include <iostream>
 
 namespace reporter {
 
@@ -212,9 +212,11 @@ void Scheduler::runMaintenance(const char* what, const std::function<void()>& jo
 
 void Scheduler::fail(const QString& message)
 {
-    std::cerr << "Tabularix_Reporter: " << message.toStdString() << '\n';
+    // The notices write the message to standard error themselves.
     if (m_jobs.notify)
         m_jobs.notify(message);
+    else
+        writeToStandardError(message);
 }
 
 } // namespace reporter
