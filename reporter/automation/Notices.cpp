@@ -17,22 +17,15 @@ QString escapedControls(const QString& text, bool keepLineBreaks)
             escaped.append(c);
             continue;
         }
-        switch (code) {
-        case u'\0':
-            escaped.append(QLatin1String("\\0"));
-            break;
-        case u'\n':
-            escaped.append(QLatin1String("\\n"));
-            break;
-        case u'\r':
-            escaped.append(QLatin1String("\\r"));
-            break;
-        case u'\t':
-            escaped.append(QLatin1String("\\t"));
-            break;
-        default:
+        const char* named = code == u'\0'   ? "\\0"
+                            : code == u'\n' ? "\\n"
+                            : code == u'\r' ? "\\r"
+                            : code == u'\t' ? "\\t"
+                                            : nullptr;
+        if (named)
+            escaped.append(QLatin1String(named));
+        else
             escaped.append(QStringLiteral("\\x%1").arg(static_cast<unsigned>(code), 2, 16, QLatin1Char('0')));
-        }
     }
     return escaped;
 }

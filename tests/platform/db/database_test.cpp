@@ -340,8 +340,7 @@ TEST_F(DatabaseTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
         EXPECT_NE(message.find(pipe.string()), std::string::npos) << message;
         EXPECT_NE(message.find("it is not a file"), std::string::npos) << message;
     }
-    EXPECT_NE(messageOf([&] { Database db(m_dir.path().toStdString()); }).find("it is not a file"),
-              std::string::npos);
+    EXPECT_NE(messageOf([&] { Database db(m_dir.path().toStdString()); }).find("it is not a file"), std::string::npos);
 }
 
 TEST_F(DatabaseTest, FormIdsAreNotReusedAfterADelete)

@@ -102,8 +102,9 @@ TEST_F(NoticesTest, TwoThousandMessagesLeaveOneWindowWithTheLastFewHundredNewest
     EXPECT_EQ(list->topLevelItem(0)->text(0), "2024/03/05 14:33:20");
     EXPECT_EQ(list->topLevelItem(0)->text(1), "The scheduled report \"A.xlsx\" was not made: failure 2000");
     const QTreeWidgetItem* oldest = list->topLevelItem(NoticeWindow::kept - 1);
-    EXPECT_EQ(oldest->text(1), QStringLiteral("The scheduled report \"A.xlsx\" was not made: failure %1")
-                                   .arg(2000 - NoticeWindow::kept + 1));
+    EXPECT_EQ(
+        oldest->text(1),
+        QStringLiteral("The scheduled report \"A.xlsx\" was not made: failure %1").arg(2000 - NoticeWindow::kept + 1));
 }
 
 TEST_F(NoticesTest, AHugeMessageIsCutForDisplayAndGoesWholeAndEscapedToStandardErrorOnce)
@@ -119,7 +120,8 @@ TEST_F(NoticesTest, AHugeMessageIsCutForDisplayAndGoesWholeAndEscapedToStandardE
     const std::vector<std::string> lines = programLines(standardError);
     ASSERT_EQ(lines.size(), 1u);
     // Not EXPECT_EQ: a failure would print a megabyte.
-    EXPECT_TRUE(lines[0] == "Tabularix_Reporter: Data entry 1 (worksheet \"" + escapedName + "\") of A.xlsx was not filled.")
+    EXPECT_TRUE(lines[0] ==
+                "Tabularix_Reporter: Data entry 1 (worksheet \"" + escapedName + "\") of A.xlsx was not filled.")
         << lines[0].substr(0, 80) << "..." << lines[0].substr(lines[0].size() - 80);
 
     const QString shown = listOf(m_notices)->topLevelItem(0)->text(1);

@@ -1,7 +1,7 @@
 // The frame of a report run: dispatch, stamp and saved path, run-level and entry-level faults,
 // one run at a time, and the saved workbook as a real spreadsheet program reads it.
-#include "reporter/core/EntryFill.h"
 #include "platform/os/FileCopy.h"
+#include "reporter/core/EntryFill.h"
 #include "tests/reporter/core/ReportTestSupport.h"
 #include "tests/support/HotJournal.h"
 #include "tests/support/LibreOffice.h"
