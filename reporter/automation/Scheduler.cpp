@@ -212,11 +212,14 @@ void Scheduler::runMaintenance(const char* what, const std::function<void()>& jo
 
 void Scheduler::fail(const QString& message)
 {
+    // The cause at the end of a message is often a bare clause from a lower layer.
+    const QString sentence =
+        message.endsWith(u'.') || message.endsWith(u'!') || message.endsWith(u'?') ? message : message + u'.';
     // The notices write the message to standard error themselves.
     if (m_jobs.notify)
-        m_jobs.notify(message);
+        m_jobs.notify(sentence);
     else
-        writeToStandardError(message);
+        writeToStandardError(sentence);
 }
 
 } // namespace reporter
