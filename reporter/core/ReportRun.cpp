@@ -8,8 +8,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace reporter {
+
+namespace {
+
+// Saves of the program's earlier versions wrote ".<report file>.saving-<digits>", and libzip a
+// temporary of its own beside that, without any lock; one unchanged for an hour was left by a kill.
+void removeEarlierVersionsTemporaries(const QString& folder)
+{
+    static const QRegularExpression name(QStringLiteral(R"(^\..+\.saving-\d+(\.[A-Za-z0-9]{6})?$)"));
+    const QDateTime anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (name.match(entry.fileName()).hasMatch() && entry.lastModified().toUTC() < anHourAgo)
+            QFile::remove(entry.filePath());
+    }
+}
+
+} // namespace
 
 QString MakeTimeStamp(const platform::Clock& clock)
 {
@@ -107,6 +125,7 @@ QString ReportRun::save()
     const QDateTime now = m_clock.now();
     // What runs killed while saving here left; a run saving now holds its temporary locked.
     platform::removeAbandonedCopies(library::toPath(folder));
+    removeEarlierVersionsTemporaries(folder);
     QString path;
     try {
         // Written under a hidden name and named when whole, so a reader never finds a report that

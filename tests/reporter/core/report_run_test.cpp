@@ -227,9 +227,23 @@ TEST_F(ReportRunTest, ASaveRemovesTheTemporariesOfKilledSavesButNotOfSavesUnderW
     QFile(killed).open(QIODevice::WriteOnly);
     const platform::StagedFile underWay(library::toPath(folder), "Report.xlsx"); // another process's save
 
+    // What saves of earlier versions left: kept while it may still be written, removed once it is old.
+    const QString earlierFresh = folder + "/.(2005-06-15_14-03-06)Report.xlsx.saving-84512";
+    const QString earlierOld = folder + "/.(2005-06-15_14-03-05)Report.xlsx.saving-73121";
+    const QString earlierLibzip = earlierOld + ".a1B2c3";
+    for (const QString& file : {earlierFresh, earlierOld, earlierLibzip}) {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        if (file != earlierFresh)
+            made.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    }
+
     ASSERT_TRUE(runScheduled().saved);
     EXPECT_FALSE(QFile::exists(killed));
     EXPECT_TRUE(std::filesystem::exists(underWay.temporaryPath()));
+    EXPECT_TRUE(QFile::exists(earlierFresh));
+    EXPECT_FALSE(QFile::exists(earlierOld));
+    EXPECT_FALSE(QFile::exists(earlierLibzip));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"(2005-06-15_14-03-07)Report.xlsx"});
 }
 
