@@ -14,15 +14,22 @@ namespace reporter {
 
 namespace {
 
-// Saves of the program's earlier versions wrote ".<report file>.saving-<digits>", and libzip a
-// temporary of its own beside that, without any lock; one unchanged for an hour was left by a kill.
-void removeEarlierVersionsTemporaries(const QString& folder)
+// What killed saves left that no lock guards: earlier versions of the program wrote
+// ".<report file>.saving-<digits>" (libzip a temporary of its own beside it) after claiming the
+// report's name with an empty file, and a file system that can neither rename without replacing nor
+// link still claims a name that way. Such a file unchanged for an hour was left by a kill; an empty
+// one under a report's name holds nothing to lose.
+void removeUnlockedLeftovers(const QString& folder, const QString& reportFile)
 {
-    static const QRegularExpression name(QStringLiteral(R"(^\..+\.saving-\d+(\.[A-Za-z0-9]{6})?$)"));
+    static const QRegularExpression temporary(QStringLiteral(R"(^\..+\.saving-\d+(\.[A-Za-z0-9]{6})?$)"));
+    static const QRegularExpression stamp(QStringLiteral(R"(^\(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\))"));
     const QDateTime anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
-        if (name.match(entry.fileName()).hasMatch() && entry.lastModified().toUTC() < anHourAgo)
+        const QString name = entry.fileName();
+        const bool emptyReport = entry.size() == 0 && name.endsWith(reportFile) &&
+                                 name.size() == 21 + reportFile.size() && stamp.match(name).hasMatch();
+        if ((emptyReport || temporary.match(name).hasMatch()) && entry.lastModified().toUTC() < anHourAgo)
             QFile::remove(entry.filePath());
     }
 }
@@ -125,7 +132,7 @@ QString ReportRun::save()
     const QDateTime now = m_clock.now();
     // What runs killed while saving here left; a run saving now holds its temporary locked.
     platform::removeAbandonedCopies(library::toPath(folder));
-    removeEarlierVersionsTemporaries(folder);
+    removeUnlockedLeftovers(folder, m_module.strReportFile);
     QString path;
     try {
         // Written under a hidden name and named when whole, so a reader never finds a report that

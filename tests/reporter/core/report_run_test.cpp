@@ -227,11 +227,14 @@ TEST_F(ReportRunTest, ASaveRemovesTheTemporariesOfKilledSavesButNotOfSavesUnderW
     QFile(killed).open(QIODevice::WriteOnly);
     const platform::StagedFile underWay(library::toPath(folder), "Report.xlsx"); // another process's save
 
-    // What saves of earlier versions left: kept while it may still be written, removed once it is old.
+    // What saves of earlier versions left, unlocked: kept while it may still be written, removed once
+    // it is old; an empty file under a report's name with it.
     const QString earlierFresh = folder + "/.(2005-06-15_14-03-06)Report.xlsx.saving-84512";
     const QString earlierOld = folder + "/.(2005-06-15_14-03-05)Report.xlsx.saving-73121";
     const QString earlierLibzip = earlierOld + ".a1B2c3";
-    for (const QString& file : {earlierFresh, earlierOld, earlierLibzip}) {
+    const QString emptyReport = folder + "/(2005-06-15_14-03-05)Report.xlsx";
+    const QString emptyOther = folder + "/(2005-06-15_14-03-05)Report.xlsx.txt";
+    for (const QString& file : {earlierFresh, earlierOld, earlierLibzip, emptyReport, emptyOther}) {
         QFile made(file);
         ASSERT_TRUE(made.open(QIODevice::WriteOnly));
         if (file != earlierFresh)
@@ -244,7 +247,8 @@ TEST_F(ReportRunTest, ASaveRemovesTheTemporariesOfKilledSavesButNotOfSavesUnderW
     EXPECT_TRUE(QFile::exists(earlierFresh));
     EXPECT_FALSE(QFile::exists(earlierOld));
     EXPECT_FALSE(QFile::exists(earlierLibzip));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"(2005-06-15_14-03-07)Report.xlsx"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{"(2005-06-15_14-03-05)Report.xlsx.txt", "(2005-06-15_14-03-07)Report.xlsx"}));
 }
 
 TEST_F(ReportRunTest, AxisModesOutsideTheTableFillNothing)
