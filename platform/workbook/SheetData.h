@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ public:
 
     // The range of the multi-cell array formula that covers the cell, as "A1:B3"; empty when none does.
     std::string arrayFormulaAt(std::int32_t row, std::int32_t column) const;
+    // The first cell of the rectangle that a multi-cell array formula covers, with that formula's range.
+    struct ArrayPart {
+        std::int32_t row, column;
+        std::string range;
+    };
+    std::optional<ArrayPart> arrayFormulaIn(std::int32_t firstRow, std::int32_t firstColumn, std::int32_t lastRow,
+                                            std::int32_t lastColumn) const;
 
     std::int32_t lastRow() const { return m_lastRow; }
     std::int32_t lastColumn() const { return m_lastColumn; }

@@ -1,6 +1,8 @@
 #include "platform/workbook/TypedNumber.h"
 
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <string>
 
@@ -65,6 +67,41 @@ std::optional<double> typedNumber(std::string_view text)
     if (value == 0)
         return 0.0; // "-0" is typed as 0
     return negative ? -value : value;
+}
+
+bool parseShortDecimal(std::string_view text, double& value)
+{
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        ++i;
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool point = false;
+    bool anyDigit = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (significant > 0 || c != '0')
+                ++significant;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            decimals += point;
+            anyDigit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!anyDigit || significant > 15 || decimals >= static_cast<int>(std::size(powersOfTen)))
+        return false;
+    value = static_cast<double>(digits) / powersOfTen[decimals];
+    if (negative)
+        value = -value;
+    return true;
 }
 
 } // namespace platform

@@ -11,4 +11,11 @@ namespace platform {
 // number too large for a double, is nothing.
 std::optional<double> typedNumber(std::string_view text);
 
+// Most numbers are short decimals ("4001.25"): an optional "-", digits and at most one decimal
+// point, nothing else. With at most 15 significant digits the digits make an exact whole number,
+// and one division by an exact power of ten gives the correctly rounded value, the one the general
+// conversion gives, at a fraction of its cost. False for any other text, which the general
+// conversion then reads.
+bool parseShortDecimal(std::string_view text, double& value);
+
 } // namespace platform

@@ -96,6 +96,11 @@ public:
     // written as that number, unless the value is literal. An empty value clears the cell's value and keeps its style.
     virtual void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column,
                           const CellValue& value) = 0;
+    // Whether setValue would refuse a cell of the rectangle from (firstRow, firstColumn) to (lastRow,
+    // lastColumn), whatever the value: the message that names the first such cell (one outside the
+    // sheet, or a part of an array formula), or empty when every cell of it can be written.
+    virtual std::string unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
+                                        std::int32_t lastRow, std::int32_t lastColumn) = 0;
     // Writes the workbook into `file`, which its caller then names: the edited sheets rewritten,
     // formulas set to recalculate on open and every other part copied byte for byte. The workbook
     // stays open on its original file.

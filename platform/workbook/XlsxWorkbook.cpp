@@ -207,9 +207,8 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     const auto index = indexOf(sheetName);
     if (!index)
         throw WorkbookError(where() + " has no sheet " + inQuotes(sheetName));
-    if (!insideGrid(row, column))
-        throw WorkbookError(where() + ", sheet " + inQuotes(sheetName) + ": the cell (row " + std::to_string(row) +
-                            ", column " + std::to_string(column) + ") lies outside the sheet");
+    if (const std::string refusal = unwritableCells(*index, row, column, row, column); !refusal.empty())
+        throw WorkbookError(refusal);
     CellValue stored = value;
     if (value.kind == CellValue::Kind::Text) {
         if (value.text.empty())
@@ -219,13 +218,34 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     }
     if (stored.kind == CellValue::Kind::Number)
         numberText(stored.number); // throws for a number that no cell can hold
-    SheetData& data = loadedSheet(*index).data();
-    // As in the spreadsheet program, a part of an array cannot be changed on its own.
-    if (const std::string array = data.arrayFormulaAt(row, column); !array.empty())
-        throw WorkbookError(where() + ", sheet " + inQuotes(sheetName) + ": the cell " + cellReference(row, column) +
-                            " is part of the array formula over " + array + ", which cannot be changed in part");
-    data.write(row, column, stored);
+    loadedSheet(*index).data().write(row, column, stored);
     m_edits[*index].push_back({{row, column}, std::move(stored)});
+}
+
+std::string XlsxWorkbook::unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
+                                          std::int32_t lastRow, std::int32_t lastColumn)
+{
+    const auto index = indexOf(sheetName);
+    if (!index)
+        return where() + " has no sheet " + inQuotes(sheetName);
+    return unwritableCells(*index, firstRow, firstColumn, lastRow, lastColumn);
+}
+
+std::string XlsxWorkbook::unwritableCells(std::size_t index, std::int32_t firstRow, std::int32_t firstColumn,
+                                          std::int32_t lastRow, std::int32_t lastColumn)
+{
+    const auto sheet = [&] { return where() + ", sheet " + inQuotes(m_sheetNames[index]); };
+    for (const auto& [row, column] : {std::pair{firstRow, firstColumn}, std::pair{lastRow, lastColumn}}) {
+        if (!insideGrid(row, column))
+            return sheet() + ": the cell (row " + std::to_string(row) + ", column " + std::to_string(column) +
+                   ") lies outside the sheet";
+    }
+    // As in the spreadsheet program, a part of an array cannot be changed on its own.
+    const auto array = loadedSheet(index).data().arrayFormulaIn(firstRow, firstColumn, lastRow, lastColumn);
+    if (array)
+        return sheet() + ": the cell " + cellReference(array->row, array->column) +
+               " is part of the array formula over " + array->range + ", which cannot be changed in part";
+    return {};
 }
 
 void XlsxWorkbook::saveInto(StagedFile& file)

@@ -47,11 +47,15 @@ public:
     bool date1904() const override { return m_manifest.date1904; }
     const Sheet* findSheet(std::string_view name) override;
     void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value) override;
+    std::string unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
+                                std::int32_t lastRow, std::int32_t lastColumn) override;
     void saveInto(StagedFile& file) override;
 
 private:
     std::optional<std::size_t> indexOf(std::string_view name) const;
     XlsxSheet& loadedSheet(std::size_t index);
+    std::string unwritableCells(std::size_t index, std::int32_t firstRow, std::int32_t firstColumn,
+                                std::int32_t lastRow, std::int32_t lastColumn);
     std::string where() const;
     // A part of the package read in pieces as it inflates.
     XmlPieces piecesOf(const std::string& part) const;
