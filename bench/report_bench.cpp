@@ -25,6 +25,7 @@
 #include "platform/os/FileCopy.h"
 #include "platform/workbook/CellReference.h"
 #include "platform/workbook/Workbook.h"
+#include "reporter/automation/UnattendedDialogs.h"
 #include "reporter/core/ReportRun.h"
 
 #include <QDir>
@@ -77,7 +78,7 @@ int runOnce(const QString& location, std::int64_t reportId, const QString& form,
     module.strReportFolder = location + "/Reports/" + form;
     module.intReportID = reportId;
     const platform::SystemClock clock;
-    reporter::UnattendedRunMessages messages;
+    reporter::UnattendedDialogs messages; // standard error alone
 
     const auto start = Clock::now();
     reporter::ReportRun run(module, clock, messages);

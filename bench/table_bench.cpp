@@ -20,6 +20,7 @@
 #include "platform/workbook/CellReference.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/ZipPackage.h"
+#include "reporter/automation/UnattendedDialogs.h"
 #include "reporter/core/ReportRun.h"
 
 #include <QDir>
@@ -133,7 +134,7 @@ int runReport(const QString& location, std::int64_t reportId)
     module.strReportFolder = location + "/Reports/" + formName;
     module.intReportID = reportId;
     const platform::SystemClock clock;
-    reporter::UnattendedRunMessages messages;
+    reporter::UnattendedDialogs messages; // standard error alone
     reporter::ReportRun report(module, clock, messages);
     report.open();
     report.fillEntries();

@@ -1,7 +1,9 @@
 #include "importer/FirstRun.h"
 
+#include "importer/ProgramName.h"
 #include "library/LibraryLayout.h"
 #include "library/LibraryPaths.h"
+#include "platform/os/Diagnostic.h"
 #include "platform/os/FileCopy.h"
 
 #include <QCoreApplication>
@@ -107,7 +109,8 @@ void runUntilClosed(const QString& program, const QStringList& arguments)
     if (process.state() != QProcess::NotRunning)
         loop.exec();
     if (process.error() == QProcess::FailedToStart)
-        qWarning("First start: could not start %s: %s", qPrintable(program), qPrintable(process.errorString()));
+        platform::writeDiagnostic(
+            programName, QStringLiteral("First start: could not start %1: %2").arg(program, process.errorString()));
 }
 
 } // namespace
@@ -133,7 +136,8 @@ void FirstRun::run()
         try {
             body();
         } catch (const std::exception& error) {
-            qWarning("First start: %s skipped: %s", what, error.what());
+            platform::writeDiagnostic(programName, QStringLiteral("First start: %1 skipped: %2")
+                                                       .arg(QLatin1String(what), QString::fromLocal8Bit(error.what())));
         }
     };
     step("the transient catalogue copy", [this] { copyTransientCatalogue(); });

@@ -5,6 +5,7 @@
 #include "importer/Form2.h"
 #include "importer/FormRegNew.h"
 #include "importer/HandOff.h"
+#include "importer/ProgramName.h"
 #include "importer/WorkbookImport.h"
 #include "importer/frmAbout.h"
 #include "library/DataLocationOperations.h"
@@ -39,8 +40,6 @@ namespace {
 constexpr int handOffPollInterval = 1000;    // ms
 constexpr int handOffWindowInterval = 10000; // ms
 const char helpFile[] = "Tabularix-Encoder.html";
-
-const char programName[] = "Tabularix_Encoder";
 
 void warn(const std::string& message)
 {

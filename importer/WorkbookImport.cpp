@@ -1,15 +1,16 @@
 #include "importer/WorkbookImport.h"
 
 #include "importer/LabelTable.h"
+#include "importer/ProgramName.h"
 #include "library/CellAddress.h"
 #include "library/Datafile.h"
 #include "library/FormsCatalogue.h"
 #include "library/LibraryPaths.h"
 #include "library/ValueText.h"
 #include "platform/db/Database.h"
+#include "platform/os/Diagnostic.h"
 #include "platform/workbook/Workbook.h"
 
-#include <QDebug>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -451,7 +452,8 @@ bool WorkbookImport::RWData(const QString& strFileName, const QString& strImport
         importWorkbook(strFileName, strImportFileName, dtImportTime);
     } catch (const ImportFailure& failure) {
         // The datafile's transaction is rolled back by now: nothing of the import is left.
-        qWarning().noquote() << QStringLiteral("Import of %1 failed: %2").arg(strFileName, failure.what());
+        platform::writeDiagnostic(programName,
+                                  QStringLiteral("Import of %1 failed: %2").arg(strFileName, failure.what()));
         QString message = failure.phase() == Phase::One ? phase1Message : phase2Message;
         if (failure.shownToUser())
             message += "\n\n" + QString::fromStdString(failure.what());

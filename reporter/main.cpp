@@ -1,15 +1,16 @@
 // Tabularix_Reporter: fills report templates from the data library, on demand or on a schedule.
 #include "platform/dialup/SystemDialup.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Diagnostic.h"
 #include "platform/ui/QtDialogs.h"
-#include "reporter/core/Form1.h"
+#include "reporter/app/Form1.h"
 #include "reporter/core/Module1.h"
+#include "reporter/core/ProgramName.h"
 #include "reporter/core/Services.h"
 
 #include <QApplication>
 #include <QTimer>
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
     try {
         services.folders.settings();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Tabularix_Reporter: %s\n", error.what());
+        platform::writeDiagnostic(reporter::programName, QString::fromLocal8Bit(error.what()));
         dialogs.message(QString::fromLocal8Bit(error.what()), platform::Icon::Exclamation, platform::Buttons::Ok);
         return 1;
     }
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
         services.objRasDial = platform::makeSystemDialup(QStringLiteral("nmcli"), services.folders.temporary());
     } catch (const std::exception& error) {
         // Without a private temporary folder no password can be handed over: no dial-up then.
-        std::fprintf(stderr, "Tabularix_Reporter: no dial-up: %s\n", error.what());
+        platform::writeDiagnostic(reporter::programName, "no dial-up: " + QString::fromLocal8Bit(error.what()));
     }
     reporter::Form1 window(module, services);
     // Ending ends the process at once: no window event and no close handler runs after it. Nothing is

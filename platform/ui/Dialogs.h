@@ -1,6 +1,7 @@
 #pragma once
-// The modal dialogs of the programs behind one interface: Qt's for users, a scripted one for
-// tests (ScriptedDialogs.h).
+// The one way the programs tell the user something or ask: modal boxes and choosers of Qt's for a
+// user's own action (QtDialogs.h), boxes that never wait for anyone for unattended work (the report
+// program's UnattendedDialogs), and a scripted stand-in for tests.
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,8 @@ public:
     virtual ~Dialogs() = default;
     // A message box; an empty title shows the program's name.
     virtual Answer message(const QString& text, Icon icon, Buttons buttons, const QString& title = {}) = 0;
+    // A fault that the user can act on: the exclamation icon and an OK button, under the program's name.
+    void alert(const QString& text) { message(text, Icon::Exclamation, Buttons::Ok); }
     // The folder chooser; "" when cancelled.
     virtual QString chooseFolder(const QString& title) = 0;
     // The file-open dialog; `filter` as Qt writes it ("Workbooks (*.xlsx *.xlsm)"); "" when cancelled.

@@ -2,8 +2,8 @@
 // "Tabularix - Schedule Backup": the backup schedule and the folder that receives the scheduled
 // backups, kept in [backup] and Module1.
 #include "platform/ui/Dialogs.h"
-#include "reporter/automation/MaintenanceSchedule.h"
 #include "reporter/automation/ScheduleControls.h"
+#include "reporter/core/MaintenanceSchedule.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/iniEdit.h"
 

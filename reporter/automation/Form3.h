@@ -1,8 +1,8 @@
 #pragma once
 // "Tabularix - Schedule compacting database": the compaction schedule, kept in [cpct] and Module1.
 #include "platform/ui/Dialogs.h"
-#include "reporter/automation/MaintenanceSchedule.h"
 #include "reporter/automation/ScheduleControls.h"
+#include "reporter/core/MaintenanceSchedule.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/iniEdit.h"
 

@@ -1,9 +1,9 @@
 #include "reporter/automation/Form5.h"
 
 #include "platform/ui/WindowKeys.h"
+#include "reporter/automation/ScheduleGrid.h"
 #include "reporter/automation/ScheduleList.h"
-#include "reporter/automation/ScheduleRules.h"
-#include "reporter/core/ScheduleGrid.h"
+#include "reporter/core/ScheduleRules.h"
 #include "reporter/core/SettingsValues.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "reporter/automation/Form9.h"
 
 #include "platform/ui/WindowKeys.h"
-#include "reporter/automation/PWDEncrypt.h"
+#include "reporter/core/PWDEncrypt.h"
 
 #include <QComboBox>
 #include <QFormLayout>

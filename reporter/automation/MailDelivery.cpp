@@ -5,7 +5,6 @@
 #include "platform/os/BesideEventLoop.h"
 #include "reporter/automation/MailOptionFile.h"
 #include "reporter/automation/MdlArchive.h"
-#include "reporter/automation/Notices.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -117,7 +116,7 @@ MailDelivery::MailDelivery(Parts parts) : pause(waitInEventLoop), m_parts(std::m
 
 void MailDelivery::report(const QString& text)
 {
-    m_parts.notices.notify(mailErrorPrefix + text, platform::Icon::None);
+    m_parts.notices.message(mailErrorPrefix + text, platform::Icon::None, platform::Buttons::Ok);
 }
 
 // Reads the option file into the mail variables; the text of what is wrong with it, or "".
@@ -182,10 +181,10 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
             ++intDialCount;
         }
         if (strDialStatus.startsWith(u"ERROR")) {
-            m_parts.notices.notify(QStringLiteral("An error occured when trying to connect to mail server by dialup "
-                                                  "connection. Please check your dialup connection setting. '") +
-                                       strDialStatus + u'\'',
-                                   platform::Icon::Exclamation);
+            m_parts.notices.message(QStringLiteral("An error occured when trying to connect to mail server by dialup "
+                                                   "connection. Please check your dialup connection setting. '") +
+                                        strDialStatus + u'\'',
+                                    platform::Icon::Exclamation, platform::Buttons::Ok);
             // A failed attempt may have left the line half open.
             m_parts.dialup.Disconnect();
             m_parts.status.close();

@@ -1,10 +1,11 @@
 #pragma once
 // The mail delivery of a scheduled report: an optional dial-up first (up to ten attempts, shown in the
 // status window), the report zipped when the email option file asks, the mail sent, the zip removed
-// and the line hung up. It runs unattended, so its messages never wait for a click (Notices).
+// and the line hung up. It runs unattended, so its messages never wait for a click (UnattendedDialogs).
 #include "platform/dialup/Dialup.h"
 #include "platform/mail/SendMail.h"
 #include "platform/os/Clock.h"
+#include "platform/ui/Dialogs.h"
 #include "reporter/core/Module1.h"
 
 #include <QString>
@@ -12,8 +13,6 @@
 #include <functional>
 
 namespace reporter {
-
-class Notices;
 
 // The text of a RAS error code; "Other errors" for a code it does not know.
 QString GetRasErrorText(int code);
@@ -39,7 +38,7 @@ public:
         QString settingsFolder; // where the email option files lie
         platform::Dialup& dialup;
         DialStatus& status;
-        Notices& notices;
+        platform::Dialogs& notices; // unattended: never waits
         Zipper zip;
         const platform::Clock& clock;
     };

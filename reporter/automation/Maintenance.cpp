@@ -1,15 +1,16 @@
 #include "reporter/automation/Maintenance.h"
 
 #include "platform/os/BesideEventLoop.h"
+#include "platform/os/Diagnostic.h"
 #include "reporter/automation/Backup.h"
 #include "reporter/automation/BackupProgressWindow.h"
 #include "reporter/automation/Compaction.h"
 #include "reporter/automation/Form2.h"
 #include "reporter/core/DataLocationChoice.h"
+#include "reporter/core/ProgramName.h"
 
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -86,9 +87,9 @@ private:
 
 } // namespace
 
-Maintenance::Maintenance(Module1& module1, platform::Dialogs& dialogs, Notices* notices, const platform::Clock& clock,
-                         QString temporaryFolder, QWidget* window, Menu menu)
-    : m_module1(module1), m_dialogs(dialogs), m_unattended(notices), m_clock(clock),
+Maintenance::Maintenance(Module1& module1, platform::Dialogs& dialogs, platform::Dialogs& unattended,
+                         const platform::Clock& clock, QString temporaryFolder, QWidget* window, Menu menu)
+    : m_module1(module1), m_dialogs(dialogs), m_unattended(unattended), m_clock(clock),
       m_temporaryFolder(std::move(temporaryFolder)), m_window(window), m_menu(std::move(menu))
 {
 }
@@ -112,7 +113,7 @@ void Maintenance::exclusive(std::function<void()> job)
             next();
         } catch (...) {
             // Each job reports its own failures; one that escapes must not stop the jobs after it.
-            std::fputs("Tabularix_Reporter: a maintenance job failed unexpectedly\n", stderr);
+            platform::writeDiagnostic(programName, QStringLiteral("a maintenance job failed unexpectedly"));
         }
     }
     m_running = false;

@@ -10,7 +10,6 @@
 // wait for anyone: their failures go to standard error and to the scheduler's notices.
 #include "platform/os/Clock.h"
 #include "platform/ui/Dialogs.h"
-#include "reporter/automation/UnattendedDialogs.h"
 #include "reporter/core/Module1.h"
 
 #include <QObject>
@@ -30,9 +29,10 @@ public:
         std::function<void(bool)> MBackupNow;
     };
 
-    // `window` owns the progress window; `temporaryFolder` is the private temporary folder.
-    Maintenance(Module1& module1, platform::Dialogs& dialogs, Notices* notices, const platform::Clock& clock,
-                QString temporaryFolder, QWidget* window, Menu menu = {});
+    // `unattended` takes the scheduled jobs' messages, which wait for no one; `window` owns the progress
+    // window; `temporaryFolder` is the private temporary folder.
+    Maintenance(Module1& module1, platform::Dialogs& dialogs, platform::Dialogs& unattended,
+                const platform::Clock& clock, QString temporaryFolder, QWidget* window, Menu menu = {});
 
     void MCompactNow_Click();      // Tools, Compact database, Now
     void RunScheduledCompaction(); // the scheduler's compaction
@@ -58,7 +58,7 @@ private:
 
     Module1& m_module1;
     platform::Dialogs& m_dialogs;
-    UnattendedDialogs m_unattended;
+    platform::Dialogs& m_unattended;
     const platform::Clock& m_clock;
     QString m_temporaryFolder;
     QPointer<QWidget> m_window;

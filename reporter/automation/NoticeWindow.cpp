@@ -1,6 +1,7 @@
 #include "reporter/automation/NoticeWindow.h"
 
-#include "reporter/automation/Notices.h"
+#include "platform/os/Diagnostic.h"
+#include "reporter/core/ProgramName.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -36,7 +37,7 @@ QIcon iconOf(platform::Icon icon, const QStyle& style)
 NoticeWindow::NoticeWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName("UnattendedMessages");
-    setWindowTitle("Tabularix_Reporter");
+    setWindowTitle(programName);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName("MessageList");
@@ -60,8 +61,8 @@ NoticeWindow::NoticeWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 QString NoticeWindow::shownText(const QString& text)
 {
     if (text.size() <= shownCharacters)
-        return escapedControls(text, true);
-    return escapedControls(text.left(shownCharacters), true) +
+        return platform::escapedControls(text, true);
+    return platform::escapedControls(text.left(shownCharacters), true) +
            QStringLiteral("… (the whole message is %1 characters long)").arg(text.size());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The controls that the compaction and backup schedule windows share: the four combo boxes with
 // their labels, laid out in rows, the weekday and date pairs in one place.
-#include "reporter/automation/MaintenanceSchedule.h"
+#include "reporter/core/MaintenanceSchedule.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -3,10 +3,10 @@
 #include "platform/ui/WholeTexts.h"
 #include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form8.h"
-#include "reporter/automation/MaintenanceSchedule.h"
 #include "reporter/automation/ScheduleList.h"
-#include "reporter/automation/ScheduleRules.h"
+#include "reporter/core/MaintenanceSchedule.h"
 #include "reporter/core/RegisteredReports.h"
+#include "reporter/core/ScheduleRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,9 @@
 #include "reporter/automation/Scheduler.h"
 
 #include "library/LibraryPaths.h"
-#include "reporter/automation/Notices.h"
-#include "reporter/automation/ScheduleRules.h"
+#include "platform/os/Diagnostic.h"
+#include "reporter/core/ProgramName.h"
+#include "reporter/core/ScheduleRules.h"
 
 #include <algorithm>
 #include <iterator>
@@ -266,11 +267,11 @@ void Scheduler::fail(const QString& message)
     // The cause at the end of a message is often a bare clause from a lower layer.
     const QString sentence =
         message.endsWith(u'.') || message.endsWith(u'!') || message.endsWith(u'?') ? message : message + u'.';
-    // The notices write the message to standard error themselves.
+    // The unattended messages write the message to standard error themselves.
     if (m_jobs.notify)
         m_jobs.notify(sentence);
     else
-        writeToStandardError(sentence);
+        platform::writeDiagnostic(programName, sentence);
 }
 
 } // namespace reporter

@@ -1,15 +1,26 @@
 #include "reporter/automation/UnattendedDialogs.h"
 
+#include "platform/os/Diagnostic.h"
+#include "reporter/automation/NoticeWindow.h"
+#include "reporter/core/ProgramName.h"
+
 namespace reporter {
 
 void UnattendedDialogs::report(const QString& title, const QString& text, platform::Icon icon)
 {
     // The notice carries the program's name as its title: a box's own title goes in front of its text.
     const QString shown = title.isEmpty() ? text : title + QStringLiteral(": ") + text;
-    if (m_notices)
-        m_notices->notify(shown, icon);
-    else
-        writeToStandardError(shown);
+    platform::writeDiagnostic(programName, shown);
+    if (!m_owner)
+        return;
+    if (!m_window)
+        m_window = new NoticeWindow(m_owner);
+    m_window->add(m_clock->now(), shown, icon);
+}
+
+NoticeWindow* UnattendedDialogs::window() const
+{
+    return m_window;
 }
 
 platform::Answer UnattendedDialogs::message(const QString& text, platform::Icon icon, platform::Buttons buttons,

@@ -350,7 +350,7 @@ struct EntryFill::ValueRow {
 };
 
 EntryFill::EntryFill(platform::Database& datafile, platform::Workbook& workbook, std::string sheet,
-                     const DataEntry& entry, RunMessages& messages, const QDate& today)
+                     const DataEntry& entry, platform::Dialogs& messages, const QDate& today)
     : m_datafile(datafile), m_workbook(workbook), m_sheet(std::move(sheet)), m_entry(entry), m_messages(messages),
       m_today(today)
 {
@@ -645,7 +645,7 @@ void EntryFill::FillPlainArea()
             write(target.c1, target.r1, value);
             break;
         case Outcome::TextValue:
-            m_messages.show(plainFunctionMessage());
+            m_messages.alert(plainFunctionMessage());
             break;
         case Outcome::Nothing:
             break;
@@ -882,7 +882,7 @@ void EntryFill::fillTable(bool useX, bool useY)
         }
     }
     if (textValue)
-        m_messages.show(tableFunctionMessage() + QStringLiteral(" (") + entryName() + QStringLiteral(")"));
+        m_messages.alert(tableFunctionMessage() + QStringLiteral(" (") + entryName() + QStringLiteral(")"));
 }
 
 // ---- Axis labels in "Read" mode
@@ -929,10 +929,10 @@ void EntryFill::FillAxisLabels(Side side)
         if (period != QLatin1String("NA") && !period.isEmpty()) {
             const auto range = periodRange(period, m_today, PeriodOn::DataName);
             if (!range) {
-                m_messages.show(x ? QStringLiteral("An error occured while filling X parameter (date) for a table. "
-                                                   "Please check if you properly specify period for Parameter X.")
-                                  : QStringLiteral("An error occured while filling Y parameter (date) for a table. "
-                                                   "Please check if you properly specify period for Parameter Y."));
+                m_messages.alert(x ? QStringLiteral("An error occured while filling X parameter (date) for a table. "
+                                                    "Please check if you properly specify period for Parameter X.")
+                                   : QStringLiteral("An error occured while filling Y parameter (date) for a table. "
+                                                    "Please check if you properly specify period for Parameter Y."));
                 return;
             }
             sql += " AND [Data]>=? AND [Data]<=?";

@@ -4,10 +4,10 @@
 // are worked out once, and each area's values are read in one pass over the datafile, grouped by
 // the target cells they belong to.
 #include "platform/db/Database.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/workbook/Workbook.h"
 #include "reporter/core/Comparison.h"
 #include "reporter/core/DataEntry.h"
-#include "reporter/core/RunMessages.h"
 
 #include <QDate>
 #include <QString>
@@ -42,7 +42,7 @@ class EntryFill {
 public:
     // `sheet` is the entry's worksheet of `workbook`; `today` dates the periods.
     EntryFill(platform::Database& datafile, platform::Workbook& workbook, std::string sheet, const DataEntry& entry,
-              RunMessages& messages, const QDate& today);
+              platform::Dialogs& messages, const QDate& today);
 
     // The axis labels of a "Read" axis, then the one fill of the dispatch table.
     void FillDataArea();
@@ -76,7 +76,7 @@ private:
     platform::Workbook& m_workbook;
     std::string m_sheet;
     const DataEntry& m_entry;
-    RunMessages& m_messages;
+    platform::Dialogs& m_messages;
     QDate m_today;
 
     // The entry's conditions, worked out once.

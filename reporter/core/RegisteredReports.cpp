@@ -1,6 +1,6 @@
 #include "reporter/core/RegisteredReports.h"
 
-#include "reporter/definition/ReportCatalogue.h"
+#include "reporter/core/ReportCatalogue.h"
 
 namespace reporter {
 

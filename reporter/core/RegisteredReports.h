@@ -1,6 +1,6 @@
 #pragma once
 // The registered report list read afresh into a list of the caller's own (the schedule windows); the
-// catalogue (reporter/definition/ReportCatalogue.h) is its one reader.
+// catalogue (reporter/core/ReportCatalogue.h) is its one reader.
 #include "reporter/core/Module1.h"
 
 #include <QString>

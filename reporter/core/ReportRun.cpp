@@ -41,7 +41,7 @@ QString MakeTimeStamp(const platform::Clock& clock)
     return library::stampPrefix(clock.now());
 }
 
-ReportRun::ReportRun(Module1& module, const platform::Clock& clock, RunMessages& messages)
+ReportRun::ReportRun(Module1& module, const platform::Clock& clock, platform::Dialogs& messages)
     : m_module(module), m_clock(clock), m_messages(messages)
 {
     if (m_module.blnReportRunning)
@@ -115,15 +115,15 @@ void ReportRun::FillDataArea(const DataEntry& entry)
         EntryFill fill(data, *m_workbook, sheet->name(), entry, m_messages, m_clock.now().date());
         fill.FillDataArea();
     } catch (const EntryFault& fault) {
-        m_messages.show(QStringLiteral("Data entry %1 (worksheet \"%2\") of %3 was not filled: %4")
-                            .arg(entry.intDataNo)
-                            .arg(entry.strWorkSheet, m_module.strReportFile, fault.message()));
+        m_messages.alert(QStringLiteral("Data entry %1 (worksheet \"%2\") of %3 was not filled: %4")
+                             .arg(entry.intDataNo)
+                             .arg(entry.strWorkSheet, m_module.strReportFile, fault.message()));
     } catch (const std::runtime_error& error) {
         // A datafile that is missing or locked, a data form name that is no plain file name, a
         // cell outside the sheet: the entry is skipped, the run goes on.
-        m_messages.show(QStringLiteral("Data entry %1 (worksheet \"%2\") of %3 was not filled: %4")
-                            .arg(entry.intDataNo)
-                            .arg(entry.strWorkSheet, m_module.strReportFile, QString::fromUtf8(error.what())));
+        m_messages.alert(QStringLiteral("Data entry %1 (worksheet \"%2\") of %3 was not filled: %4")
+                             .arg(entry.intDataNo)
+                             .arg(entry.strWorkSheet, m_module.strReportFile, QString::fromUtf8(error.what())));
     }
 }
 
@@ -158,7 +158,7 @@ QString reportSavedMessage(const Module1& module)
            QStringLiteral(" is created and saved in ") + module.strReportFolder;
 }
 
-RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, RunMessages& messages)
+RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, platform::Dialogs& messages)
 {
     RunResult result;
     try {
@@ -173,7 +173,7 @@ RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, R
         result.failure = QString::fromUtf8(error.what());
     }
     if (!result.saved)
-        messages.show(QStringLiteral("The report %1 was not made: %2").arg(module.strReportFile, result.failure));
+        messages.alert(QStringLiteral("The report %1 was not made: %2").arg(module.strReportFile, result.failure));
     return result;
 }
 

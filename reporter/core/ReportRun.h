@@ -12,10 +12,10 @@
 //     const QString saved = run.save();         // also sets module.strSavedReport
 #include "platform/db/Database.h"
 #include "platform/os/Clock.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/workbook/Workbook.h"
 #include "reporter/core/DataEntry.h"
 #include "reporter/core/Module1.h"
-#include "reporter/core/RunMessages.h"
 
 #include <QString>
 
@@ -47,7 +47,7 @@ class ReportRun {
 public:
     // Takes the run slot of `module` and clears strSavedReport; throws RunFailure when another run
     // is in progress.
-    ReportRun(Module1& module, const platform::Clock& clock, RunMessages& messages);
+    ReportRun(Module1& module, const platform::Clock& clock, platform::Dialogs& messages);
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;
     ~ReportRun();
@@ -76,7 +76,7 @@ public:
 private:
     Module1& m_module;
     const platform::Clock& m_clock;
-    RunMessages& m_messages;
+    platform::Dialogs& m_messages;
     std::optional<platform::Database> m_report;
     std::unique_ptr<platform::Workbook> m_workbook;
     std::vector<DataEntry> m_entries;
@@ -88,6 +88,6 @@ QString reportSavedMessage(const Module1& module);
 // The unattended run that the scheduler calls after setting the current report: no window and no
 // modal box (its messages go to `messages`); afterwards strSavedReport names the saved workbook, or
 // is empty when the run failed.
-RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, RunMessages& messages);
+RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, platform::Dialogs& messages);
 
 } // namespace reporter

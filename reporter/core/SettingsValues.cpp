@@ -1,6 +1,6 @@
 #include "reporter/core/SettingsValues.h"
 
-#include "reporter/automation/PWDEncrypt.h"
+#include "reporter/core/PWDEncrypt.h"
 
 namespace reporter {
 

@@ -1,8 +1,8 @@
 #include "reporter/definition/FormDeleteRep.h"
 
 #include "platform/ui/WindowKeys.h"
-#include "reporter/core/ScheduleGrid.h"
-#include "reporter/definition/ReportCatalogue.h"
+#include "reporter/core/ReportCatalogue.h"
+#include "reporter/core/ScheduleRules.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // page and the catalogue: the rows that Finish writes for it and the page that the edit wizard
 // makes from stored rows. The page holds texts as the wizard shows them ("includes", "Sum"); the
 // catalogue holds the stored keywords ("like", "SUM").
-#include "reporter/definition/ReportCatalogue.h"
+#include "reporter/core/ReportCatalogue.h"
 
 #include <QString>
 #include <QStringList>

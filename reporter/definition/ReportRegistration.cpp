@@ -4,7 +4,7 @@
 #include "library/WorkbookFiles.h"
 #include "platform/os/FileCopy.h"
 #include "platform/workbook/Workbook.h"
-#include "reporter/definition/ReportCatalogue.h"
+#include "reporter/core/ReportCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -403,14 +403,15 @@ TEST_F(ManyRecordsImport, aWritingFailureAfterThousandsOfRecordsEndsTheReadingAn
 
 TEST_F(ImportTest, theCauseOfAFailureGoesToStandardError)
 {
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.append(text); });
     registerForm({area("Nowhere", "C5", "E7")});
+    ::testing::internal::CaptureStderr();
     expectPhase2Failure(failingImport());
-    qInstallMessageHandler(previous);
-    ASSERT_EQ(warnings.size(), 1);
+    QStringList warnings;
+    for (const QString& line : QString::fromLocal8Bit(::testing::internal::GetCapturedStderr()).split(u'\n')) {
+        if (line.startsWith("Tabularix_Encoder: "))
+            warnings << line;
+    }
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
     EXPECT_TRUE(warnings.at(0).contains("\"Nowhere\"")) << warnings.at(0).toStdString();
     EXPECT_TRUE(warnings.at(0).contains(fixture)) << warnings.at(0).toStdString();
 }

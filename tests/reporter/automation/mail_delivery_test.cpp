@@ -2,11 +2,11 @@
 
 #include "platform/dialup/NmcliDialup.h"
 #include "reporter/automation/MailOptionFile.h"
-#include "reporter/automation/Notices.h"
 
 #include "tests/support/FakeNmcli.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/LoopbackSmtpServer.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingDialup.h"
@@ -28,10 +28,12 @@ struct Notice {
     platform::Icon icon;
 };
 
-class RecordingNotices : public Notices {
+class RecordingNotices : public MessageRecorder {
 public:
-    void notify(const QString& text, platform::Icon icon) override { notices.push_back({text, icon}); }
     std::vector<Notice> notices;
+
+protected:
+    void record(const QString& text, platform::Icon icon, const QString&) override { notices.push_back({text, icon}); }
 };
 
 // Form10 as the delivery drives it: one line per call.

@@ -2,7 +2,7 @@
 #include "reporter/automation/Form10.h"
 #include "reporter/automation/Form4.h"
 #include "reporter/automation/Form9.h"
-#include "reporter/automation/PWDEncrypt.h"
+#include "reporter/core/PWDEncrypt.h"
 
 #include "tests/support/FileContents.h"
 #include "tests/support/QtApplicationForTest.h"

@@ -10,6 +10,7 @@
 #include "platform/ini/IniFile.h"
 #include "tests/reporter/automation/LibraryFixture.h"
 #include "tests/reporter/automation/RecordingArchivers.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogsForTest.h"
@@ -35,12 +36,15 @@ using namespace reporter;
 
 namespace {
 
-struct RecordingNotices : Notices {
+// The unattended messages as the notice window lists them: a box's own title in front of its text.
+struct RecordingNotices : MessageRecorder {
     QStringList texts;
     std::function<void()> onNotice;
-    void notify(const QString& text, platform::Icon) override
+
+protected:
+    void record(const QString& text, platform::Icon, const QString& title) override
     {
-        texts << text;
+        texts << (title.isEmpty() ? text : title + ": " + text);
         if (onNotice)
             std::exchange(onNotice, nullptr)();
     }
@@ -299,7 +303,7 @@ protected:
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
     Maintenance maintenance()
     {
-        return Maintenance(m_module1, m_dialogs, &m_notices, m_clock, path("tmp"), &m_window,
+        return Maintenance(m_module1, m_dialogs, m_notices, m_clock, path("tmp"), &m_window,
                            {[this](bool on) { m_compactItem << on; }, [this](bool on) { m_backupItem << on; }});
     }
     QStringList backups() const { return QDir(path("Backup")).entryList(QDir::Files | QDir::Hidden); }

@@ -1,7 +1,7 @@
 // The messages of unattended work: one window that lists them, capped and newest first, brought
 // forward and never modal; standard error gets each text once, whole and escaped.
 #include "reporter/automation/NoticeWindow.h"
-#include "reporter/automation/Notices.h"
+#include "reporter/automation/UnattendedDialogs.h"
 
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/WindowActions.h"
@@ -43,7 +43,7 @@ std::vector<std::string> programLines(const std::string& standardError)
     return lines;
 }
 
-QTreeWidget* listOf(const NonBlockingNotices& notices)
+QTreeWidget* listOf(const UnattendedDialogs& notices)
 {
     return notices.window() ? notices.window()->findChild<QTreeWidget*>("MessageList") : nullptr;
 }
@@ -52,36 +52,16 @@ class NoticesTest : public ::testing::Test {
 protected:
     QWidget m_owner; // the main window, hidden behind the notification-area icon
     platform::FixedClock m_clock{QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0))};
-    NonBlockingNotices m_notices{m_owner, m_clock};
+    UnattendedDialogs m_notices{m_owner, m_clock};
 };
-
-TEST(EscapedControls, ShowControlCharactersAndNulsAsEscapes)
-{
-    const struct {
-        const char* name;
-        QString text;
-        bool keepLineBreaks;
-        QString expected;
-    } cases[] = {
-        {"plain text stays", "Report (2024)Sales.xlsx", false, "Report (2024)Sales.xlsx"},
-        {"a NUL", QString("a") + QChar(0) + "b", false, "a\\0b"},
-        {"line breaks and tabs", "a\nb\r\nc\td", false, "a\\nb\\r\\nc\\td"},
-        {"an escape and a C1 control", QString("\x1b[31mred") + QChar(0x85), false, "\\x1b[31mred\\x85"},
-        {"DEL", QString("a") + QChar(0x7f), false, "a\\x7f"},
-        {"a window keeps line breaks and tabs", "a\nb\tc\rd", true, "a\nb\tc\\rd"},
-        {"letters beyond ASCII stay", QString::fromUtf8("Umsätze €"), false, QString::fromUtf8("Umsätze €")},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(escapedControls(c.text, c.keepLineBreaks), c.expected) << c.name;
-}
 
 TEST_F(NoticesTest, TwoThousandMessagesLeaveOneWindowWithTheLastFewHundredNewestFirst)
 {
     ::testing::internal::CaptureStderr();
     for (int i = 1; i <= 2000; ++i) {
         m_clock.advanceSeconds(1);
-        m_notices.notify(QStringLiteral("The scheduled report \"A.xlsx\" was not made: failure %1").arg(i),
-                         Icon::Exclamation);
+        m_notices.message(QStringLiteral("The scheduled report \"A.xlsx\" was not made: failure %1").arg(i),
+                          Icon::Exclamation, platform::Buttons::Ok);
     }
     const std::string standardError = ::testing::internal::GetCapturedStderr();
     runEvents();
@@ -113,7 +93,7 @@ TEST_F(NoticesTest, AHugeMessageIsCutForDisplayAndGoesWholeAndEscapedToStandardE
     const QString text = "Data entry 1 (worksheet \"" + name + "\") of A.xlsx was not filled.";
 
     ::testing::internal::CaptureStderr();
-    m_notices.notify(text, Icon::Exclamation);
+    m_notices.message(text, Icon::Exclamation, platform::Buttons::Ok);
     const std::string standardError = ::testing::internal::GetCapturedStderr();
 
     const std::string escapedName = "Sheet\\0\\x1b[2J" + std::string(1 << 20, 'x');
@@ -133,7 +113,7 @@ TEST_F(NoticesTest, AHugeMessageIsCutForDisplayAndGoesWholeAndEscapedToStandardE
 
 TEST_F(NoticesTest, AClosedWindowComesBackWithTheListWhenTheNextMessageArrives)
 {
-    m_notices.notify("The scheduled backup did not run.", Icon::Exclamation);
+    m_notices.message("The scheduled backup did not run.", Icon::Exclamation, platform::Buttons::Ok);
     NoticeWindow* window = m_notices.window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Tabularix_Reporter");
@@ -142,7 +122,7 @@ TEST_F(NoticesTest, AClosedWindowComesBackWithTheListWhenTheNextMessageArrives)
     EXPECT_FALSE(window->isVisible());
 
     m_clock.advanceSeconds(60);
-    m_notices.notify("Mail delivery error The server said no.", Icon::None);
+    m_notices.message("Mail delivery error The server said no.", Icon::None, platform::Buttons::Ok);
     EXPECT_EQ(m_notices.window(), window) << "the same window";
     EXPECT_TRUE(window->isVisible());
     QTreeWidget* list = listOf(m_notices);

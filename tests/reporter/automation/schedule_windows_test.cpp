@@ -8,7 +8,7 @@
 #include "reporter/automation/Form8.h"
 #include "reporter/automation/ScheduleDialog.h"
 #include "reporter/automation/ScheduleList.h"
-#include "reporter/automation/ScheduleRules.h"
+#include "reporter/core/ScheduleRules.h"
 #include "reporter/core/iniEdit.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/TestScreens.h"

@@ -2,7 +2,7 @@
 // the runs they give), then the jobs' own order, mail and failures, and the day and time rules.
 #include "reporter/automation/Scheduler.h"
 
-#include "reporter/automation/ScheduleRules.h"
+#include "reporter/core/ScheduleRules.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QMap>

@@ -11,7 +11,7 @@
 #include "reporter/core/DataEntry.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/ReportRun.h"
-#include "reporter/core/RunMessages.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,10 +39,12 @@ inline QString reportFormFixture()
 }
 
 // Keeps every message of a run, in order.
-class RecordingMessages : public RunMessages {
+class RecordingMessages : public MessageRecorder {
 public:
-    void show(const QString& text) override { shown.push_back(text); }
     QStringList shown;
+
+protected:
+    void record(const QString& text, platform::Icon, const QString&) override { shown.push_back(text); }
 };
 
 // One stored cell of an import: data name, value and parameters X1, X2, X3, Y1, Y2, Y3 (empty: Null).

@@ -3,10 +3,10 @@
 #include "reporter_support.h"
 
 #include "platform/ui/WindowKeys.h"
+#include "reporter/app/frmAbout.h"
 #include "reporter/automation/Form5.h"
+#include "reporter/automation/ScheduleGrid.h"
 #include "reporter/automation/ScheduleList.h"
-#include "reporter/core/ScheduleGrid.h"
-#include "reporter/core/frmAbout.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/ScheduleEntries.h"
 #include "tests/support/TestScreens.h"

@@ -1,9 +1,9 @@
 // The manual report run: the report chooser, the period window over the run table, and the run from
 // "Create report now" to the closing message, read back from the saved workbook.
 #include "platform/ui/WindowKeys.h"
-#include "reporter/core/Form1.h"
-#include "reporter/core/Form11.h"
-#include "reporter/core/Form12.h"
+#include "reporter/app/Form1.h"
+#include "reporter/app/Form11.h"
+#include "reporter/app/Form12.h"
 #include "reporter/core/ManualReporting.h"
 #include "reporter/core/RegisteredReports.h"
 #include "reporter/core/Services.h"

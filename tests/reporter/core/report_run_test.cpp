@@ -320,17 +320,6 @@ TEST_F(ReportRunTest, ManualRunChangesPeriodsWithoutTouchingTheDefinition)
     EXPECT_EQ(stored.text(0), "last 7 days");
 }
 
-TEST(UnattendedRunMessages, HandTheTextToTheNotices)
-{
-    struct Recorder : Notices {
-        QStringList texts;
-        void notify(const QString& text, platform::Icon) override { texts.push_back(text); }
-    } notices;
-    UnattendedRunMessages messages(&notices);
-    messages.show("The report Sales.xlsx was not made.");
-    EXPECT_EQ(notices.texts, QStringList{"The report Sales.xlsx was not made."});
-}
-
 TEST_F(ReportRunTest, LibreOfficeReadsTheSavedReportWithTheFormsOtherParts)
 {
     const QString soffice = findSoffice();

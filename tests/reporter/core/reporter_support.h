@@ -6,7 +6,7 @@
 #include "library/LibraryPaths.h"
 #include "platform/db/Database.h"
 #include "platform/os/Clock.h"
-#include "reporter/core/Form1.h"
+#include "reporter/app/Form1.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/Services.h"
 #include "tests/support/EnvironmentOverride.h"

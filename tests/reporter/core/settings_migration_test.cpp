@@ -1,6 +1,6 @@
 #include "reporter/core/SettingsMigration.h"
 
-#include "reporter/automation/PWDEncrypt.h"
+#include "reporter/core/PWDEncrypt.h"
 #include "reporter/core/SettingsValues.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/QtPrinters.h"

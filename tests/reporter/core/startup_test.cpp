@@ -3,8 +3,8 @@
 // values, and the choice of another data location from the menu.
 #include "reporter_support.h"
 
-#include "reporter/automation/PWDEncrypt.h"
 #include "reporter/core/DataLocationChoice.h"
+#include "reporter/core/PWDEncrypt.h"
 #include "reporter/core/iniEdit.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/WindowActions.h"

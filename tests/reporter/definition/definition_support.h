@@ -7,7 +7,7 @@
 #include "library/LibraryPaths.h"
 #include "platform/db/Database.h"
 #include "reporter/core/Module1.h"
-#include "reporter/definition/ReportCatalogue.h"
+#include "reporter/core/ReportCatalogue.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDateTime>

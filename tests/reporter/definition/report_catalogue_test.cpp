@@ -1,4 +1,4 @@
-#include "reporter/definition/ReportCatalogue.h"
+#include "reporter/core/ReportCatalogue.h"
 #include "tests/reporter/definition/definition_support.h"
 
 #include <gtest/gtest.h>

@@ -1,30 +1,30 @@
-#include "reporter/core/Form1.h"
+#include "reporter/app/Form1.h"
 
 #include "library/DataLocationFile.h"
 #include "library/LibraryPaths.h"
 #include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
 #include "platform/ui/WindowPlacement.h"
+#include "reporter/app/ManualReport.h"
+#include "reporter/app/frmAbout.h"
 #include "reporter/automation/Form10.h"
 #include "reporter/automation/Form14.h"
 #include "reporter/automation/Form3.h"
 #include "reporter/automation/Form4.h"
 #include "reporter/automation/Form5.h"
 #include "reporter/automation/MdlArchive.h"
+#include "reporter/automation/ScheduleGrid.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/DataLocationChoice.h"
-#include "reporter/core/ManualReport.h"
+#include "reporter/core/ProgramName.h"
 #include "reporter/core/RegisteredReports.h"
+#include "reporter/core/ReportCatalogue.h"
 #include "reporter/core/ReportRun.h"
-#include "reporter/core/RunMessages.h"
-#include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/SettingsMigration.h"
 #include "reporter/core/SettingsValues.h"
-#include "reporter/core/frmAbout.h"
 #include "reporter/definition/FormDeleteRep.h"
 #include "reporter/definition/FormEditRep.h"
 #include "reporter/definition/FormRegNewRep.h"
-#include "reporter/definition/ReportCatalogue.h"
 
 #include "platform/os/StartUpSteps.h"
 
@@ -55,8 +55,6 @@ const char catalogueLostQuestion[] =
     "System database file is lost in specified data location. This might be caused by changing data location "
     "from other PC's installation of Tabularix. Do you change your data location setting now?";
 
-const char programName[] = "Tabularix_Reporter";
-
 void warn(const std::string& message)
 {
     platform::warn(programName, message);
@@ -76,8 +74,7 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
     // A scheduled run reports its own failure.
     m_jobs.CreateScheduledReport = [this]() -> std::optional<QString> {
-        UnattendedRunMessages messages(&m_notices);
-        const RunResult result = CreateScheduledReport(m_module, m_services.clock, messages);
+        const RunResult result = CreateScheduledReport(m_module, m_services.clock, m_unattendedDialogs);
         if (!result.saved)
             return std::nullopt;
         return result.savedReport;
@@ -509,10 +506,10 @@ QString temporaryFolderOf(const platform::Folders& folders)
 void Form1::wireOpeners()
 {
     const QString temporaryFolder = temporaryFolderOf(m_services.folders);
-    m_maintenance =
-        std::make_unique<Maintenance>(m_module, m_services.dialogs, &m_notices, m_services.clock, temporaryFolder, this,
-                                      Maintenance::Menu{[this](bool enabled) { MCompactNow->setEnabled(enabled); },
-                                                        [this](bool enabled) { MBackupNow->setEnabled(enabled); }});
+    m_maintenance = std::make_unique<Maintenance>(
+        m_module, m_services.dialogs, m_unattendedDialogs, m_services.clock, temporaryFolder, this,
+        Maintenance::Menu{[this](bool enabled) { MCompactNow->setEnabled(enabled); },
+                          [this](bool enabled) { MBackupNow->setEnabled(enabled); }});
 
     m_form10 = new Form10(this);
     // The report is zipped beside itself; the delivery holds blnArcBusy around the call.
@@ -520,9 +517,9 @@ void Form1::wireOpeners()
         const QFileInfo file(report);
         return ZipAndMove(file.fileName(), file.path(), file.path(), {m_unattendedDialogs, temporaryFolder});
     };
-    m_mailDelivery = std::make_unique<MailDelivery>(MailDelivery::Parts{m_module, m_services.folders.settings(),
-                                                                        *m_services.objRasDial, *m_form10, m_notices,
-                                                                        std::move(zip), m_services.clock});
+    m_mailDelivery = std::make_unique<MailDelivery>(
+        MailDelivery::Parts{m_module, m_services.folders.settings(), *m_services.objRasDial, *m_form10,
+                            m_unattendedDialogs, std::move(zip), m_services.clock});
 
     // The scheduler's mail, compaction and backup: the delivery and the maintenance report their own
     // failures without blocking.
@@ -655,7 +652,7 @@ void Form1::Timer2_Timer()
 void Form1::notifyUnattended(const QString& message)
 {
     // Unattended work never waits for an answer: the box shows and the scheduler goes on.
-    m_notices.notify(message, platform::Icon::Exclamation);
+    m_unattendedDialogs.message(message, platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 
 // ---- Notification-area icon

@@ -1,6 +1,6 @@
-#include "reporter/automation/ScheduleRules.h"
+#include "reporter/core/ScheduleRules.h"
 
-#include "reporter/automation/MaintenanceSchedule.h"
+#include "reporter/core/MaintenanceSchedule.h"
 
 #include <algorithm>
 #include <optional>
@@ -142,6 +142,11 @@ QStringList scheduleFaults(const ScheduleEntry& entry, const std::vector<Registe
                           .arg(quoted(registered->strFile), quoted(entry.strFileName));
     }
     return faults;
+}
+
+QString scheduledText(const ScheduleEntry& entry)
+{
+    return entry.strDay.isEmpty() ? entry.strFreq : entry.strFreq + QStringLiteral(" (") + entry.strDay + u')';
 }
 
 } // namespace reporter

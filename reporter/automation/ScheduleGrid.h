@@ -20,9 +20,6 @@ struct ScheduleRow {
     QString fault; // why the schedule can never run, one reason a line; "" when it can
 };
 
-// How a schedule runs: its frequency, with its day where it has one, as in "Every week (Mon)".
-QString scheduledText(const ScheduleEntry& entry);
-
 // The row of one schedule: "Every week (Mon)" for a schedule with a day, "Yes" or "No" for its
 // mail. A schedule that can never run shows "Not valid" under "Scheduled" and says why in `fault`;
 // a record that is not a schedule at all shows its line as read. `reports` as scheduleFaults takes it.

@@ -1,4 +1,4 @@
-#include "reporter/core/frmAbout.h"
+#include "reporter/app/frmAbout.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
-#include "reporter/automation/MaintenanceSchedule.h"
+#include "reporter/core/MaintenanceSchedule.h"
 
-#include "reporter/automation/ScheduleRules.h"
+#include "reporter/core/ScheduleRules.h"
 
 namespace reporter {
 

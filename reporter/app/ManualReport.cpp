@@ -1,8 +1,8 @@
-#include "reporter/core/ManualReport.h"
+#include "reporter/app/ManualReport.h"
 
 #include "platform/ui/WorkbookViewer.h"
-#include "reporter/core/Form11.h"
-#include "reporter/core/Form12.h"
+#include "reporter/app/Form11.h"
+#include "reporter/app/Form12.h"
 #include "reporter/core/ManualReporting.h"
 
 #include <exception>
@@ -62,8 +62,8 @@ void ManualReport::CreateManualReport()
         m_objExcel = viewer;
     } catch (const std::exception& error) {
         // Only a view: the run has the workbook open already.
-        m_messages.show(QStringLiteral("The report form %1 cannot be shown: %2")
-                            .arg(m_module.strReportFormPath, QString::fromStdString(error.what())));
+        m_messages.alert(QStringLiteral("The report form %1 cannot be shown: %2")
+                             .arg(m_module.strReportFormPath, QString::fromStdString(error.what())));
     }
     auto* periods = new Form11(m_run->entries(), m_services.clock.now().date(), m_services.dialogs, m_owner);
     periods->setAttribute(Qt::WA_DeleteOnClose);

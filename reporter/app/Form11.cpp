@@ -1,4 +1,4 @@
-#include "reporter/core/Form11.h"
+#include "reporter/app/Form11.h"
 
 #include "platform/ui/WholeTexts.h"
 #include "platform/ui/WindowKeys.h"

@@ -5,7 +5,6 @@
 // from its buttons and menus, and hides behind a notification-area icon.
 #include "reporter/automation/MailDelivery.h"
 #include "reporter/automation/Maintenance.h"
-#include "reporter/automation/Notices.h"
 #include "reporter/automation/ScheduleDialog.h"
 #include "reporter/automation/Scheduler.h"
 #include "reporter/automation/UnattendedDialogs.h"
@@ -169,9 +168,8 @@ private:
     std::map<Opener, std::vector<QAction*>> m_openerActions;
     std::map<Opener, QPushButton*> m_openerButtons;
 
-    // Unattended work's messages, shown without blocking; the dialogs of unattended archiver calls.
-    NonBlockingNotices m_notices{*this, m_services.clock};
-    UnattendedDialogs m_unattendedDialogs{&m_notices};
+    // Unattended work's messages, shown without blocking.
+    UnattendedDialogs m_unattendedDialogs{*this, m_services.clock};
     std::unique_ptr<Maintenance> m_maintenance;
     Form10* m_form10 = nullptr; // the dial-up status window of the mail delivery
     std::unique_ptr<MailDelivery> m_mailDelivery;

@@ -9,7 +9,6 @@
 // (inProgress()).
 #include "reporter/core/Module1.h"
 #include "reporter/core/ReportRun.h"
-#include "reporter/core/RunMessages.h"
 #include "reporter/core/Services.h"
 
 #include <QObject>
@@ -44,7 +43,7 @@ private:
     Module1& m_module;
     Services& m_services;
     QWidget* m_owner;
-    DialogRunMessages m_messages;
+    platform::Dialogs& m_messages; // the user's own boxes
     std::unique_ptr<ReportRun> m_run;
     QPointer<QWidget> m_objExcel; // the report form in the workbook viewer, while the run is open
 };

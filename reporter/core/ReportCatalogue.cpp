@@ -1,4 +1,4 @@
-#include "reporter/definition/ReportCatalogue.h"
+#include "reporter/core/ReportCatalogue.h"
 
 #include "library/CatalogueFields.h"
 #include "library/LibraryPaths.h"

@@ -1,10 +1,8 @@
-#include "reporter/automation/Notices.h"
-
-#include "reporter/automation/NoticeWindow.h"
+#include "platform/os/Diagnostic.h"
 
 #include <cstdio>
 
-namespace reporter {
+namespace platform {
 
 QString escapedControls(const QString& text, bool keepLineBreaks)
 {
@@ -30,23 +28,12 @@ QString escapedControls(const QString& text, bool keepLineBreaks)
     return escaped;
 }
 
-void writeToStandardError(const QString& text)
+void writeDiagnostic(const QString& program, const QString& text)
 {
-    std::fprintf(stderr, "Tabularix_Reporter: %s\n", escapedControls(text).toLocal8Bit().constData());
+    // One write per line, so that lines of two threads never interleave.
+    const QByteArray line = (program + QStringLiteral(": ") + escapedControls(text) + u'\n').toLocal8Bit();
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
     std::fflush(stderr);
 }
 
-NoticeWindow* NonBlockingNotices::window() const
-{
-    return m_window;
-}
-
-void NonBlockingNotices::notify(const QString& text, platform::Icon icon)
-{
-    writeToStandardError(text);
-    if (!m_window)
-        m_window = new NoticeWindow(&m_owner);
-    m_window->add(m_clock.now(), text, icon);
-}
-
-} // namespace reporter
+} // namespace platform

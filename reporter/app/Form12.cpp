@@ -1,4 +1,4 @@
-#include "reporter/core/Form12.h"
+#include "reporter/app/Form12.h"
 
 #include "platform/ui/WindowKeys.h"
 #include "reporter/core/ManualReporting.h"

@@ -1,7 +1,7 @@
-#include "reporter/core/ScheduleGrid.h"
+#include "reporter/automation/ScheduleGrid.h"
 
 #include "platform/ui/WholeTexts.h"
-#include "reporter/automation/ScheduleRules.h"
+#include "reporter/core/ScheduleRules.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -16,11 +16,6 @@ constexpr std::array<int, 5> columnWidths{60, 187, 100, 73, 73};
 const QString notValid = QStringLiteral("Not valid");
 
 } // namespace
-
-QString scheduledText(const ScheduleEntry& entry)
-{
-    return entry.strDay.isEmpty() ? entry.strFreq : entry.strFreq + QStringLiteral(" (") + entry.strDay + u')';
-}
 
 ScheduleRow scheduleRow(const ScheduleEntry& entry, const std::vector<RegisteredReport>* reports)
 {

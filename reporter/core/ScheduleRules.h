@@ -24,6 +24,9 @@ std::optional<int> minuteOfDay(const QString& time);
 // frequency never.
 bool dayRuleHolds(const QString& freq, const QString& day, const QDate& date);
 
+// How a schedule runs: its frequency, with its day where it has one, as in "Every week (Mon)".
+QString scheduledText(const ScheduleEntry& entry);
+
 // Why the schedule record can never run, one sentence per reason; empty when it can. `reports` is
 // the registered report list, or nullptr while it is not known (no data library yet).
 QStringList scheduleFaults(const ScheduleEntry& entry, const std::vector<RegisteredReport>* reports);

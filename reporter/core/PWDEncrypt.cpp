@@ -1,4 +1,4 @@
-#include "reporter/automation/PWDEncrypt.h"
+#include "reporter/core/PWDEncrypt.h"
 
 #include <QRandomGenerator>
 
