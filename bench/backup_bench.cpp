@@ -11,8 +11,8 @@
 #include "platform/db/Database.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileCopy.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "reporter/automation/Backup.h"
+#include "reporter/automation/UnattendedDialogs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -79,7 +79,7 @@ QString makeLibrary(const QString& parent, int megabytes)
 
 int backupOnce(const QString& location, const QString& destination)
 {
-    platform::ScriptedDialogs dialogs;
+    reporter::UnattendedDialogs dialogs; // standard error alone
     platform::SystemClock clock;
     const QTemporaryDir temporary; // the archiver's list files
     reporter::makeBackup(location, destination, clock, {dialogs, temporary.path()});

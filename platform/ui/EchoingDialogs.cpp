@@ -1,6 +1,7 @@
 #include "platform/ui/EchoingDialogs.h"
 
-#include <cstdio>
+#include "platform/os/Diagnostic.h"
+
 #include <utility>
 
 namespace platform {
@@ -55,12 +56,8 @@ QString EchoingDialogs::prompt(const QString& text, const QString& title, const 
 
 void EchoingDialogs::echo(const QString& line) const
 {
-    if (!m_echoing)
-        return;
-    // One write per line, flushed at once: the program may wait for an answer right after it.
-    const QByteArray bytes = (m_program + QStringLiteral(": ") + line + u'\n').toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    if (m_echoing)
+        writeDiagnostic(m_program, line);
 }
 
 } // namespace platform

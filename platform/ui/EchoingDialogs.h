@@ -1,6 +1,7 @@
 #pragma once
 // Dialogs that, while echoing is on, also write every message to standard error when it is shown,
-// so that the log of a program started by a script or another program says what it waits for.
+// one line each, so that the log of a program started by a script or another program says what it
+// waits for.
 #include "platform/ui/Dialogs.h"
 
 namespace platform {

@@ -6,8 +6,8 @@
 //     ... run the code ...
 //     EXPECT_EQ(dialogs.shown().at(0).text, "...");
 //     EXPECT_TRUE(dialogs.allAnswered());
-#include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Dialogs that also write what they show to standard error: only while echoing is on, one line per
 // dialog, the answer still the inner dialogs' own.
 #include "platform/ui/EchoingDialogs.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedDialogsForTest.h"
 
 #include <gmock/gmock.h>
