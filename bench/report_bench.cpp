@@ -73,16 +73,14 @@ int runOnce(const QString& location, std::int64_t reportId, const QString& form,
 {
     reporter::Module1 module;
     module.strDataLocation = location;
-    module.strReportFile = form;
-    module.strReportFormPath = location + "/Report_Forms/" + form;
-    module.strReportFolder = location + "/Reports/" + form;
-    module.intReportID = reportId;
+    const reporter::ReportRequest request{location + "/Report_Forms/" + form, location + "/Reports/" + form, form,
+                                          reportId};
     const platform::SystemClock clock;
     reporter::UnattendedDialogs messages; // standard error alone
 
     const auto start = Clock::now();
     reporter::ReportRun run(module, clock, messages);
-    run.open();
+    run.open(request);
     const double opened = since(start);
     const auto fillStart = Clock::now();
     run.fillEntries();

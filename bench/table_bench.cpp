@@ -129,14 +129,12 @@ int runReport(const QString& location, std::int64_t reportId)
 {
     reporter::Module1 module;
     module.strDataLocation = location;
-    module.strReportFile = formName;
-    module.strReportFormPath = location + "/Report_Forms/" + formName;
-    module.strReportFolder = location + "/Reports/" + formName;
-    module.intReportID = reportId;
+    const reporter::ReportRequest request{location + "/Report_Forms/" + formName, location + "/Reports/" + formName,
+                                          formName, reportId};
     const platform::SystemClock clock;
     reporter::UnattendedDialogs messages; // standard error alone
     reporter::ReportRun report(module, clock, messages);
-    report.open();
+    report.open(request);
     report.fillEntries();
     report.save();
     return 0;

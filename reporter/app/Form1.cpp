@@ -73,8 +73,8 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
 {
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
     // A scheduled run reports its own failure.
-    m_jobs.CreateScheduledReport = [this]() -> std::optional<QString> {
-        const RunResult result = CreateScheduledReport(m_module, m_services.clock, m_unattendedDialogs);
+    m_jobs.CreateScheduledReport = [this](const ReportRequest& request) -> std::optional<QString> {
+        const RunResult result = CreateScheduledReport(m_module, request, m_services.clock, m_unattendedDialogs);
         if (!result.saved)
             return std::nullopt;
         return result.savedReport;

@@ -16,7 +16,7 @@ namespace reporter {
 const QString Form12::caption = QStringLiteral("Tabularix - Manual reporting");
 const QString Form12::chooseReport = QStringLiteral("Please choose report file name.");
 
-Form12::Form12(Module1& module, platform::Dialogs& dialogs, QWidget* parent)
+Form12::Form12(const Module1& module, platform::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_module(module), m_dialogs(dialogs)
 {
     setObjectName("Form12");
@@ -64,10 +64,10 @@ void Form12::Command1_Click()
         return;
     }
     try {
-        setCurrentReport(m_module, *chosen);
+        m_chosen = chosenRequest(m_module, *chosen);
     } catch (const std::exception& error) {
         // No library is known, or a stored name that would lead out of the library's folders.
-        clearCurrentReport(m_module);
+        m_chosen.reset();
         m_dialogs.message(QString::fromStdString(error.what()), platform::Icon::Exclamation, platform::Buttons::Ok);
         return;
     }

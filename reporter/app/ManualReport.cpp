@@ -30,40 +30,40 @@ void ManualReport::Command1_Click()
         m_services.dialogs.message(busy.message(), platform::Icon::Exclamation, platform::Buttons::Ok);
         return;
     }
-    clearCurrentReport(m_module);
     auto* chooser = new Form12(m_module, m_services.dialogs, m_owner);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
-    connect(chooser, &QDialog::finished, this, &ManualReport::chooserClosed);
+    // The chooser is deleted only after `finished`, from the event loop.
+    connect(chooser, &QDialog::finished, this, [this, chooser] { chooserClosed(chooser->chosen()); });
     chooser->open();
 }
 
-void ManualReport::chooserClosed()
+void ManualReport::chooserClosed(const std::optional<ReportRequest>& chosen)
 {
-    if (m_module.strReportFormPath.isEmpty()) {
+    if (!chosen) {
         end(); // cancelled: no run
         return;
     }
-    CreateManualReport();
+    CreateManualReport(*chosen);
 }
 
-void ManualReport::CreateManualReport()
+void ManualReport::CreateManualReport(const ReportRequest& request)
 {
     try {
-        m_run->open();
+        m_run->open(request);
     } catch (const std::exception& failure) { // RunFailure above all
         fail(QString::fromStdString(failure.what()));
         return;
     }
     try {
         // The report form stays in view from before the period window until the save.
-        auto* viewer = new platform::WorkbookViewer(m_module.strReportFormPath);
+        auto* viewer = new platform::WorkbookViewer(request.strReportFormPath);
         viewer->setObjectName("objExcel");
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         m_objExcel = viewer;
     } catch (const std::exception& error) {
         // Only a view: the run has the workbook open already.
         m_messages.alert(QStringLiteral("The report form %1 cannot be shown: %2")
-                             .arg(m_module.strReportFormPath, QString::fromStdString(error.what())));
+                             .arg(request.strReportFormPath, QString::fromStdString(error.what())));
     }
     auto* periods = new Form11(m_run->entries(), m_services.clock.now().date(), m_services.dialogs, m_owner);
     periods->setAttribute(Qt::WA_DeleteOnClose);
@@ -83,14 +83,16 @@ void ManualReport::fillAndSave()
         fail(QString::fromStdString(failure.what()));
         return;
     }
+    const QString message = reportSavedMessage(m_module.strSavedReport, m_run->request().strReportFolder);
     end();
-    m_services.dialogs.message(reportSavedMessage(m_module), platform::Icon::Information, platform::Buttons::Ok);
+    m_services.dialogs.message(message, platform::Icon::Information, platform::Buttons::Ok);
 }
 
 void ManualReport::fail(const QString& cause)
 {
+    const QString report = m_run->request().strReportFile;
     end();
-    m_services.dialogs.message(QStringLiteral("The report %1 was not made: %2").arg(m_module.strReportFile, cause),
+    m_services.dialogs.message(QStringLiteral("The report %1 was not made: %2").arg(report, cause),
                                platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -34,8 +35,8 @@ public:
     bool inProgress() const { return m_run != nullptr; }
 
 private:
-    void chooserClosed();
-    void CreateManualReport();
+    void chooserClosed(const std::optional<ReportRequest>& chosen);
+    void CreateManualReport(const ReportRequest& request);
     void fillAndSave();
     void fail(const QString& cause);
     void end();

@@ -1,6 +1,5 @@
 #include "reporter/automation/Scheduler.h"
 
-#include "library/LibraryPaths.h"
 #include "platform/os/Diagnostic.h"
 #include "reporter/core/ProgramName.h"
 #include "reporter/core/ScheduleRules.h"
@@ -218,12 +217,7 @@ void Scheduler::runReport(const ScheduleEntry& entry)
                                          .arg(entry.intID)
                                          .arg(*registered)
                                          .toStdString());
-        const library::LibraryPaths paths(m_module.strDataLocation);
-        m_module.strReportFormPath = paths.reportForm(entry.strFileName);
-        m_module.strReportFolder = paths.reportFolder(entry.strFileName);
-        m_module.strReportFile = entry.strFileName;
-        m_module.intReportID = entry.intID;
-        saved = m_jobs.CreateScheduledReport();
+        saved = m_jobs.CreateScheduledReport(reportRequest(m_module.strDataLocation, entry.strFileName, entry.intID));
     } catch (const std::exception& error) {
         fail("The scheduled report " + name + " was not made: " + QString::fromStdString(error.what()));
         return;

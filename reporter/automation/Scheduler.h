@@ -14,6 +14,7 @@
 // running are not.
 #include "platform/os/Clock.h"
 #include "reporter/core/Module1.h"
+#include "reporter/core/ReportRun.h"
 
 #include <QDateTime>
 #include <QString>
@@ -36,9 +37,9 @@ struct ScheduledJobs {
     // The file name that the report catalogue registers under a report ID; nothing when the ID has no
     // [Form] row. A due report runs only when it names the file of its schedule.
     std::function<std::optional<QString>(std::int64_t id)> registeredFileName;
-    // Runs the current report of Module1; the path of the saved workbook, or nothing when the run
-    // saved none.
-    std::function<std::optional<QString>()> CreateScheduledReport;
+    // Runs the report that the request names; the path of the saved workbook, or nothing when the
+    // run saved none.
+    std::function<std::optional<QString>(const ReportRequest& request)> CreateScheduledReport;
     // Mails `savedReport` as the email option file `mailFile` asks.
     std::function<void(const QString& mailFile, const QString& savedReport)> MailReport;
     std::function<void()> MCompactNow_Click;

@@ -33,22 +33,10 @@ std::optional<std::size_t> chosenReport(const Module1& module, const QString& te
     return std::nullopt;
 }
 
-void setCurrentReport(Module1& module, std::size_t index)
+ReportRequest chosenRequest(const Module1& module, std::size_t index)
 {
     const RegisteredReport& report = module.reports.at(index);
-    const library::LibraryPaths paths(module.strDataLocation);
-    module.strReportFormPath = paths.reportForm(report.strFile);
-    module.strReportFolder = paths.reportFolder(report.strFile);
-    module.strReportFile = report.strFile;
-    module.intReportID = report.intID;
-}
-
-void clearCurrentReport(Module1& module)
-{
-    module.strReportFormPath.clear();
-    module.strReportFolder.clear();
-    module.strReportFile.clear();
-    module.intReportID = 0;
+    return reportRequest(module.strDataLocation, report.strFile, report.intID);
 }
 
 bool hasPeriod(const QString& period)

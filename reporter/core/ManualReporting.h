@@ -4,6 +4,7 @@
 // their period cells can be edited, and which texts are periods that can be applied.
 #include "reporter/core/DataEntry.h"
 #include "reporter/core/Module1.h"
+#include "reporter/core/ReportRun.h"
 
 #include <QDate>
 #include <QString>
@@ -27,10 +28,8 @@ QStringList chooserNames(const Module1& module);
 // listed name equal to the text without regard to case. Nothing for an empty or unknown name.
 std::optional<std::size_t> chosenReport(const Module1& module, const QString& text, int pickedPosition);
 
-// Sets the current report of `module` to registered report `index`.
-void setCurrentReport(Module1& module, std::size_t index);
-// Clears the current report: no report is chosen.
-void clearCurrentReport(Module1& module);
+// The run request for registered report `index`; throws as reportRequest does.
+ReportRequest chosenRequest(const Module1& module, std::size_t index);
 
 // ---- The period window
 

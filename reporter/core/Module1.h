@@ -36,11 +36,6 @@ struct Module1 {
 
     QString strDataLocation; // the data library, without a trailing separator; "" when unknown
 
-    // The current report: set by the report chooser or by the scheduler before a run.
-    QString strReportFormPath;
-    QString strReportFolder;
-    QString strReportFile;
-    std::int64_t intReportID = 0;
     // The workbook that the last run saved; "" when the last run saved nothing (see ReportRun).
     QString strSavedReport;
     // A report run is in progress: a second one is refused until it ends (see ReportRun).

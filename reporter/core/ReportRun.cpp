@@ -41,6 +41,12 @@ QString MakeTimeStamp(const platform::Clock& clock)
     return library::stampPrefix(clock.now());
 }
 
+ReportRequest reportRequest(const QString& dataLocation, const QString& file, std::int64_t id)
+{
+    const library::LibraryPaths paths(dataLocation);
+    return {paths.reportForm(file), paths.reportFolder(file), file, id};
+}
+
 ReportRun::ReportRun(Module1& module, const platform::Clock& clock, platform::Dialogs& messages)
     : m_module(module), m_clock(clock), m_messages(messages)
 {
@@ -57,36 +63,37 @@ ReportRun::~ReportRun()
     m_module.blnReportRunning = false;
 }
 
-void ReportRun::open()
+void ReportRun::open(ReportRequest request)
 {
-    if (m_module.strReportFormPath.isEmpty())
+    m_request = std::move(request);
+    if (m_request.strReportFormPath.isEmpty())
         throw RunFailure(QStringLiteral("No report is chosen."));
     try {
-        library::checkEntryName(m_module.strReportFile);
+        library::checkEntryName(m_request.strReportFile);
     } catch (const library::EntryNameError& error) {
         throw RunFailure(QString::fromUtf8(error.what()));
     }
     const library::LibraryPaths paths(m_module.strDataLocation);
 
     // The output folder may well exist already.
-    QDir().mkpath(m_module.strReportFolder);
+    QDir().mkpath(m_request.strReportFolder);
 
     try {
         m_report.emplace(library::toPath(paths.reportCatalogue()), platform::Database::Mode::ReadOnly);
         platform::Statement form = m_report->prepare("SELECT [ID] FROM [Form] WHERE [ID]=?");
-        form.bind(1, m_module.intReportID);
+        form.bind(1, m_request.intReportID);
         if (!form.step())
             throw RunFailure(QStringLiteral("The report %1 (ID %2) is not registered.")
-                                 .arg(m_module.strReportFile)
-                                 .arg(m_module.intReportID));
-        m_entries = loadDataEntries(*m_report, m_module.intReportID);
+                                 .arg(m_request.strReportFile)
+                                 .arg(m_request.intReportID));
+        m_entries = loadDataEntries(*m_report, m_request.intReportID);
     } catch (const platform::DbError& error) {
         throw RunFailure(QStringLiteral("The report catalogue %1 cannot be read: %2")
                              .arg(paths.reportCatalogue(), QString::fromUtf8(error.what())));
     }
 
     try {
-        m_workbook = platform::Workbook::open(library::toPath(m_module.strReportFormPath));
+        m_workbook = platform::Workbook::open(library::toPath(m_request.strReportFormPath));
     } catch (const platform::WorkbookError& error) {
         throw RunFailure(QString::fromUtf8(error.what()));
     }
@@ -117,13 +124,13 @@ void ReportRun::FillDataArea(const DataEntry& entry)
     } catch (const EntryFault& fault) {
         m_messages.alert(QStringLiteral("Data entry %1 (worksheet \"%2\") of %3 was not filled: %4")
                              .arg(entry.intDataNo)
-                             .arg(entry.strWorkSheet, m_module.strReportFile, fault.message()));
+                             .arg(entry.strWorkSheet, m_request.strReportFile, fault.message()));
     } catch (const std::runtime_error& error) {
         // A datafile that is missing or locked, a data form name that is no plain file name, a
         // cell outside the sheet: the entry is skipped, the run goes on.
         m_messages.alert(QStringLiteral("Data entry %1 (worksheet \"%2\") of %3 was not filled: %4")
                              .arg(entry.intDataNo)
-                             .arg(entry.strWorkSheet, m_module.strReportFile, QString::fromUtf8(error.what())));
+                             .arg(entry.strWorkSheet, m_request.strReportFile, QString::fromUtf8(error.what())));
     }
 }
 
@@ -131,18 +138,18 @@ QString ReportRun::save()
 {
     if (!m_workbook)
         throw RunFailure(QStringLiteral("The report form is not open."));
-    const QString& folder = m_module.strReportFolder;
+    const QString& folder = m_request.strReportFolder;
     const QDateTime now = m_clock.now();
     // What runs killed while saving here left; a run saving now holds its temporary locked.
     platform::removeAbandonedCopies(library::toPath(folder));
-    removeUnlockedLeftovers(folder, m_module.strReportFile);
+    removeUnlockedLeftovers(folder, m_request.strReportFile);
     QString path;
     try {
         // Written under a hidden name and named when whole, so a reader never finds a report that
         // will not open under a report's name.
-        platform::StagedFile file(library::toPath(folder), m_module.strReportFile.toStdString());
+        platform::StagedFile file(library::toPath(folder), m_request.strReportFile.toStdString());
         m_workbook->saveInto(file);
-        path = library::publishStamped(file, folder, m_module.strReportFile, now).path;
+        path = library::publishStamped(file, folder, m_request.strReportFile, now).path;
     } catch (const std::exception& error) {
         throw RunFailure(
             QStringLiteral("The report cannot be saved in %1: %2").arg(folder, QString::fromUtf8(error.what())));
@@ -151,19 +158,20 @@ QString ReportRun::save()
     return path;
 }
 
-QString reportSavedMessage(const Module1& module)
+QString reportSavedMessage(const QString& savedReport, const QString& reportFolder)
 {
     // The saved name holds the stamp that the save took, which moves on when a name is taken.
-    return QStringLiteral("Report : ") + QFileInfo(module.strSavedReport).fileName() +
-           QStringLiteral(" is created and saved in ") + module.strReportFolder;
+    return QStringLiteral("Report : ") + QFileInfo(savedReport).fileName() +
+           QStringLiteral(" is created and saved in ") + reportFolder;
 }
 
-RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, platform::Dialogs& messages)
+RunResult CreateScheduledReport(Module1& module, const ReportRequest& request, const platform::Clock& clock,
+                                platform::Dialogs& messages)
 {
     RunResult result;
     try {
         ReportRun run(module, clock, messages);
-        run.open();
+        run.open(request);
         run.fillEntries();
         result.savedReport = run.save();
         result.saved = true;
@@ -173,7 +181,7 @@ RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, p
         result.failure = QString::fromUtf8(error.what());
     }
     if (!result.saved)
-        messages.alert(QStringLiteral("The report %1 was not made: %2").arg(module.strReportFile, result.failure));
+        messages.alert(QStringLiteral("The report %1 was not made: %2").arg(request.strReportFile, result.failure));
     return result;
 }
 

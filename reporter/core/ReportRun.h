@@ -6,7 +6,7 @@
 // A scheduled run is CreateScheduledReport. A manual run drives the same object in steps, so that
 // its period window can change the entries' periods between open() and fillEntries():
 //     ReportRun run(module, clock, messages);   // throws RunFailure when another run is in progress
-//     run.open();                               // the entries and the report form
+//     run.open(request);                        // the entries and the report form
 //     ... change run.entries()[k].strDateQuery_Period ...
 //     run.fillEntries();
 //     const QString saved = run.save();         // also sets module.strSavedReport
@@ -33,6 +33,19 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// Which report a run makes: its form, the folder that its saves go to, its file name and its [Form]
+// ID. Each run holds its own, so that a manual and a scheduled run never change each other's.
+struct ReportRequest {
+    QString strReportFormPath;
+    QString strReportFolder;
+    QString strReportFile;
+    std::int64_t intReportID = 0;
+};
+
+// The request for the registered report `file` with `id` in the data library at `dataLocation`.
+// Throws when no library is known or the name would lead out of the library's folders.
+ReportRequest reportRequest(const QString& dataLocation, const QString& file, std::int64_t id);
+
 // What a run came to: the saved workbook's full path, or the cause of its failure.
 struct RunResult {
     bool saved = false;
@@ -52,10 +65,12 @@ public:
     ReportRun& operator=(const ReportRun&) = delete;
     ~ReportRun();
 
-    // Makes the output folder, reads the report's data entries and opens its report form. Throws
-    // RunFailure when the current report is not set, report.mdb cannot be read, the report ID has
-    // no [Form] row, or the report form cannot be opened as a workbook.
-    void open();
+    // Makes `request`'s output folder, reads the report's data entries and opens its report form.
+    // Throws RunFailure when no report is named, report.mdb cannot be read, the report ID has no
+    // [Form] row, or the report form cannot be opened as a workbook.
+    void open(ReportRequest request);
+    // The report that this run makes (empty until open()).
+    const ReportRequest& request() const { return m_request; }
 
     // The report's data entries in [DataNo] order; a manual run may change their periods.
     std::vector<DataEntry>& entries() { return m_entries; }
@@ -77,17 +92,19 @@ private:
     Module1& m_module;
     const platform::Clock& m_clock;
     platform::Dialogs& m_messages;
+    ReportRequest m_request;
     std::optional<platform::Database> m_report;
     std::unique_ptr<platform::Workbook> m_workbook;
     std::vector<DataEntry> m_entries;
 };
 
 // The closing message of a manual run: "Report : <saved file name> is created and saved in <folder>".
-QString reportSavedMessage(const Module1& module);
+QString reportSavedMessage(const QString& savedReport, const QString& reportFolder);
 
-// The unattended run that the scheduler calls after setting the current report: no window and no
-// modal box (its messages go to `messages`); afterwards strSavedReport names the saved workbook, or
-// is empty when the run failed.
-RunResult CreateScheduledReport(Module1& module, const platform::Clock& clock, platform::Dialogs& messages);
+// The unattended run of `request` that the scheduler calls: no window and no modal box (its messages
+// go to `messages`); afterwards strSavedReport names the saved workbook, or is empty when the run
+// failed.
+RunResult CreateScheduledReport(Module1& module, const ReportRequest& request, const platform::Clock& clock,
+                                platform::Dialogs& messages);
 
 } // namespace reporter

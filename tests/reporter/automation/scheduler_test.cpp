@@ -230,8 +230,8 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
         jobs.registeredFileName = [&module](std::int64_t id) -> std::optional<QString> {
             return module.schedules.at(static_cast<std::size_t>(id - 1)).strFileName;
         };
-        jobs.CreateScheduledReport = [&]() -> std::optional<QString> {
-            run(module.strReportFile);
+        jobs.CreateScheduledReport = [&](const ReportRequest& request) -> std::optional<QString> {
+            run(request.strReportFile);
             return std::nullopt;
         };
         jobs.MCompactNow_Click = [&] { run("compaction"); };
@@ -301,13 +301,14 @@ protected:
     SchedulerTest()
     {
         module.strDataLocation = "/srv/Tabularix_Data";
-        jobs.CreateScheduledReport = [this]() -> std::optional<QString> {
-            ran << "report " + module.strReportFile;
-            if (failingReports.contains(module.strReportFile))
+        jobs.CreateScheduledReport = [this](const ReportRequest& request) -> std::optional<QString> {
+            ran << "report " + request.strReportFile;
+            requests.push_back(request);
+            if (failingReports.contains(request.strReportFile))
                 throw std::runtime_error("the template is missing");
-            if (unsavedReports.contains(module.strReportFile))
+            if (unsavedReports.contains(request.strReportFile))
                 return std::nullopt;
-            return "/saved/" + module.strReportFile;
+            return "/saved/" + request.strReportFile;
         };
         jobs.MailReport = [this](const QString& mailFile, const QString& saved) {
             ran << "mail " + mailFile + " " + saved;
@@ -338,12 +339,13 @@ protected:
     ScheduledJobs jobs;
     Scheduler scheduler{module, clock, jobs};
     QStringList ran;
+    std::vector<ReportRequest> requests;
     QStringList notified;
     QStringList failingReports;
     QStringList unsavedReports;
 };
 
-TEST_F(SchedulerTest, EachReportIsFollowedByItsMailAndSetsTheCurrentReport)
+TEST_F(SchedulerTest, EachReportIsFollowedByItsMailAndNamesItsOwnReport)
 {
     module.schedules = {schedule("A.xlsx", "Everyday", "", "08:00", "M240101-080000"),
                         schedule("B.xlsx", "Everyday", "", "09:00"), schedule("C.xlsx", "Everyday", "", "08:00")};
@@ -351,10 +353,13 @@ TEST_F(SchedulerTest, EachReportIsFollowedByItsMailAndSetsTheCurrentReport)
     EXPECT_EQ(tickAt(at(4, 8, 0, 5), &paused),
               (QStringList{"report A.xlsx", "mail M240101-080000 /saved/A.xlsx", "report C.xlsx"}));
     EXPECT_TRUE(paused);
-    EXPECT_EQ(module.strReportFormPath, "/srv/Tabularix_Data/Report_Forms/C.xlsx");
-    EXPECT_EQ(module.strReportFolder, "/srv/Tabularix_Data/Reports/C.xlsx");
-    EXPECT_EQ(module.strReportFile, "C.xlsx");
-    EXPECT_EQ(module.intReportID, module.schedules[2].intID);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].strReportFile, "A.xlsx");
+    EXPECT_EQ(requests[0].intReportID, module.schedules[0].intID);
+    EXPECT_EQ(requests[1].strReportFormPath, "/srv/Tabularix_Data/Report_Forms/C.xlsx");
+    EXPECT_EQ(requests[1].strReportFolder, "/srv/Tabularix_Data/Reports/C.xlsx");
+    EXPECT_EQ(requests[1].strReportFile, "C.xlsx");
+    EXPECT_EQ(requests[1].intReportID, module.schedules[2].intID);
 }
 
 TEST_F(SchedulerTest, FiveHundredJobsOfOneMinuteRunInListOrder)

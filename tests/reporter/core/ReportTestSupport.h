@@ -139,10 +139,7 @@ public:
         form.bind(1, file.toStdString());
         form.run();
         const std::int64_t id = db.lastInsertId();
-        module.strReportFormPath = location + "/Report_Forms/" + file;
-        module.strReportFolder = location + "/Reports/" + file;
-        module.strReportFile = file;
-        module.intReportID = id;
+        request = {location + "/Report_Forms/" + file, location + "/Reports/" + file, file, id};
         return id;
     }
 
@@ -205,7 +202,7 @@ public:
         return result.saved ? saved() : nullptr;
     }
 
-    RunResult runScheduled() { return CreateScheduledReport(module, clock, messages); }
+    RunResult runScheduled() { return CreateScheduledReport(module, request, clock, messages); }
 
     // The saved report of the last run, opened again from its file.
     std::unique_ptr<platform::Workbook> saved()
@@ -226,6 +223,7 @@ public:
     QTemporaryDir m_dir;
     QString location;
     Module1 module;
+    ReportRequest request; // the report that registerReport registered last
     platform::FixedClock clock{QDateTime(QDate(2005, 6, 15), QTime(14, 3, 7))};
     RecordingMessages messages;
 };

@@ -440,7 +440,7 @@ TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking
     start();
     module.schedules = {
         schedule("A.xlsx", "Everyday", "", "08:30", world.registerReport(world.library(), "A.xlsx"), "")};
-    form->scheduledJobs().CreateScheduledReport = []() -> std::optional<QString> {
+    form->scheduledJobs().CreateScheduledReport = [](const ReportRequest&) -> std::optional<QString> {
         throw std::runtime_error("the template is missing");
     };
     auto* timer1 = child<QTimer>("Timer1");

@@ -73,19 +73,14 @@ TEST(ChosenReport, IsThePickedEntryOrTheFirstNameThatMatchesTheText)
         EXPECT_EQ(chosenReport(module, c.text, c.picked), c.expected) << c.name;
 }
 
-TEST(SetCurrentReport, NamesTheFormTheFolderTheFileAndTheId)
+TEST(ChosenRequest, NamesTheFormTheFolderTheFileAndTheId)
 {
-    Module1 module = withReports({{"Sales.xlsx", 4}, {"Sales.xlsx", 40000}});
-    setCurrentReport(module, 1);
-    EXPECT_EQ(module.strReportFormPath, "/srv/office/Tabularix_Data/Report_Forms/Sales.xlsx");
-    EXPECT_EQ(module.strReportFolder, "/srv/office/Tabularix_Data/Reports/Sales.xlsx");
-    EXPECT_EQ(module.strReportFile, "Sales.xlsx");
-    EXPECT_EQ(module.intReportID, 40000); // wider than the 16 bits of old
-    clearCurrentReport(module);
-    EXPECT_EQ(module.strReportFormPath, "");
-    EXPECT_EQ(module.strReportFolder, "");
-    EXPECT_EQ(module.strReportFile, "");
-    EXPECT_EQ(module.intReportID, 0);
+    const Module1 module = withReports({{"Sales.xlsx", 4}, {"Sales.xlsx", 40000}});
+    const ReportRequest request = chosenRequest(module, 1);
+    EXPECT_EQ(request.strReportFormPath, "/srv/office/Tabularix_Data/Report_Forms/Sales.xlsx");
+    EXPECT_EQ(request.strReportFolder, "/srv/office/Tabularix_Data/Reports/Sales.xlsx");
+    EXPECT_EQ(request.strReportFile, "Sales.xlsx");
+    EXPECT_EQ(request.intReportID, 40000); // wider than the 16 bits of old
 }
 
 // ---- The period window's rules
@@ -198,6 +193,9 @@ protected:
         ASSERT_NE(combo, nullptr);
     }
 
+    // What "Next >>" chose; an empty request when nothing was.
+    ReportRequest chosen() const { return chooser->chosen().value_or(ReportRequest{}); }
+
     Module1 module = withReports({{"Sales.xlsx", 4}, {"Costs.xlsx", 2}, {"Sales.xlsx", 9}});
     ScriptedDialogsForTest dialogs;
     std::unique_ptr<Form12> chooser;
@@ -236,8 +234,7 @@ TEST_F(ChooserWindow, NextWithAnEmptyOrUnknownNameAsksForAReportAndStaysOpen)
         EXPECT_EQ(dialogs.shown().back().text, "Please choose report file name.");
         EXPECT_EQ(dialogs.shown().back().icon, Icon::Exclamation);
         EXPECT_TRUE(chooser->isVisible());
-        EXPECT_EQ(module.strReportFormPath, "");
-        EXPECT_EQ(module.intReportID, 0);
+        EXPECT_FALSE(chooser->chosen());
     }
 }
 
@@ -248,10 +245,10 @@ TEST_F(ChooserWindow, NextWithAPickedDuplicateSetsThatReportsId)
     click(chooser.get(), "Command1");
     EXPECT_EQ(chooser->result(), QDialog::Accepted);
     EXPECT_FALSE(chooser->isVisible());
-    EXPECT_EQ(module.strReportFile, "Sales.xlsx");
-    EXPECT_EQ(module.intReportID, 9);
-    EXPECT_EQ(module.strReportFormPath, "/srv/office/Tabularix_Data/Report_Forms/Sales.xlsx");
-    EXPECT_EQ(module.strReportFolder, "/srv/office/Tabularix_Data/Reports/Sales.xlsx");
+    EXPECT_EQ(chosen().strReportFile, "Sales.xlsx");
+    EXPECT_EQ(chosen().intReportID, 9);
+    EXPECT_EQ(chosen().strReportFormPath, "/srv/office/Tabularix_Data/Report_Forms/Sales.xlsx");
+    EXPECT_EQ(chosen().strReportFolder, "/srv/office/Tabularix_Data/Reports/Sales.xlsx");
 }
 
 TEST_F(ChooserWindow, ANameTypedInAnotherCaseTakesTheListsSpelling)
@@ -260,8 +257,8 @@ TEST_F(ChooserWindow, ANameTypedInAnotherCaseTakesTheListsSpelling)
     combo->setEditText("COSTS.xlsx");
     click(chooser.get(), "Command1");
     EXPECT_EQ(chooser->result(), QDialog::Accepted);
-    EXPECT_EQ(module.strReportFile, "Costs.xlsx");
-    EXPECT_EQ(module.intReportID, 2);
+    EXPECT_EQ(chosen().strReportFile, "Costs.xlsx");
+    EXPECT_EQ(chosen().intReportID, 2);
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
@@ -273,7 +270,7 @@ TEST_F(ChooserWindow, EnterIsNextAndTheTitleIsWhole)
     combo->setEditText("Costs.xlsx");
     QTest::keyClick(combo, Qt::Key_Return);
     EXPECT_EQ(chooser->result(), QDialog::Accepted);
-    EXPECT_EQ(module.strReportFile, "Costs.xlsx");
+    EXPECT_EQ(chosen().strReportFile, "Costs.xlsx");
 }
 
 TEST_F(ChooserWindow, CancelEscapeAndClosingChooseNothing)
@@ -290,8 +287,7 @@ TEST_F(ChooserWindow, CancelEscapeAndClosingChooseNothing)
             chooser->close();
         EXPECT_EQ(chooser->result(), QDialog::Rejected);
         EXPECT_FALSE(chooser->isVisible());
-        EXPECT_EQ(module.strReportFormPath, "");
-        EXPECT_EQ(module.strReportFile, "");
+        EXPECT_FALSE(chooser->chosen());
     }
     EXPECT_TRUE(dialogs.shown().empty());
 }
@@ -764,7 +760,6 @@ TEST_F(ManualRun, CancellingTheChooserMakesNoReport)
         runEvents();
         EXPECT_EQ(chooser(), nullptr);
         EXPECT_EQ(periodWindow(), nullptr);
-        EXPECT_EQ(module.strReportFormPath, "");
         EXPECT_FALSE(module.blnReportRunning);
         EXPECT_FALSE(scheduledReportsWait());
     }
@@ -783,7 +778,7 @@ TEST_F(ManualRun, AScheduledReportDueDuringTheRunWaitsForItsEnd)
     due.intID = id;
     module.schedules = {due};
     QStringList scheduled;
-    form->scheduledJobs().CreateScheduledReport = [this, &scheduled]() -> std::optional<QString> {
+    form->scheduledJobs().CreateScheduledReport = [this, &scheduled](const ReportRequest&) -> std::optional<QString> {
         scheduled << (module.blnReportRunning ? "inside another run" : "alone");
         return std::nullopt;
     };

@@ -56,8 +56,9 @@ TEST_F(ReportRunTest, AReportWithoutEntriesSavesTheFormUnderItsStamp)
     EXPECT_TRUE(result.saved) << result.failure.toStdString();
     EXPECT_EQ(result.savedReport, expected);
     EXPECT_EQ(module.strSavedReport, expected);
-    EXPECT_EQ(reportSavedMessage(module), "Report : (2005-06-15_14-03-07)Sales Report.xlsx is created and saved in " +
-                                              location + "/Reports/Sales Report.xlsx");
+    EXPECT_EQ(reportSavedMessage(module.strSavedReport, request.strReportFolder),
+              "Report : (2005-06-15_14-03-07)Sales Report.xlsx is created and saved in " + location +
+                  "/Reports/Sales Report.xlsx");
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
     const auto workbook = saved();
     EXPECT_EQ(workbook->sheetNames(), (std::vector<std::string>{"Plain", "Table"}));
@@ -83,21 +84,21 @@ TEST_F(ReportRunTest, RunLevelFaultsSaveNothingAndClearTheSavedReport)
         const char* name;
         std::function<void(ReportRunTest&)> spoil;
     } cases[] = {
-        {"the report form is missing", [](ReportRunTest& t) { QFile::remove(t.module.strReportFormPath); }},
+        {"the report form is missing", [](ReportRunTest& t) { QFile::remove(t.request.strReportFormPath); }},
         {"the report form is no workbook",
          [](ReportRunTest& t) {
-             QFile file(t.module.strReportFormPath);
+             QFile file(t.request.strReportFormPath);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write("not a workbook");
          }},
-        {"the report is not registered", [](ReportRunTest& t) { t.module.intReportID += 100; }},
+        {"the report is not registered", [](ReportRunTest& t) { t.request.intReportID += 100; }},
         {"the report form is a named pipe",
          [](ReportRunTest& t) {
-             QFile::remove(t.module.strReportFormPath);
-             ASSERT_EQ(::mkfifo(QFile::encodeName(t.module.strReportFormPath).constData(), 0600), 0);
+             QFile::remove(t.request.strReportFormPath);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(t.request.strReportFormPath).constData(), 0600), 0);
          }},
         {"report.mdb is missing", [](ReportRunTest& t) { QFile::remove(t.location + "/report.mdb"); }},
-        {"no report is chosen", [](ReportRunTest& t) { t.module.strReportFormPath.clear(); }},
+        {"no report is chosen", [](ReportRunTest& t) { t.request.strReportFormPath.clear(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,9 +201,9 @@ TEST_F(ReportRunTest, EntryFaultsSkipOnlyTheirEntry)
 TEST_F(ReportRunTest, AnEntryOnAChartSheetIsSkippedAndTheRestOfTheReportSaved)
 {
     const std::int64_t id = registerReport();
-    QFile::remove(module.strReportFormPath);
+    QFile::remove(request.strReportFormPath);
     copyWritable(QStringLiteral(TABULARIX_SOURCE_DIR) + "/tests/reporter/core/fixtures/ChartSheetForm.xlsx",
-                 module.strReportFormPath);
+                 request.strReportFormPath);
     addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
     DataEntry onChart = plainEntry(1, "B2");
     onChart.strWorkSheet = "chart"; // matched without regard to case, as every sheet name
@@ -242,7 +243,7 @@ TEST_F(ReportRunTest, ADatafileThatAKilledImportLeftIsReadAtItsCommittedState)
 TEST_F(ReportRunTest, ASaveRemovesTheTemporariesOfKilledSavesButNotOfSavesUnderWay)
 {
     registerReport();
-    const QString folder = module.strReportFolder;
+    const QString folder = request.strReportFolder;
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString killed = folder + "/.Report.xlsx.0123456789abcdef.part";
     QFile(killed).open(QIODevice::WriteOnly);
@@ -294,6 +295,26 @@ TEST_F(ReportRunTest, AnEntryFilledLaterOverwritesSharedCells)
     EXPECT_EQ(value(*saved(), "Plain", "B2"), "2.5");
 }
 
+TEST_F(ReportRunTest, AScheduledRunRefusedDuringAManualOneLeavesTheManualRunsReportAlone)
+{
+    registerReport("Sales.xlsx");
+    const ReportRequest manual = request;
+    registerReport("Costs.xlsx");
+
+    ReportRun run(module, clock, messages);
+    run.open(manual);
+    const RunResult scheduled = runScheduled(); // Costs.xlsx, while Sales.xlsx runs
+    EXPECT_FALSE(scheduled.saved);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].startsWith("The report Costs.xlsx was not made: "))
+        << messages.shown[0].toStdString();
+    run.fillEntries();
+    const QString path = run.save();
+    EXPECT_EQ(QFileInfo(path).path(), location + "/Reports/Sales.xlsx");
+    EXPECT_TRUE(path.endsWith(")Sales.xlsx")) << path.toStdString();
+    EXPECT_FALSE(QDir(location + "/Reports/Costs.xlsx").exists());
+}
+
 TEST_F(ReportRunTest, ManualRunChangesPeriodsWithoutTouchingTheDefinition)
 {
     const std::int64_t id = registerReport();
@@ -306,7 +327,7 @@ TEST_F(ReportRunTest, ManualRunChangesPeriodsWithoutTouchingTheDefinition)
     addEntry(id, e);
 
     ReportRun run(module, clock, messages);
-    run.open();
+    run.open(request);
     ASSERT_EQ(run.entries().size(), 1u);
     run.entries()[0].strDateQuery_Period = "specific date=2005/05/01:2005/06/30";
     run.fillEntries();

@@ -24,7 +24,7 @@ TEST_F(ReportSaveKillTest, KillsDuringSavesLeaveOnlyWholeReportsAndTheNextRunCle
     const std::int64_t id = registerReport();
     addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
     addEntry(id, plainEntry(1, "B2"));
-    const QString folder = module.strReportFolder;
+    const QString folder = request.strReportFolder;
     ASSERT_TRUE(QDir().mkpath(folder));
 
     std::mt19937 random(std::random_device{}());
@@ -42,7 +42,7 @@ TEST_F(ReportSaveKillTest, KillsDuringSavesLeaveOnlyWholeReportsAndTheNextRunCle
             ::close(ready[0]);
             try {
                 ReportRun run(module, clock, messages);
-                run.open();
+                run.open(request);
                 run.fillEntries();
                 const char go = 1;
                 if (::write(ready[1], &go, 1) == 1) {
