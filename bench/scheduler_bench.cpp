@@ -38,10 +38,10 @@ int main(int argc, char** argv)
         entry.intID = k + 1;
         module.schedules.push_back(entry);
     }
-    module.strCpctFreq = module.strBackupFreq = "Every month";
-    module.strCpctDate = module.strBackupDate = "31";
-    module.strCpctTime = "03:01";
-    module.strBackupTime = "03:03";
+    module.settings.strCpctFreq = module.settings.strBackupFreq = "Every month";
+    module.settings.strCpctDate = module.settings.strBackupDate = "31";
+    module.settings.strCpctTime = "03:01";
+    module.settings.strBackupTime = "03:03";
     bool held = false;
     reporter::ScheduledJobs jobs;
     jobs.manualRunInProgress = [&held] { return held; };

@@ -297,11 +297,11 @@ void Form1::Form_Load()
     runStep("the older settings files", [this] { MigrateOldSettings(m_services.folders.settings(), m_ini, m_module); });
     m_module.blnInTray = false;
     // Step 5, the dial-up instance: made by main() with the services and held for the program's life.
-    runStep("the compaction and backup settings", [this] { readScheduledMaintenance(m_ini, m_module); });
-    runStep("the mail server settings", [this] { readMailServer(m_ini, m_module); });
+    runStep("the compaction and backup settings", [this] { readScheduledMaintenance(m_ini, m_module.settings); });
+    runStep("the mail server settings", [this] { readMailServer(m_ini, m_module.settings); });
     runStep("the schedule list", [this] { m_module.schedules = ScheduleList(m_services.folders.settings()).read(); });
     FillMainGrid();
-    runStep("the dial-up settings", [this] { readDialUp(m_ini, m_module); });
+    runStep("the dial-up settings", [this] { readDialUp(m_ini, m_module.settings); });
 
     const library::DataLocationFile locationFile(m_services.folders.settings());
     if (!locationFile.exists()) {
@@ -567,7 +567,7 @@ void Form1::MEmailAccount_Click()
 void Form1::showForm4(bool modal)
 {
     showSingle(m_form4, [this, modal] {
-        auto* form = new Form4(m_module, m_ini, m_services.dialogs, *m_services.objRasDial, this);
+        auto* form = new Form4(m_module.settings, m_ini, m_services.dialogs, *m_services.objRasDial, this);
         if (modal)
             form->setWindowModality(Qt::ApplicationModal);
         return form;
@@ -581,7 +581,7 @@ void Form1::MCompactNow_Click()
 
 void Form1::MCompactSchedule_Click()
 {
-    showSingle(m_form3, [this] { return new Form3(m_module, m_ini, m_services.dialogs, this); });
+    showSingle(m_form3, [this] { return new Form3(m_module.settings, m_ini, m_services.dialogs, this); });
 }
 
 void Form1::MBackupNow_Click()
@@ -591,7 +591,7 @@ void Form1::MBackupNow_Click()
 
 void Form1::MBackupSchedule_Click()
 {
-    showSingle(m_form14, [this] { return new Form14(m_module, m_ini, m_services.dialogs, this); });
+    showSingle(m_form14, [this] { return new Form14(m_module.settings, m_ini, m_services.dialogs, this); });
 }
 
 void Form1::MEnd_Click()

@@ -11,8 +11,8 @@ namespace {
 const QString section = QStringLiteral("backup");
 }
 
-Form14::Form14(Module1& module1, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_module1(module1), m_settings(settings), m_dialogs(dialogs),
+Form14::Form14(Settings& values, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_values(values), m_settings(settings), m_dialogs(dialogs),
       Label5(new QLabel(QStringLiteral("Save to"), this)), Text1(new QLineEdit(this)),
       Command2(new QPushButton(QStringLiteral("Browse"), this)), Command1(new QPushButton(QStringLiteral("OK"), this)),
       Command3(new QPushButton(QStringLiteral("Delete"), this))
@@ -47,9 +47,8 @@ QString Form14::ChooseFolder()
 
 void Form14::Form_Load()
 {
-    m_controls.load(
-        {m_module1.strBackupFreq, m_module1.strBackupTime, m_module1.strBackupDay, m_module1.strBackupDate});
-    Text1->setText(m_module1.strBackupLocation);
+    m_controls.load({m_values.strBackupFreq, m_values.strBackupTime, m_values.strBackupDay, m_values.strBackupDate});
+    Text1->setText(m_values.strBackupLocation);
 }
 
 void Form14::Combo1_Click()
@@ -69,14 +68,14 @@ void Form14::Command1_Click()
         m_dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
         return;
     }
-    m_module1.strBackupFreq = texts.Freq;
-    m_module1.strBackupTime = texts.Time;
-    m_module1.strBackupDay = texts.Day;
-    m_module1.strBackupDate = texts.Date;
-    m_module1.strBackupLocation = Text1->text();
+    m_values.strBackupFreq = texts.Freq;
+    m_values.strBackupTime = texts.Time;
+    m_values.strBackupDay = texts.Day;
+    m_values.strBackupDate = texts.Date;
+    m_values.strBackupLocation = Text1->text();
     for (const auto& [key, value] : scheduleWrites(texts))
         m_settings.WriteIni(section, key, value);
-    m_settings.WriteIni(section, QStringLiteral("Location"), m_module1.strBackupLocation);
+    m_settings.WriteIni(section, QStringLiteral("Location"), m_values.strBackupLocation);
     close();
 }
 
@@ -88,7 +87,7 @@ void Form14::Command2_Click()
 void Form14::Command3_Click()
 {
     m_controls.clear();
-    m_module1.strBackupFreq.clear();
+    m_values.strBackupFreq.clear();
     m_settings.WriteIni(section, QStringLiteral("Freq"), {});
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // "Tabularix - Schedule Backup": the backup schedule and the folder that receives the scheduled
-// backups, kept in [backup] and Module1.
+// backups, kept in [backup] and the held settings.
 #include "platform/ui/Dialogs.h"
 #include "reporter/automation/ScheduleControls.h"
 #include "reporter/core/MaintenanceSchedule.h"
@@ -17,7 +17,7 @@ class Form14 : public QWidget {
     Q_OBJECT
 public:
     // A window of its own, deleted when closed; show() it (it is not modal).
-    Form14(Module1& module1, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    Form14(Settings& values, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
     QString ChooseFolder(); // the folder chooser, "" when cancelled
 
@@ -28,7 +28,7 @@ private:
     void Command2_Click(); // Browse
     void Command3_Click(); // Delete
 
-    Module1& m_module1;
+    Settings& m_values; // what the window edits, besides TYRP.ini
     const iniEdit& m_settings;
     platform::Dialogs& m_dialogs;
     ScheduleControls m_controls; // Label1..4, Combo1..4

@@ -10,8 +10,8 @@ namespace {
 const QString section = QStringLiteral("cpct");
 }
 
-Form3::Form3(Module1& module1, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_module1(module1), m_settings(settings), m_dialogs(dialogs),
+Form3::Form3(Settings& values, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_values(values), m_settings(settings), m_dialogs(dialogs),
       Command1(new QPushButton(QStringLiteral("OK"), this)), Command2(new QPushButton(QStringLiteral("Delete"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -32,7 +32,7 @@ Form3::Form3(Module1& module1, const iniEdit& settings, platform::Dialogs& dialo
 
 void Form3::Form_Load()
 {
-    m_controls.load({m_module1.strCpctFreq, m_module1.strCpctTime, m_module1.strCpctDay, m_module1.strCpctDate});
+    m_controls.load({m_values.strCpctFreq, m_values.strCpctTime, m_values.strCpctDay, m_values.strCpctDate});
 }
 
 void Form3::Combo1_Click()
@@ -47,10 +47,10 @@ void Form3::Command1_Click()
         m_dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
         return;
     }
-    m_module1.strCpctFreq = texts.Freq;
-    m_module1.strCpctTime = texts.Time;
-    m_module1.strCpctDay = texts.Day;
-    m_module1.strCpctDate = texts.Date;
+    m_values.strCpctFreq = texts.Freq;
+    m_values.strCpctTime = texts.Time;
+    m_values.strCpctDay = texts.Day;
+    m_values.strCpctDate = texts.Date;
     for (const auto& [key, value] : scheduleWrites(texts))
         m_settings.WriteIni(section, key, value);
     close();
@@ -59,7 +59,7 @@ void Form3::Command1_Click()
 void Form3::Command2_Click()
 {
     m_controls.clear();
-    m_module1.strCpctFreq.clear();
+    m_values.strCpctFreq.clear();
     m_settings.WriteIni(section, QStringLiteral("Freq"), {});
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// "Tabularix - Schedule compacting database": the compaction schedule, kept in [cpct] and Module1.
+// "Tabularix - Schedule compacting database": the compaction schedule, kept in [cpct] and the held settings.
 #include "platform/ui/Dialogs.h"
 #include "reporter/automation/ScheduleControls.h"
 #include "reporter/core/MaintenanceSchedule.h"
@@ -15,7 +15,7 @@ class Form3 : public QWidget {
     Q_OBJECT
 public:
     // A window of its own, deleted when closed; show() it (it is not modal).
-    Form3(Module1& module1, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    Form3(Settings& values, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
 private:
     void Form_Load();
@@ -23,7 +23,7 @@ private:
     void Command1_Click(); // OK
     void Command2_Click(); // Delete
 
-    Module1& m_module1;
+    Settings& m_values; // what the window edits, besides TYRP.ini
     const iniEdit& m_settings;
     platform::Dialogs& m_dialogs;
     ScheduleControls m_controls; // Label1..4, Combo1..4

@@ -13,9 +13,9 @@
 
 namespace reporter {
 
-Form4::Form4(Module1& module, const iniEdit& settings, platform::Dialogs& dialogs, platform::Dialup& dialup,
+Form4::Form4(Settings& values, const iniEdit& settings, platform::Dialogs& dialogs, platform::Dialup& dialup,
              QWidget* parent)
-    : QDialog(parent), showForm9([](Form9& form) { form.exec(); }), m_module(module), m_settings(settings),
+    : QDialog(parent), showForm9([](Form9& form) { form.exec(); }), m_values(values), m_settings(settings),
       m_dialogs(dialogs), m_dialup(dialup)
 {
     setObjectName("Form4");
@@ -73,10 +73,10 @@ Form4::Form4(Module1& module, const iniEdit& settings, platform::Dialogs& dialog
 
 void Form4::Form_Load()
 {
-    Text1->setText(m_module.strSmtpServer);
-    Text2->setText(m_module.strSmtpDomain);
-    Text3->setText(m_module.strSmtpFrom);
-    Check1->setChecked(m_module.blnUseRas);
+    Text1->setText(m_values.strSmtpServer);
+    Text2->setText(m_values.strSmtpDomain);
+    Text3->setText(m_values.strSmtpFrom);
+    Check1->setChecked(m_values.blnUseRas);
 }
 
 // Checking the box (by mouse or keyboard) asks for the dial-up values; clearing it opens nothing.
@@ -93,27 +93,27 @@ void Form4::Command2_Click()
 
 void Form4::openForm9()
 {
-    Form9 form(m_module, m_settings, m_dialogs, m_dialup, this);
+    Form9 form(m_values, m_settings, m_dialogs, m_dialup, this);
     showForm9(form);
     // Form9's OK switched the dial-up on, and the box says so. After its Cancel a checked box would
     // promise a dial-up that is not stored, so it is cleared; a box the user cleared stays clear, and
     // OK then switches the dial-up off as asked.
-    if (form.result() == QDialog::Accepted || !m_module.blnUseRas)
-        Check1->setChecked(m_module.blnUseRas);
+    if (form.result() == QDialog::Accepted || !m_values.blnUseRas)
+        Check1->setChecked(m_values.blnUseRas);
 }
 
 void Form4::Command1_Click()
 {
-    m_module.strSmtpServer = Text1->text();
-    m_module.strSmtpDomain = Text2->text();
-    m_module.strSmtpFrom = Text3->text();
-    bool written = m_settings.WriteIni("smtp", "SMTPServer", m_module.strSmtpServer) &&
-                   m_settings.WriteIni("smtp", "Domain", m_module.strSmtpDomain) &&
-                   m_settings.WriteIni("smtp", "From", m_module.strSmtpFrom);
+    m_values.strSmtpServer = Text1->text();
+    m_values.strSmtpDomain = Text2->text();
+    m_values.strSmtpFrom = Text3->text();
+    bool written = m_settings.WriteIni("smtp", "SMTPServer", m_values.strSmtpServer) &&
+                   m_settings.WriteIni("smtp", "Domain", m_values.strSmtpDomain) &&
+                   m_settings.WriteIni("smtp", "From", m_values.strSmtpFrom);
     if (!Check1->isChecked()) {
         written = written && m_settings.WriteIni("ras", "RAS", "") && m_settings.WriteIni("ras", "RASEntry", "") &&
                   m_settings.WriteIni("ras", "RASUserName", "") && m_settings.WriteIni("ras", "RASPassWord", "");
-        m_module.blnUseRas = false;
+        m_values.blnUseRas = false;
     }
     if (!written) {
         m_dialogs.message("The settings file " + m_settings.path() +

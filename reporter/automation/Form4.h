@@ -24,7 +24,7 @@ class Form9;
 class Form4 : public QDialog {
     Q_OBJECT
 public:
-    Form4(Module1& module, const iniEdit& settings, platform::Dialogs& dialogs, platform::Dialup& dialup,
+    Form4(Settings& values, const iniEdit& settings, platform::Dialogs& dialogs, platform::Dialup& dialup,
           QWidget* parent = nullptr);
 
     // Shows Form9 modally; tests drive the window themselves instead of running its modal loop.
@@ -37,7 +37,7 @@ private:
     void Command1_Click();
     void openForm9();
 
-    Module1& m_module;
+    Settings& m_values; // what the window edits, besides TYRP.ini
     const iniEdit& m_settings;
     platform::Dialogs& m_dialogs;
     platform::Dialup& m_dialup;

@@ -58,8 +58,8 @@ void Form5::Form_Load()
 {
     m_module.intSchSelected = 1;
     FillGrid();
-    readMailServer(m_ini, m_module);
-    if (!m_module.strSmtpServer.isEmpty())
+    readMailServer(m_ini, m_module.settings);
+    if (!m_module.settings.strSmtpServer.isEmpty())
         return;
     const platform::Answer answer = m_services.dialogs.message(
         "If you want to deliver report by email, please setup Mail Server setting before sehcdule reporting. Do you "

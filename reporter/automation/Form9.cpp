@@ -13,9 +13,9 @@
 
 namespace reporter {
 
-Form9::Form9(Module1& module, const iniEdit& settings, platform::Dialogs& dialogs, platform::Dialup& dialup,
+Form9::Form9(Settings& values, const iniEdit& settings, platform::Dialogs& dialogs, platform::Dialup& dialup,
              QWidget* parent)
-    : QDialog(parent), m_module(module), m_settings(settings), m_dialogs(dialogs), m_dialup(dialup)
+    : QDialog(parent), m_values(values), m_settings(settings), m_dialogs(dialogs), m_dialup(dialup)
 {
     setObjectName("Form9");
     setWindowTitle("Tabularix - Dialup connection");
@@ -79,9 +79,9 @@ void Form9::Form_Load()
         return;
     }
     Combo1->addItems(entries);
-    Combo1->setCurrentText(m_module.strRasEntry);
-    Text1->setText(m_module.strRasUserName);
-    Text2->setText(m_module.strRasPassWord);
+    Combo1->setCurrentText(m_values.strRasEntry);
+    Text1->setText(m_values.strRasUserName);
+    Text2->setText(m_values.strRasPassWord);
 }
 
 void Form9::refuse(const QString& text)
@@ -100,14 +100,14 @@ void Form9::Command1_Click()
     if (!PWDEncrypt::CanEncode(Text2->text()))
         return refuse("The password can hold only characters of Western European alphabets (Latin-1).");
 
-    m_module.blnUseRas = true;
-    m_module.strRasEntry = Combo1->currentText();
-    m_module.strRasUserName = Text1->text();
-    m_module.strRasPassWord = Text2->text();
+    m_values.blnUseRas = true;
+    m_values.strRasEntry = Combo1->currentText();
+    m_values.strRasUserName = Text1->text();
+    m_values.strRasPassWord = Text2->text();
     const bool written = m_settings.WriteIni("ras", "RAS", "True") &&
-                         m_settings.WriteIni("ras", "RASEntry", m_module.strRasEntry) &&
-                         m_settings.WriteIni("ras", "RASUserName", m_module.strRasUserName) &&
-                         m_settings.WriteIni("ras", "RASPassWord", PWDEncrypt::EncodePassword(m_module.strRasPassWord));
+                         m_settings.WriteIni("ras", "RASEntry", m_values.strRasEntry) &&
+                         m_settings.WriteIni("ras", "RASUserName", m_values.strRasUserName) &&
+                         m_settings.WriteIni("ras", "RASPassWord", PWDEncrypt::EncodePassword(m_values.strRasPassWord));
     if (!written)
         refuse("The settings file " + m_settings.path() +
                " cannot be written; the dial-up setting holds until the "

@@ -19,7 +19,7 @@ namespace reporter {
 class Form9 : public QDialog {
     Q_OBJECT
 public:
-    Form9(Module1& module, const iniEdit& settings, platform::Dialogs& dialogs, platform::Dialup& dialup,
+    Form9(Settings& values, const iniEdit& settings, platform::Dialogs& dialogs, platform::Dialup& dialup,
           QWidget* parent = nullptr);
 
 private:
@@ -28,7 +28,7 @@ private:
     void Command2_Click();
     void refuse(const QString& text);
 
-    Module1& m_module;
+    Settings& m_values; // what the window edits, besides TYRP.ini
     const iniEdit& m_settings;
     platform::Dialogs& m_dialogs;
     platform::Dialup& m_dialup;

@@ -150,7 +150,7 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
     strDialStatus.clear();
 
     // "No" marks a mail set-up that the user declined; it never names a server.
-    if (module.strSmtpServer.trimmed().isEmpty() || module.strSmtpServer == QLatin1String("No")) {
+    if (module.settings.strSmtpServer.trimmed().isEmpty() || module.settings.strSmtpServer == QLatin1String("No")) {
         report(QStringLiteral("No mail server is set: the report %1 was not mailed. Set the server by Option - "
                               "Email account.")
                    .arg(QFileInfo(savedReport).fileName()));
@@ -172,7 +172,7 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
 
     // The line is hung up by whether this delivery dialled: the setting can change while the zip or
     // the send waits, and a line left up costs money.
-    const bool dialled = module.blnUseRas;
+    const bool dialled = module.settings.blnUseRas;
     if (dialled) {
         intDialCount = 0;
         while (strDialStatus != u"Connected" && intDialCount < maxDialAttempts) {
@@ -221,10 +221,10 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
 void MailDelivery::DialUp()
 {
     const Module1& module = m_parts.module;
-    m_parts.status.showDialling(module.strRasEntry, module.strRasUserName);
+    m_parts.status.showDialling(module.settings.strRasEntry, module.settings.strRasUserName);
     m_parts.status.setStatus(QStringLiteral("Dialing"));
-    const int result = m_parts.dialup.Connect(module.strRasEntry, module.strRasUserName, module.strRasPassWord,
-                                              platform::Dialup::Synchronous);
+    const int result = m_parts.dialup.Connect(module.settings.strRasEntry, module.settings.strRasUserName,
+                                              module.settings.strRasPassWord, platform::Dialup::Synchronous);
     if (result == platform::ras::Refused) {
         m_parts.status.setStatus(QStringLiteral("ERROR"));
         strDialStatus = QStringLiteral("ERROR");
@@ -259,8 +259,8 @@ bool MailDelivery::SendReportMail()
         recipients += QStringLiteral("\tcc\t") + QString(strMailCC).replace(u',', u'\t');
 
     const QString result = platform::runBesideEventLoop(
-        [server = module.strSmtpServer, recipients, from = module.strSmtpFrom, title = strMailTitle, body = strMailBody,
-         attachment = strMailAttach, transport = transport] {
+        [server = module.settings.strSmtpServer, recipients, from = module.settings.strSmtpFrom, title = strMailTitle,
+         body = strMailBody, attachment = strMailAttach, transport = transport] {
             return platform::SendMail(server, recipients, from, title, body, attachment, transport);
         });
     if (!result.isEmpty())

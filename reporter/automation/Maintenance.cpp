@@ -185,7 +185,7 @@ void Maintenance::MBackupNow_Click()
 
 void Maintenance::RunScheduledBackup()
 {
-    const QString destination = m_module1.strBackupLocation;
+    const QString destination = m_module1.settings.strBackupLocation;
     if (destination.isEmpty())
         return;
     enable(m_menu.MBackupNow, false);

@@ -49,7 +49,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 
 bool mailServerSetUp(const Module1& module)
 {
-    return !module.strSmtpServer.isEmpty() && module.strSmtpServer != QLatin1String("No");
+    return !module.settings.strSmtpServer.isEmpty() && module.settings.strSmtpServer != QLatin1String("No");
 }
 
 ScheduleDialog::ScheduleDialog(Module1& module, Services& services, ScheduleWindowHooks hooks, QWidget* parent)

@@ -82,7 +82,7 @@ void Scheduler::collectJobTimes()
         if (const std::optional<int> minute = minuteOfDay(entry.strTime); entry.blnValid && minute)
             m_jobTimes.push_back(*minute);
     }
-    for (const QString* time : {&m_module.strCpctTime, &m_module.strBackupTime}) {
+    for (const QString* time : {&m_module.settings.strCpctTime, &m_module.settings.strBackupTime}) {
         if (const std::optional<int> minute = minuteOfDay(*time))
             m_jobTimes.push_back(*minute);
     }
@@ -169,11 +169,12 @@ bool Scheduler::jobDue(std::size_t position, const QString& time, const QDate& d
     }
     // The compaction and the backup take their monthly day from Date, their weekday from Day.
     const bool compaction = position == reports;
-    const QString& freq = compaction ? m_module.strCpctFreq : m_module.strBackupFreq;
+    const QString& freq = compaction ? m_module.settings.strCpctFreq : m_module.settings.strBackupFreq;
     const QString& day = freq == QLatin1String("Every month")
-                             ? (compaction ? m_module.strCpctDate : m_module.strBackupDate)
-                             : (compaction ? m_module.strCpctDay : m_module.strBackupDay);
-    return (compaction ? m_module.strCpctTime : m_module.strBackupTime) == time && dayRuleHolds(freq, day, date);
+                             ? (compaction ? m_module.settings.strCpctDate : m_module.settings.strBackupDate)
+                             : (compaction ? m_module.settings.strCpctDay : m_module.settings.strBackupDay);
+    return (compaction ? m_module.settings.strCpctTime : m_module.settings.strBackupTime) == time &&
+           dayRuleHolds(freq, day, date);
 }
 
 bool Scheduler::runJobsOf(Minute minute, std::size_t& next, bool& ran)

@@ -30,6 +30,20 @@ struct RegisteredReport {
     std::int64_t intID = 0;
 };
 
+// The values of the settings file TYRP.ini (SettingsValues.h reads and writes them): what the
+// compaction, backup, mail server and dial-up windows edit and the scheduled jobs read.
+struct Settings {
+    // [cpct]
+    QString strCpctFreq, strCpctTime, strCpctDay, strCpctDate;
+    // [backup]
+    QString strBackupFreq, strBackupTime, strBackupDay, strBackupDate, strBackupLocation;
+    // [smtp]
+    QString strSmtpServer, strSmtpDomain, strSmtpFrom;
+    // [ras]; the password is held decoded, never shown or logged
+    QString strRasEntry, strRasUserName, strRasPassWord;
+    bool blnUseRas = false;
+};
+
 struct Module1 {
     // The schedule list holds at most this many records; its writers refuse to add more.
     static constexpr int maxSchedules = 500;
@@ -49,15 +63,7 @@ struct Module1 {
     // The schedule grids always show nine empty rows below the last schedule.
     int intSchGridRows() const { return intSchCount() + 10; }
 
-    // [cpct]
-    QString strCpctFreq, strCpctTime, strCpctDay, strCpctDate;
-    // [backup]
-    QString strBackupFreq, strBackupTime, strBackupDay, strBackupDate, strBackupLocation;
-    // [smtp]
-    QString strSmtpServer, strSmtpDomain, strSmtpFrom;
-    // [ras]; the password is held decoded, never shown or logged
-    QString strRasEntry, strRasUserName, strRasPassWord;
-    bool blnUseRas = false;
+    Settings settings; // TYRP.ini
 
     bool blnInTray = false; // the main window is hidden behind its notification-area icon
 

@@ -16,7 +16,7 @@ namespace {
 struct Key {
     const char* section;
     const char* key;
-    QString Module1::*variable; // nullptr: the value goes to the file only
+    QString Settings::*variable; // nullptr: the value goes to the file only
 };
 
 struct OldFile {
@@ -28,19 +28,19 @@ const std::array<OldFile, 4>& oldFiles()
 {
     static const std::array<OldFile, 4> files{{
         {"cpct.ini",
-         {{"cpct", "Freq", &Module1::strCpctFreq},
-          {"cpct", "Time", &Module1::strCpctTime},
-          {"cpct", "Day", &Module1::strCpctDay},
-          {"cpct", "Date", &Module1::strCpctDate}}},
+         {{"cpct", "Freq", &Settings::strCpctFreq},
+          {"cpct", "Time", &Settings::strCpctTime},
+          {"cpct", "Day", &Settings::strCpctDay},
+          {"cpct", "Date", &Settings::strCpctDate}}},
         {"smtp.ini",
-         {{"smtp", "SMTPServer", &Module1::strSmtpServer},
-          {"smtp", "Domain", &Module1::strSmtpDomain},
-          {"smtp", "From", &Module1::strSmtpFrom}}},
+         {{"smtp", "SMTPServer", &Settings::strSmtpServer},
+          {"smtp", "Domain", &Settings::strSmtpDomain},
+          {"smtp", "From", &Settings::strSmtpFrom}}},
         {"RAS.ini",
          {{"ras", "RAS", nullptr},
-          {"ras", "RASEntry", &Module1::strRasEntry},
-          {"ras", "RASUserName", &Module1::strRasUserName},
-          {"ras", "RASPassWord", &Module1::strRasPassWord}}},
+          {"ras", "RASEntry", &Settings::strRasEntry},
+          {"ras", "RASUserName", &Settings::strRasUserName},
+          {"ras", "RASPassWord", &Settings::strRasPassWord}}},
         {"hide.ini", {{"hide", "HideRet", nullptr}}},
     }};
     return files;
@@ -71,7 +71,7 @@ void MigrateOldSettings(const QString& settingsFolder, const iniEdit& ini, Modul
             const bool present = !items.atEnd();
             const QString value = present ? items.next() : QString();
             if (present && key.variable != nullptr)
-                module.*key.variable = value;
+                module.settings.*key.variable = value;
             written = ini.WriteIni(QLatin1String(key.section), QLatin1String(key.key), value) && written;
         }
         if (written)

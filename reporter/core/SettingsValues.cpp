@@ -4,35 +4,35 @@
 
 namespace reporter {
 
-void readScheduledMaintenance(const iniEdit& ini, Module1& module)
+void readScheduledMaintenance(const iniEdit& ini, Settings& values)
 {
-    module.strCpctFreq = ini.ReadIni("cpct", "Freq");
-    module.strCpctTime = ini.ReadIni("cpct", "Time");
-    module.strCpctDay = ini.ReadIni("cpct", "Day");
-    module.strCpctDate = ini.ReadIni("cpct", "Date");
-    module.strBackupFreq = ini.ReadIni("backup", "Freq");
-    module.strBackupTime = ini.ReadIni("backup", "Time");
-    module.strBackupDay = ini.ReadIni("backup", "Day");
-    module.strBackupDate = ini.ReadIni("backup", "Date");
-    module.strBackupLocation = ini.ReadIni("backup", "Location");
+    values.strCpctFreq = ini.ReadIni("cpct", "Freq");
+    values.strCpctTime = ini.ReadIni("cpct", "Time");
+    values.strCpctDay = ini.ReadIni("cpct", "Day");
+    values.strCpctDate = ini.ReadIni("cpct", "Date");
+    values.strBackupFreq = ini.ReadIni("backup", "Freq");
+    values.strBackupTime = ini.ReadIni("backup", "Time");
+    values.strBackupDay = ini.ReadIni("backup", "Day");
+    values.strBackupDate = ini.ReadIni("backup", "Date");
+    values.strBackupLocation = ini.ReadIni("backup", "Location");
 }
 
-void readMailServer(const iniEdit& ini, Module1& module)
+void readMailServer(const iniEdit& ini, Settings& values)
 {
-    module.strSmtpServer = ini.ReadIni("smtp", "SMTPServer");
-    module.strSmtpDomain = ini.ReadIni("smtp", "Domain");
-    module.strSmtpFrom = ini.ReadIni("smtp", "From");
+    values.strSmtpServer = ini.ReadIni("smtp", "SMTPServer");
+    values.strSmtpDomain = ini.ReadIni("smtp", "Domain");
+    values.strSmtpFrom = ini.ReadIni("smtp", "From");
 }
 
-void readDialUp(const iniEdit& ini, Module1& module)
+void readDialUp(const iniEdit& ini, Settings& values)
 {
     const QString ras = ini.ReadIni("ras", "RAS");
-    module.strRasEntry = ini.ReadIni("ras", "RASEntry");
-    module.strRasUserName = ini.ReadIni("ras", "RASUserName");
+    values.strRasEntry = ini.ReadIni("ras", "RASEntry");
+    values.strRasUserName = ini.ReadIni("ras", "RASUserName");
     // A stored value that is not of the encoded form gives no password: the stored digits are never
     // taken for the password itself.
-    module.strRasPassWord = PWDEncrypt::DecodePassword(ini.ReadIni("ras", "RASPassWord"));
-    module.blnUseRas = ras == QLatin1String("True");
+    values.strRasPassWord = PWDEncrypt::DecodePassword(ini.ReadIni("ras", "RASPassWord"));
+    values.blnUseRas = ras == QLatin1String("True");
 }
 
 bool startsHidden(const QString& strHideRet)

@@ -76,11 +76,11 @@ class MailDeliveryTest : public ::testing::Test {
 protected:
     MailDeliveryTest()
     {
-        m_module.strSmtpServer = m_server.address();
-        m_module.strSmtpFrom = "reports@example.org";
-        m_module.strRasEntry = "Office line";
-        m_module.strRasUserName = "user1";
-        m_module.strRasPassWord = "s3cret";
+        m_module.settings.strSmtpServer = m_server.address();
+        m_module.settings.strSmtpFrom = "reports@example.org";
+        m_module.settings.strRasEntry = "Office line";
+        m_module.settings.strRasUserName = "user1";
+        m_module.settings.strRasPassWord = "s3cret";
         m_report = m_folder.filePath("Reports/Sales.xlsx/" + reportName);
         writeFile(m_report, reportBytes);
     }
@@ -276,7 +276,7 @@ TEST_F(MailDeliveryTest, ZipCompSendsTheZipTheArchiverMadeAndRemovesItAfterwards
 TEST_F(MailDeliveryTest, AFailedSendIsReportedAndTheZipIsStillRemoved)
 {
     LoopbackSmtpServer refusing({.refuse = "rcpt", .certificate = {}, .key = {}});
-    m_module.strSmtpServer = refusing.address();
+    m_module.settings.strSmtpServer = refusing.address();
     writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
     MailDelivery mail = delivery(m_noDialling);
 
@@ -294,7 +294,7 @@ TEST_F(MailDeliveryTest, AFailedSendIsReportedAndTheZipIsStillRemoved)
 TEST_F(MailDeliveryTest, AZipThatFailsIsReportedAndNothingIsSent)
 {
     writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
-    m_module.blnUseRas = true;
+    m_module.settings.blnUseRas = true;
     MailDelivery mail({m_module, m_folder.filePath("settings"), m_noDialling, m_status, m_notices,
                        [](const QString&) -> QString { throw std::runtime_error("disk full"); }, m_clock});
     mail.pause = [](int) {};
@@ -344,10 +344,10 @@ TEST_F(MailDeliveryTest, WhatCannotBeMailedIsReportedBeforeAnythingIsDialledOrSe
         {"a name that leaves the folder", good, "../M1", "T\r\na@example.org\r\n\r\n\r\n", "../M1"},
         {"no report to attach", good, "M1", "T\r\na@example.org\r\n\r\n\r\n", "nothing was mailed", false},
     };
-    m_module.blnUseRas = true;
+    m_module.settings.blnUseRas = true;
     for (const Case& c : cases) {
         m_notices.notices.clear();
-        m_module.strSmtpServer = c.server;
+        m_module.settings.strSmtpServer = c.server;
         if (!c.content.isNull())
             writeFile(m_folder.filePath("settings/M1"), c.content);
         writeFile(m_folder.filePath("M1"), "T\r\na@example.org\r\n\r\n\r\n");
@@ -367,7 +367,7 @@ class DialledDeliveryTest : public MailDeliveryTest {
 protected:
     DialledDeliveryTest()
     {
-        m_module.blnUseRas = true;
+        m_module.settings.blnUseRas = true;
         writeOptions("T\r\na@example.org\r\n\r\nBody\r\n");
     }
     platform::NmcliDialup nmcliDialup()
@@ -470,12 +470,12 @@ TEST_F(MailDeliveryTest, TheLineIsHungUpByWhetherThisDeliveryDialledNotByTheSett
     };
     for (const Case& c : {Case{"switched off meanwhile", true, 1}, Case{"switched on meanwhile", false, 0}}) {
         writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
-        m_module.blnUseRas = c.dialUp;
+        m_module.settings.blnUseRas = c.dialUp;
         m_status.events.clear();
         RecordingDialup dialup;
         MailDelivery mail({m_module, m_folder.filePath("settings"), dialup, m_status, m_notices,
                            [&](const QString& report) {
-                               m_module.blnUseRas = !c.dialUp;
+                               m_module.settings.blnUseRas = !c.dialUp;
                                return zipBeside(report);
                            },
                            m_clock});

@@ -52,9 +52,9 @@ protected:
     MailSettingsWindowsTest() : m_settings(m_folder.path())
     {
         m_settings.CreateIniTemplate();
-        m_module.strSmtpServer = "mail.example.org";
-        m_module.strSmtpDomain = "example.org";
-        m_module.strSmtpFrom = "reports@example.org";
+        m_module.settings.strSmtpServer = "mail.example.org";
+        m_module.settings.strSmtpDomain = "example.org";
+        m_module.settings.strSmtpFrom = "reports@example.org";
         m_dialup.entries = QStringList{"Office line", "Home VPN"};
     }
 
@@ -62,10 +62,10 @@ protected:
 
     void storeDialup()
     {
-        m_module.blnUseRas = true;
-        m_module.strRasEntry = "Office line";
-        m_module.strRasUserName = "user1";
-        m_module.strRasPassWord = "s3cret";
+        m_module.settings.blnUseRas = true;
+        m_module.settings.strRasEntry = "Office line";
+        m_module.settings.strRasUserName = "user1";
+        m_module.settings.strRasPassWord = "s3cret";
         m_settings.WriteIni("ras", "RAS", "True");
         m_settings.WriteIni("ras", "RASEntry", "Office line");
         m_settings.WriteIni("ras", "RASUserName", "user1");
@@ -81,8 +81,8 @@ protected:
 
 TEST_F(MailSettingsWindowsTest, Form4ShowsTheSettingsHeldInMemory)
 {
-    m_module.blnUseRas = true;
-    Form4 form(m_module, m_settings, m_dialogs, m_dialup);
+    m_module.settings.blnUseRas = true;
+    Form4 form(m_module.settings, m_settings, m_dialogs, m_dialup);
     EXPECT_EQ(form.windowTitle(), "Tabularix - Mail server setting");
     EXPECT_EQ(textOf(&form, "Text1"), "mail.example.org");
     EXPECT_EQ(textOf(&form, "Text2"), "example.org");
@@ -94,7 +94,7 @@ TEST_F(MailSettingsWindowsTest, Form4ShowsTheSettingsHeldInMemory)
 TEST_F(MailSettingsWindowsTest, Form4OkWithTheBoxClearStoresTheServerAndEmptiesTheDialup)
 {
     storeDialup();
-    Form4 form(m_module, m_settings, m_dialogs, m_dialup);
+    Form4 form(m_module.settings, m_settings, m_dialogs, m_dialup);
     form.showForm9 = [](Form9&) { ADD_FAILURE() << "no dial-up window is wanted"; };
     form.findChild<QCheckBox*>("Check1")->setChecked(false);
     type(&form, "Text1", "smtp.example.net:587");
@@ -103,16 +103,16 @@ TEST_F(MailSettingsWindowsTest, Form4OkWithTheBoxClearStoresTheServerAndEmptiesT
 
     click(&form, "Command1");
 
-    EXPECT_EQ(m_module.strSmtpServer, "smtp.example.net:587");
-    EXPECT_EQ(m_module.strSmtpDomain, "No");
-    EXPECT_EQ(m_module.strSmtpFrom, "robot@example.net");
+    EXPECT_EQ(m_module.settings.strSmtpServer, "smtp.example.net:587");
+    EXPECT_EQ(m_module.settings.strSmtpDomain, "No");
+    EXPECT_EQ(m_module.settings.strSmtpFrom, "robot@example.net");
     EXPECT_EQ(ini("smtp", "SMTPServer"), "smtp.example.net:587");
     EXPECT_EQ(ini("smtp", "Domain"), "No");
     EXPECT_EQ(ini("smtp", "From"), "robot@example.net");
     for (const char* key : {"RAS", "RASEntry", "RASUserName", "RASPassWord"})
         EXPECT_EQ(ini("ras", key), "") << key;
-    EXPECT_FALSE(m_module.blnUseRas);
-    EXPECT_EQ(m_module.strRasEntry, "Office line"); // kept in memory for a later Form9
+    EXPECT_FALSE(m_module.settings.blnUseRas);
+    EXPECT_EQ(m_module.settings.strRasEntry, "Office line"); // kept in memory for a later Form9
     EXPECT_EQ(fileMode(m_settings.path()), 0600);
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
@@ -121,12 +121,12 @@ TEST_F(MailSettingsWindowsTest, Form4OkWithTheBoxCheckedLeavesTheDialupAsForm9St
 {
     storeDialup();
     const QString stored = ini("ras", "RASPassWord");
-    Form4 form(m_module, m_settings, m_dialogs, m_dialup);
+    Form4 form(m_module.settings, m_settings, m_dialogs, m_dialup);
     click(&form, "Command1");
     EXPECT_EQ(ini("ras", "RAS"), "True");
     EXPECT_EQ(ini("ras", "RASEntry"), "Office line");
     EXPECT_EQ(ini("ras", "RASPassWord"), stored);
-    EXPECT_TRUE(m_module.blnUseRas);
+    EXPECT_TRUE(m_module.settings.blnUseRas);
 }
 
 TEST_F(MailSettingsWindowsTest, CheckingTheBoxAsksForTheDialupAndTheBoxFollowsTheAnswer)
@@ -138,14 +138,14 @@ TEST_F(MailSettingsWindowsTest, CheckingTheBoxAsksForTheDialupAndTheBoxFollowsTh
     };
     for (const Case& c : {Case{"Form9 cancelled", false, false}, Case{"Form9 confirmed", true, true}}) {
         Module1 module;
-        Form4 form(module, m_settings, m_dialogs, m_dialup);
+        Form4 form(module.settings, m_settings, m_dialogs, m_dialup);
         int shown = 0;
         form.showForm9 = answerForm9(shown, c.pressOk, "Home VPN", "user2");
         auto* box = form.findChild<QCheckBox*>("Check1");
         QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_EQ(shown, 1) << c.name;
         EXPECT_EQ(box->isChecked(), c.checkedAfter) << c.name;
-        EXPECT_EQ(module.blnUseRas, c.checkedAfter) << c.name;
+        EXPECT_EQ(module.settings.blnUseRas, c.checkedAfter) << c.name;
 
         if (box->isChecked()) { // clearing the box opens nothing
             QTest::mouseClick(box, Qt::LeftButton);
@@ -176,10 +176,10 @@ TEST_F(MailSettingsWindowsTest, DialupPropertyOpensForm9WhateverTheBoxSaysAndIts
         settings.CreateIniTemplate();
         Module1 module;
         if (c.stored) {
-            module.blnUseRas = true;
+            module.settings.blnUseRas = true;
             settings.WriteIni("ras", "RAS", "True");
         }
-        Form4 form(module, settings, m_dialogs, m_dialup);
+        Form4 form(module.settings, settings, m_dialogs, m_dialup);
         int shown = 0;
         form.showForm9 = answerForm9(shown, c.pressOk, "Office line", "user1");
         auto* box = form.findChild<QCheckBox*>("Check1");
@@ -191,16 +191,16 @@ TEST_F(MailSettingsWindowsTest, DialupPropertyOpensForm9WhateverTheBoxSaysAndIts
 
         click(&form, "Command1");
         EXPECT_EQ(settings.ReadIni("ras", "RAS"), c.rasAfterOk) << c.name;
-        EXPECT_EQ(module.blnUseRas, !c.rasAfterOk.isEmpty()) << c.name;
+        EXPECT_EQ(module.settings.blnUseRas, !c.rasAfterOk.isEmpty()) << c.name;
     }
 }
 
 TEST_F(MailSettingsWindowsTest, Form9ListsTheEntriesAndShowsTheStoredValuesMasked)
 {
-    m_module.strRasEntry = "Removed line"; // no longer an entry of the system: still shown
-    m_module.strRasUserName = "user1";
-    m_module.strRasPassWord = "s3cret";
-    Form9 form(m_module, m_settings, m_dialogs, m_dialup);
+    m_module.settings.strRasEntry = "Removed line"; // no longer an entry of the system: still shown
+    m_module.settings.strRasUserName = "user1";
+    m_module.settings.strRasPassWord = "s3cret";
+    Form9 form(m_module.settings, m_settings, m_dialogs, m_dialup);
 
     EXPECT_EQ(form.windowTitle(), "Tabularix - Dialup connection");
     auto* combo = form.findChild<QComboBox*>("Combo1");
@@ -228,13 +228,13 @@ TEST_F(MailSettingsWindowsTest, Form9WithoutEntriesSaysSoAndOpensEmpty)
         {"entries that cannot be listed", std::nullopt,
          "The dial-up entries cannot be listed: nmcli cannot be started."},
     };
-    m_module.strRasEntry = "Office line";
-    m_module.strRasPassWord = "s3cret";
+    m_module.settings.strRasEntry = "Office line";
+    m_module.settings.strRasPassWord = "s3cret";
     for (const Case& c : cases) {
         ScriptedDialogsForTest dialogs;
         dialogs.answer(platform::Answer::Ok);
         m_dialup.entries = c.entries;
-        Form9 form(m_module, m_settings, dialogs, m_dialup);
+        Form9 form(m_module.settings, m_settings, dialogs, m_dialup);
         ASSERT_EQ(dialogs.shown().size(), 1u) << c.name;
         EXPECT_EQ(dialogs.shown()[0].text, c.message) << c.name;
         EXPECT_EQ(dialogs.shown()[0].icon, Icon::Exclamation) << c.name;
@@ -261,7 +261,7 @@ TEST_F(MailSettingsWindowsTest, Form9RefusesAnIncompleteDialupAndStoresNothing)
     };
     for (const Case& c : cases) {
         ScriptedDialogsForTest dialogs;
-        Form9 form(m_module, m_settings, dialogs, m_dialup);
+        Form9 form(m_module.settings, m_settings, dialogs, m_dialup);
         form.findChild<QComboBox*>("Combo1")->setCurrentText(c.entry);
         type(&form, "Text1", c.user);
         type(&form, "Text2", c.password);
@@ -271,14 +271,14 @@ TEST_F(MailSettingsWindowsTest, Form9RefusesAnIncompleteDialupAndStoresNothing)
         EXPECT_EQ(dialogs.shown()[0].text, c.message) << c.name;
         EXPECT_EQ(dialogs.shown()[0].icon, Icon::Exclamation) << c.name;
         EXPECT_EQ(form.result(), 0) << c.name; // still open
-        EXPECT_FALSE(m_module.blnUseRas) << c.name;
+        EXPECT_FALSE(m_module.settings.blnUseRas) << c.name;
         EXPECT_EQ(ini("ras", "RAS"), "") << c.name;
     }
 }
 
 TEST_F(MailSettingsWindowsTest, Form9OkStoresTheDialupAndSwitchesItOn)
 {
-    Form9 form(m_module, m_settings, m_dialogs, m_dialup);
+    Form9 form(m_module.settings, m_settings, m_dialogs, m_dialup);
     form.findChild<QComboBox*>("Combo1")->setCurrentText("Office line");
     type(&form, "Text1", "user1");
     type(&form, "Text2", QString::fromUtf8("pässwörd"));
@@ -286,10 +286,10 @@ TEST_F(MailSettingsWindowsTest, Form9OkStoresTheDialupAndSwitchesItOn)
     click(&form, "Command1");
 
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_TRUE(m_module.blnUseRas);
-    EXPECT_EQ(m_module.strRasEntry, "Office line");
-    EXPECT_EQ(m_module.strRasUserName, "user1");
-    EXPECT_EQ(m_module.strRasPassWord, QString::fromUtf8("pässwörd"));
+    EXPECT_TRUE(m_module.settings.blnUseRas);
+    EXPECT_EQ(m_module.settings.strRasEntry, "Office line");
+    EXPECT_EQ(m_module.settings.strRasUserName, "user1");
+    EXPECT_EQ(m_module.settings.strRasPassWord, QString::fromUtf8("pässwörd"));
     EXPECT_EQ(ini("ras", "RAS"), "True");
     EXPECT_EQ(ini("ras", "RASEntry"), "Office line");
     EXPECT_EQ(ini("ras", "RASUserName"), "user1");
@@ -301,14 +301,14 @@ TEST_F(MailSettingsWindowsTest, Form9OkStoresTheDialupAndSwitchesItOn)
 
 TEST_F(MailSettingsWindowsTest, Form9CancelChangesNothing)
 {
-    Form9 form(m_module, m_settings, m_dialogs, m_dialup);
+    Form9 form(m_module.settings, m_settings, m_dialogs, m_dialup);
     form.findChild<QComboBox*>("Combo1")->setCurrentText("Office line");
     type(&form, "Text1", "user1");
     type(&form, "Text2", "pw");
     click(&form, "Command2");
     EXPECT_EQ(form.result(), QDialog::Rejected);
-    EXPECT_FALSE(m_module.blnUseRas);
-    EXPECT_EQ(m_module.strRasEntry, "");
+    EXPECT_FALSE(m_module.settings.blnUseRas);
+    EXPECT_EQ(m_module.settings.strRasEntry, "");
     EXPECT_EQ(ini("ras", "RASEntry"), "");
 }
 

@@ -94,9 +94,9 @@ protected:
 
 TEST_F(ScheduleWindowsTest, Form3ShowsTheDayBoxOfItsFrequency)
 {
-    m_module1.strCpctFreq = "Every week";
-    m_module1.strCpctDay = "Tue";
-    QPointer<Form3> window = new Form3(m_module1, m_settings, m_dialogs);
+    m_module1.settings.strCpctFreq = "Every week";
+    m_module1.settings.strCpctDay = "Tue";
+    QPointer<Form3> window = new Form3(m_module1.settings, m_settings, m_dialogs);
     window->show();
     EXPECT_EQ(window->windowTitle(), "Tabularix - Schedule compacting database");
     EXPECT_TRUE(shown(window, "Combo3") && shown(window, "Label3"));
@@ -129,7 +129,7 @@ TEST_F(ScheduleWindowsTest, Form3OkWritesTheKeysOfItsFrequency)
     for (const Case& c : cases) {
         platform::writeIni(m_ini, "cpct", "Day", "Wed");
         platform::writeIni(m_ini, "cpct", "Date", "20");
-        QPointer<Form3> window = new Form3(m_module1, m_settings, m_dialogs);
+        QPointer<Form3> window = new Form3(m_module1.settings, m_settings, m_dialogs);
         typeInto(window, "Combo1", c.freq);
         typeInto(window, "Combo2", c.time);
         typeInto(window, "Combo3", c.day);
@@ -141,8 +141,8 @@ TEST_F(ScheduleWindowsTest, Form3OkWritesTheKeysOfItsFrequency)
         EXPECT_EQ(ini("cpct", "Time"), c.time) << c.name;
         EXPECT_EQ(ini("cpct", "Day"), c.expectedDay) << c.name;
         EXPECT_EQ(ini("cpct", "Date"), c.expectedDate) << c.name;
-        EXPECT_EQ(m_module1.strCpctFreq, c.freq) << c.name;
-        EXPECT_EQ(m_module1.strCpctDay, c.day) << c.name;
+        EXPECT_EQ(m_module1.settings.strCpctFreq, c.freq) << c.name;
+        EXPECT_EQ(m_module1.settings.strCpctDay, c.day) << c.name;
     }
 }
 
@@ -168,10 +168,10 @@ TEST_F(ScheduleWindowsTest, BothScheduleWindowsRefuseAScheduleThatCouldNeverRun)
         {"a monthly schedule on a weekday", "Every month", "03:00", "", "Mon", monthDay},
     };
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
-        {"Form3", [this] { return new Form3(m_module1, m_settings, m_dialogs); }},
+        {"Form3", [this] { return new Form3(m_module1.settings, m_settings, m_dialogs); }},
         {"Form14",
          [this] {
-             auto* window = new Form14(m_module1, m_settings, m_dialogs);
+             auto* window = new Form14(m_module1.settings, m_settings, m_dialogs);
              window->findChild<QLineEdit*>("Text1")->setText("/media/usb");
              return window;
          }},
@@ -194,22 +194,22 @@ TEST_F(ScheduleWindowsTest, BothScheduleWindowsRefuseAScheduleThatCouldNeverRun)
         }
     }
     EXPECT_FALSE(QFile::exists(m_ini));
-    EXPECT_TRUE(m_module1.strCpctFreq.isEmpty() && m_module1.strBackupFreq.isEmpty());
+    EXPECT_TRUE(m_module1.settings.strCpctFreq.isEmpty() && m_module1.settings.strBackupFreq.isEmpty());
 }
 
 TEST_F(ScheduleWindowsTest, Form3DeleteEmptiesTheFrequencyOnlyAndAnOkAfterItStoresEmptyTexts)
 {
-    m_module1.strCpctFreq = "Everyday";
-    m_module1.strCpctTime = "02:00";
+    m_module1.settings.strCpctFreq = "Everyday";
+    m_module1.settings.strCpctTime = "02:00";
     platform::writeIni(m_ini, "cpct", "Freq", "Everyday");
     platform::writeIni(m_ini, "cpct", "Time", "02:00");
-    QPointer<Form3> window = new Form3(m_module1, m_settings, m_dialogs);
+    QPointer<Form3> window = new Form3(m_module1.settings, m_settings, m_dialogs);
     click(window, "Command2");
     EXPECT_FALSE(window.isNull());
     EXPECT_EQ(ini("cpct", "Freq"), "");
     EXPECT_EQ(ini("cpct", "Time"), "02:00");
-    EXPECT_EQ(m_module1.strCpctFreq, "");
-    EXPECT_EQ(m_module1.strCpctTime, "02:00");
+    EXPECT_EQ(m_module1.settings.strCpctFreq, "");
+    EXPECT_EQ(m_module1.settings.strCpctTime, "02:00");
     click(window, "Command1");
     EXPECT_EQ(ini("cpct", "Time"), "");
     runEvents();
@@ -217,8 +217,8 @@ TEST_F(ScheduleWindowsTest, Form3DeleteEmptiesTheFrequencyOnlyAndAnOkAfterItStor
 
 TEST_F(ScheduleWindowsTest, Form14RefusesAnEmptyLocationAndWritesItLast)
 {
-    m_module1.strBackupLocation = "/srv/backups";
-    QPointer<Form14> window = new Form14(m_module1, m_settings, m_dialogs);
+    m_module1.settings.strBackupLocation = "/srv/backups";
+    QPointer<Form14> window = new Form14(m_module1.settings, m_settings, m_dialogs);
     EXPECT_EQ(window->windowTitle(), "Tabularix - Schedule Backup");
     EXPECT_EQ(window->findChild<QLineEdit*>("Text1")->text(), "/srv/backups");
 
@@ -248,16 +248,16 @@ TEST_F(ScheduleWindowsTest, Form14RefusesAnEmptyLocationAndWritesItLast)
     EXPECT_EQ(ini("backup", "Day"), "Fri");
     EXPECT_EQ(ini("backup", "Date"), "");
     EXPECT_EQ(ini("backup", "Location"), "/media/usb");
-    EXPECT_EQ(m_module1.strBackupLocation, "/media/usb");
+    EXPECT_EQ(m_module1.settings.strBackupLocation, "/media/usb");
     EXPECT_TRUE(m_dialogs.allAnswered());
 }
 
 TEST_F(ScheduleWindowsTest, Form14DeleteKeepsTheLocation)
 {
-    m_module1.strBackupFreq = "Every month";
-    m_module1.strBackupTime = "01:00";
-    m_module1.strBackupLocation = "/srv/backups";
-    QPointer<Form14> window = new Form14(m_module1, m_settings, m_dialogs);
+    m_module1.settings.strBackupFreq = "Every month";
+    m_module1.settings.strBackupTime = "01:00";
+    m_module1.settings.strBackupLocation = "/srv/backups";
+    QPointer<Form14> window = new Form14(m_module1.settings, m_settings, m_dialogs);
     EXPECT_TRUE(shown(window, "Combo4"));
     click(window, "Command3");
     EXPECT_EQ(ini("backup", "Freq"), "");
@@ -346,8 +346,8 @@ TEST_F(MaintenanceTest, ScheduledJobsReportWithoutABoxAndAnEmptyLocationMakesNoB
     Maintenance jobs = maintenance();
     jobs.RunScheduledCompaction();
     jobs.RunScheduledBackup(); // no location
-    m_module1.strBackupLocation = path("Shared/Tabularix_Data/Reports");
-    QDir().mkpath(m_module1.strBackupLocation);
+    m_module1.settings.strBackupLocation = path("Shared/Tabularix_Data/Reports");
+    QDir().mkpath(m_module1.settings.strBackupLocation);
     jobs.RunScheduledBackup();
     runEvents();
     EXPECT_TRUE(m_dialogs.shown().empty());
@@ -475,7 +475,7 @@ TEST_F(MaintenanceTest, AJobThatFallsDueDuringAnotherRunsWhenThatOneHasEndedNotI
     };
     Maintenance maintenanceJobs = maintenance();
     jobs = &maintenanceJobs;
-    m_module1.strBackupLocation = path("Nowhere");
+    m_module1.settings.strBackupLocation = path("Nowhere");
     jobs->RunScheduledBackup();
     ASSERT_TRUE(sizeInside.has_value());
     EXPECT_EQ(*sizeInside, before);

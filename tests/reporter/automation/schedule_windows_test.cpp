@@ -53,7 +53,7 @@ protected:
     {
         world.makeLibrary(world.library());
         module.strDataLocation = world.library();
-        module.strSmtpServer = "mail.example.org";
+        module.settings.strSmtpServer = "mail.example.org";
         QDir().mkpath(world.settings());
     }
 
@@ -112,7 +112,7 @@ TEST_F(ScheduleWindowsTest, TheListWindowAsksForAMailServerOnceWhenNoneIsSet)
         window.Form_Load();
     }
     EXPECT_EQ(shownTexts().size(), 1);
-    EXPECT_EQ(module.strSmtpServer, "No");
+    EXPECT_EQ(module.settings.strSmtpServer, "No");
 
     // Yes opens the mail server window.
     ini.WriteIni("smtp", "SMTPServer", "");
@@ -337,7 +337,7 @@ TEST_F(ScheduleWindowsTest, TheAddWindowRefusesWhatCannotBeAScheduleAndStaysOpen
 TEST_F(ScheduleWindowsTest, TheEmailBoxNeedsAMailServerAndStaysCheckedOnlyWithStoredOptions)
 {
     world.registerReport(world.library(), "Sales.xlsx");
-    module.strSmtpServer = "No";
+    module.settings.strSmtpServer = "No";
     auto window = addWindow();
     auto* box = window->findChild<QCheckBox*>("Check1");
     dialogs.answer(Answer::Ok);
@@ -346,7 +346,7 @@ TEST_F(ScheduleWindowsTest, TheEmailBoxNeedsAMailServerAndStaysCheckedOnlyWithSt
                                    "Please setup from 'RazeDozezo - Option - email account Menu.");
     EXPECT_FALSE(box->isChecked());
 
-    module.strSmtpServer = "mail.example.org";
+    module.settings.strSmtpServer = "mail.example.org";
     box->click();
     auto* options = window->findChild<Form8*>();
     ASSERT_NE(options, nullptr);

@@ -241,13 +241,15 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
             const QString name = QLatin1String(job.name);
             jobOf[name] = job;
             if (name == u"compaction") {
-                module.strCpctFreq = job.freq;
-                module.strCpctTime = job.time;
-                (module.strCpctFreq == u"Every month" ? module.strCpctDate : module.strCpctDay) = job.day;
+                module.settings.strCpctFreq = job.freq;
+                module.settings.strCpctTime = job.time;
+                (module.settings.strCpctFreq == u"Every month" ? module.settings.strCpctDate
+                                                               : module.settings.strCpctDay) = job.day;
             } else if (name == u"backup") {
-                module.strBackupFreq = job.freq;
-                module.strBackupTime = job.time;
-                (module.strBackupFreq == u"Every month" ? module.strBackupDate : module.strBackupDay) = job.day;
+                module.settings.strBackupFreq = job.freq;
+                module.settings.strBackupTime = job.time;
+                (module.settings.strBackupFreq == u"Every month" ? module.settings.strBackupDate
+                                                                 : module.settings.strBackupDay) = job.day;
             } else {
                 ScheduleEntry entry;
                 entry.strFileName = name;
@@ -386,11 +388,11 @@ TEST_F(SchedulerTest, AMetTimeWhoseDayRuleFailsStillPausesAndRunsNothing)
 
 TEST_F(SchedulerTest, EmptyOrUnsetMaintenanceNeverRuns)
 {
-    module.strCpctTime = "08:00"; // no frequency: the time pauses, nothing runs
+    module.settings.strCpctTime = "08:00"; // no frequency: the time pauses, nothing runs
     bool paused = false;
     EXPECT_EQ(tickAt(at(4, 8, 0, 1), &paused), QStringList{});
     EXPECT_TRUE(paused);
-    module.strCpctTime.clear();
+    module.settings.strCpctTime.clear();
     EXPECT_EQ(tickAt(at(5, 8, 0, 1), &paused), QStringList{});
     EXPECT_FALSE(paused);
 }
@@ -400,10 +402,10 @@ TEST_F(SchedulerTest, AFailingJobIsReportedAndTheTickGoesOn)
     module.schedules = {schedule("Broken.xlsx", "Everyday", "", "08:00", "M1"),
                         schedule("Unsaved.xlsx", "Everyday", "", "08:00", "M2"),
                         schedule("Good.xlsx", "Everyday", "", "08:00", "M3")};
-    module.strCpctFreq = "Everyday";
-    module.strCpctTime = "08:00";
-    module.strBackupFreq = "Everyday";
-    module.strBackupTime = "08:00";
+    module.settings.strCpctFreq = "Everyday";
+    module.settings.strCpctTime = "08:00";
+    module.settings.strBackupFreq = "Everyday";
+    module.settings.strBackupTime = "08:00";
     failingReports = {"Broken.xlsx"};
     unsavedReports = {"Unsaved.xlsx"};
     jobs.MCompactNow_Click = [] { throw std::runtime_error("the database is locked"); };
@@ -436,8 +438,8 @@ TEST_F(SchedulerTest, AReportWhoseIdNoLongerNamesItsFileIsNotRun)
 TEST_F(SchedulerTest, JobsNotProvidedYetAreReportedAsNotAvailable)
 {
     module.schedules = {schedule("A.xlsx", "Everyday", "", "08:00", "M1")};
-    module.strBackupFreq = "Everyday";
-    module.strBackupTime = "08:00";
+    module.settings.strBackupFreq = "Everyday";
+    module.settings.strBackupTime = "08:00";
     jobs.MailReport = nullptr;
     jobs.RunScheduledBackup = nullptr;
     tickAt(at(4, 8, 0, 5));

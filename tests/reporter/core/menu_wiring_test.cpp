@@ -235,7 +235,7 @@ TEST_F(MenuWiringTest, TheScheduleWindowsWriteTheSettingsFileOfTheMainWindow)
     click(compaction, "Command1");
     EXPECT_EQ(form->settings().ReadIni("cpct", "Freq"), "Everyday");
     EXPECT_EQ(form->settings().ReadIni("cpct", "Time"), "02:00");
-    EXPECT_EQ(module.strCpctTime, "02:00");
+    EXPECT_EQ(module.settings.strCpctTime, "02:00");
 
     trigger("MBackupSchedule");
     Form14* backup = shownWindows<Form14>().value(0);
@@ -245,7 +245,7 @@ TEST_F(MenuWiringTest, TheScheduleWindowsWriteTheSettingsFileOfTheMainWindow)
     EXPECT_EQ(dialogs.shown().back().title, "Choose folder");
     click(backup, "Command1");
     EXPECT_EQ(form->settings().ReadIni("backup", "Location"), world.root());
-    EXPECT_EQ(module.strBackupLocation, world.root());
+    EXPECT_EQ(module.settings.strBackupLocation, world.root());
     EXPECT_EQ(fileMode(world.settingsFile("TYRP.ini")), 0600);
 }
 
@@ -330,7 +330,7 @@ TEST_F(MenuWiringTest, TheSchedulersCompactionAndBackupRunTheMaintenanceWithoutA
     const qint64 before = sizeOf(datafile);
     const QString destination = world.root() + "/Backups";
     QDir().mkpath(destination);
-    module.strBackupLocation = destination;
+    module.settings.strBackupLocation = destination;
 
     ScheduledJobs& jobs = form->scheduledJobs();
     ASSERT_TRUE(jobs.MCompactNow_Click && jobs.RunScheduledBackup && jobs.MailReport);
@@ -346,8 +346,8 @@ TEST_F(MenuWiringTest, TheSchedulersCompactionAndBackupRunTheMaintenanceWithoutA
 TEST_F(MenuWiringTest, TheMailDeliveryZipsTheReportWithTheArchiverAndSendsTheZip)
 {
     LoopbackSmtpServer server;
-    module.strSmtpServer = server.address();
-    module.strSmtpFrom = "reports@example.org";
+    module.settings.strSmtpServer = server.address();
+    module.settings.strSmtpFrom = "reports@example.org";
     const QByteArray reportBytes = "a saved report, zipped on its way";
     const QString report = world.library() + "/Reports/(2024-03-04_08-30-00)Sales.xlsx";
     writeFile(report, reportBytes);

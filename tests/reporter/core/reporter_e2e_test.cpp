@@ -451,7 +451,7 @@ TEST_F(ReporterEndToEnd, UserDefinesAReportMakesItByHandMailsItOnScheduleCompact
             type(mailServer, "Text3", "reports@example.org");
             click(mailServer, "Command1");
             runEvents();
-            EXPECT_EQ(reporter->module.strSmtpServer, server.address());
+            EXPECT_EQ(reporter->module.settings.strSmtpServer, server.address());
 
             click(form, "Command3");
             runEvents();

@@ -64,15 +64,15 @@ TEST_F(SettingsMigrationTest, EachOlderFileIsFoldedInAndDeleted)
     // One section each: the keys went into the blank file's sections.
     EXPECT_EQ(fileBytes(ini.path()).count("[Hide]"), 1);
     EXPECT_EQ(fileBytes(ini.path()).count("[hide]"), 0);
-    EXPECT_EQ(module.strCpctFreq, "Every week");
-    EXPECT_EQ(module.strSmtpServer, "mail.example.org, relay");
-    EXPECT_EQ(module.strRasEntry, "office");
+    EXPECT_EQ(module.settings.strCpctFreq, "Every week");
+    EXPECT_EQ(module.settings.strSmtpServer, "mail.example.org, relay");
+    EXPECT_EQ(module.settings.strRasEntry, "office");
     EXPECT_TRUE(gone("cpct.ini") && gone("smtp.ini") && gone("RAS.ini") && gone("hide.ini"));
 
     // The start-up then decodes the migrated password.
-    readDialUp(ini, module);
-    EXPECT_EQ(module.strRasPassWord, "dial");
-    EXPECT_TRUE(module.blnUseRas);
+    readDialUp(ini, module.settings);
+    EXPECT_EQ(module.settings.strRasPassWord, "dial");
+    EXPECT_TRUE(module.settings.blnUseRas);
 }
 
 TEST_F(SettingsMigrationTest, ItemsAFileLacksReadAsEmpty)

@@ -63,9 +63,9 @@ TEST_F(StartupTest, AFirstStartWritesTheBlankSettingsFileAndSetsUpTheChosenLibra
     EXPECT_TRUE(QFileInfo(world.library() + "/Report_Forms").isDir());
     EXPECT_TRUE(module.reports.empty());
     EXPECT_TRUE(module.schedules.empty());
-    EXPECT_FALSE(module.blnUseRas);
-    EXPECT_EQ(module.strRasPassWord, "");
-    EXPECT_EQ(module.strSmtpServer, "");
+    EXPECT_FALSE(module.settings.blnUseRas);
+    EXPECT_EQ(module.settings.strRasPassWord, "");
+    EXPECT_EQ(module.settings.strSmtpServer, "");
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(module.blnInTray);
 }
@@ -253,14 +253,14 @@ TEST_F(StartupTest, SettingsValuesAreReadAsStored)
         window.setEndProgram([](int) { ADD_FAILURE() << "the program ended"; });
         window.Form_Load();
 
-        EXPECT_EQ(ownModule.blnUseRas, c.useRas) << c.name;
-        EXPECT_EQ(ownModule.strRasPassWord, c.rasPassWord) << c.name;
-        EXPECT_EQ(ownModule.strRasEntry, "office") << c.name;
-        EXPECT_EQ(ownModule.strRasUserName, "clerk") << c.name;
-        EXPECT_EQ(ownModule.strCpctFreq, "Every week") << c.name;
-        EXPECT_EQ(ownModule.strCpctDay, "Mon") << c.name;
-        EXPECT_EQ(ownModule.strSmtpFrom, "reports@example.org") << c.name;
-        EXPECT_EQ(ownModule.strBackupLocation, "/srv/backup") << c.name;
+        EXPECT_EQ(ownModule.settings.blnUseRas, c.useRas) << c.name;
+        EXPECT_EQ(ownModule.settings.strRasPassWord, c.rasPassWord) << c.name;
+        EXPECT_EQ(ownModule.settings.strRasEntry, "office") << c.name;
+        EXPECT_EQ(ownModule.settings.strRasUserName, "clerk") << c.name;
+        EXPECT_EQ(ownModule.settings.strCpctFreq, "Every week") << c.name;
+        EXPECT_EQ(ownModule.settings.strCpctDay, "Mon") << c.name;
+        EXPECT_EQ(ownModule.settings.strSmtpFrom, "reports@example.org") << c.name;
+        EXPECT_EQ(ownModule.settings.strBackupLocation, "/srv/backup") << c.name;
         EXPECT_EQ(window.isVisible(), !c.hidden) << c.name;
         EXPECT_EQ(ownModule.blnInTray, c.hidden) << c.name;
     }
@@ -272,8 +272,8 @@ TEST_F(StartupTest, AStoredPasswordNotOfTheEncodedFormGivesNoPassword)
     world.writeDataLocation(world.library());
     world.writeSettingsFile("TYRP.ini", "[ras]\r\nRAS=True\r\nRASPassWord=plain-text\r\n");
     start();
-    EXPECT_EQ(module.strRasPassWord, "");
-    EXPECT_TRUE(module.blnUseRas);
+    EXPECT_EQ(module.settings.strRasPassWord, "");
+    EXPECT_TRUE(module.settings.blnUseRas);
 }
 
 TEST_F(StartupTest, AnExistingSettingsFileIsNeverReplaced)
@@ -283,7 +283,7 @@ TEST_F(StartupTest, AnExistingSettingsFileIsNeverReplaced)
     world.writeSettingsFile("TYRP.ini", "[smtp]\r\nSMTPServer=mail.example.org\r\n");
     start();
     EXPECT_EQ(fileBytes(world.settingsFile("TYRP.ini")), QByteArray("[smtp]\r\nSMTPServer=mail.example.org\r\n"));
-    EXPECT_EQ(module.strSmtpServer, "mail.example.org");
+    EXPECT_EQ(module.settings.strSmtpServer, "mail.example.org");
 }
 
 TEST_F(StartupTest, AHiddenStartWithoutANotificationAreaStartsMinimised)
