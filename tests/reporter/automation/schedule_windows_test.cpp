@@ -1,5 +1,5 @@
 // The schedule list window and its add, edit and email option windows, with scripted dialogs.
-#include "tests/reporter/core/reporter_support.h"
+#include "tests/reporter/app/reporter_support.h"
 
 #include "platform/ui/WholeTexts.h"
 #include "platform/ui/WindowKeys.h"

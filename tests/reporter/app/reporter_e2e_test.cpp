@@ -69,7 +69,7 @@ const QString recipient = QStringLiteral("boss@example.org");
 
 QString fixture(const QString& relative)
 {
-    return QStringLiteral(TABULARIX_SOURCE_DIR "/tests/reporter/core/fixtures/e2e/") + relative;
+    return QStringLiteral(TABULARIX_SOURCE_DIR "/tests/reporter/app/fixtures/e2e/") + relative;
 }
 
 // A sheet's cells by address ("B3") as LibreOffice shows them; empty cells are left out.

@@ -1,6 +1,6 @@
 // The real Tabularix_Reporter, started under the offscreen platform on a fresh settings folder that
 // names a library: it writes its settings file, makes the library's report folders and keeps running.
-#include "ReportTestSupport.h"
+#include "tests/reporter/core/ReportTestSupport.h"
 #include "reporter_support.h"
 
 #include "reporter/core/iniEdit.h"
