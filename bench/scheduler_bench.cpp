@@ -29,14 +29,14 @@ int main(int argc, char** argv)
     const long ticks = argc > 1 ? std::max(1L, std::atol(argv[1])) : 86400;
     reporter::Module1 module;
     module.strDataLocation = "/srv/Tabularix_Data";
-    for (int k = 0; k < reporter::Module1::maxSchedules; ++k) {
+    for (int k = 0; k < reporter::Schedules::maxSchedules; ++k) {
         reporter::ScheduleEntry entry;
         entry.strFileName = QStringLiteral("R%1.xlsx").arg(k);
         entry.strFreq = "Every month";
         entry.strDay = "31";
         entry.strTime = QTime(0, 0).addSecs(k * 120).toString("hh:mm");
         entry.intID = k + 1;
-        module.schedules.push_back(entry);
+        module.schedules.entries.push_back(entry);
     }
     module.settings.strCpctFreq = module.settings.strBackupFreq = "Every month";
     module.settings.strCpctDate = module.settings.strBackupDate = "31";

@@ -299,7 +299,8 @@ void Form1::Form_Load()
     // Step 5, the dial-up instance: made by main() with the services and held for the program's life.
     runStep("the compaction and backup settings", [this] { readScheduledMaintenance(m_ini, m_module.settings); });
     runStep("the mail server settings", [this] { readMailServer(m_ini, m_module.settings); });
-    runStep("the schedule list", [this] { m_module.schedules = ScheduleList(m_services.folders.settings()).read(); });
+    runStep("the schedule list",
+            [this] { m_module.schedules.entries = ScheduleList(m_services.folders.settings()).read(); });
     FillMainGrid();
     runStep("the dial-up settings", [this] { readDialUp(m_ini, m_module.settings); });
 

@@ -56,7 +56,7 @@ Form5::Form5(Module1& module, Services& services, ScheduleWindowHooks hooks, QWi
 
 void Form5::Form_Load()
 {
-    m_module.intSchSelected = 1;
+    m_module.schedules.intSchSelected = 1;
     FillGrid();
     readMailServer(m_ini, m_module.settings);
     if (!m_module.settings.strSmtpServer.isEmpty())
@@ -82,7 +82,7 @@ void Form5::FillGrid()
 
 void Form5::MSFlexGrid1_MouseUp(int row)
 {
-    m_module.intSchSelected = row + 1;
+    m_module.schedules.intSchSelected = row + 1;
 }
 
 void Form5::openModal(QDialog* window)
@@ -95,12 +95,12 @@ void Form5::openModal(QDialog* window)
 
 void Form5::Command1_Click()
 {
-    if (m_module.intSchCount() >= Module1::maxSchedules) {
+    if (m_module.schedules.intSchCount() >= Schedules::maxSchedules) {
         m_services.dialogs.message(QString::fromStdString(ScheduleLimitError().what()), platform::Icon::Exclamation,
                                    platform::Buttons::Ok);
         return;
     }
-    m_module.intSchSelected = m_module.intSchCount() + 1;
+    m_module.schedules.intSchSelected = m_module.schedules.intSchCount() + 1;
     auto* add = new Form6(m_module, m_services, m_hooks, this);
     add->Form_Load();
     openModal(add);
@@ -108,7 +108,7 @@ void Form5::Command1_Click()
 
 void Form5::Command2_Click()
 {
-    if (m_module.intSchSelected < 1 || m_module.intSchSelected > m_module.intSchCount()) {
+    if (m_module.schedules.intSchSelected < 1 || m_module.schedules.intSchSelected > m_module.schedules.intSchCount()) {
         m_services.dialogs.message("There is no report to edit. Please add new report.", platform::Icon::Exclamation,
                                    platform::Buttons::Ok);
         return;
@@ -120,21 +120,21 @@ void Form5::Command2_Click()
 
 void Form5::Command3_Click()
 {
-    const int position = m_module.intSchSelected;
-    if (position < 1 || position > m_module.intSchCount()) {
+    const int position = m_module.schedules.intSchSelected;
+    if (position < 1 || position > m_module.schedules.intSchCount()) {
         m_services.dialogs.message("No scheduled reporting to delete.", platform::Icon::Exclamation,
                                    platform::Buttons::Ok);
         return;
     }
     const auto row =
-        scheduleRow(m_module.schedules[static_cast<std::size_t>(position - 1)], knownReports(m_module)).cells;
+        scheduleRow(m_module.schedules.entries[static_cast<std::size_t>(position - 1)], knownReports(m_module)).cells;
     const QString question = "You are attempting to delete\nFileName : " + row[1] + "\nSchedule : " + row[2] +
                              "\nTime : " + row[3] + "\n Are you sure to delete this?";
     if (m_services.dialogs.message(question, platform::Icon::Exclamation, platform::Buttons::YesNoDefaultNo) !=
         platform::Answer::Yes)
         return;
     try {
-        deleteSchedule(m_module, ScheduleList(m_services.folders.settings()), position);
+        deleteSchedule(m_module.schedules, ScheduleList(m_services.folders.settings()), position);
     } catch (const std::exception& error) {
         m_services.dialogs.message(QString::fromStdString(error.what()), platform::Icon::Exclamation,
                                    platform::Buttons::Ok);

@@ -47,9 +47,9 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-bool mailServerSetUp(const Module1& module)
+bool mailServerSetUp(const Settings& settings)
 {
-    return !module.settings.strSmtpServer.isEmpty() && module.settings.strSmtpServer != QLatin1String("No");
+    return !settings.strSmtpServer.isEmpty() && settings.strSmtpServer != QLatin1String("No");
 }
 
 ScheduleDialog::ScheduleDialog(Module1& module, Services& services, ScheduleWindowHooks hooks, QWidget* parent)
@@ -143,7 +143,7 @@ void ScheduleDialog::emailBoxClicked(bool checked)
 {
     if (!checked)
         return;
-    if (!mailServerSetUp(m_module)) {
+    if (!mailServerSetUp(m_module.settings)) {
         m_services.dialogs.message("You can not use this feature because you have not setup mail server setting. "
                                    "Please setup from 'RazeDozezo - Option - email account Menu.",
                                    platform::Icon::Exclamation, platform::Buttons::Ok);
@@ -250,7 +250,7 @@ bool Form6::store()
     entry.strTime = Combo3->currentText();
     entry.strMailFile = Check1->isChecked() ? m_draft.strMailFile : QString();
     try {
-        addSchedule(m_module, ScheduleList(m_services.folders.settings()), entry);
+        addSchedule(m_module.schedules, ScheduleList(m_services.folders.settings()), entry);
     } catch (const std::exception& error) {
         refuse(QString::fromStdString(error.what()));
         return false;
@@ -261,7 +261,7 @@ bool Form6::store()
 // ---- Form7
 
 Form7::Form7(Module1& module, Services& services, ScheduleWindowHooks hooks, QWidget* parent)
-    : ScheduleDialog(module, services, std::move(hooks), parent), m_position(module.intSchSelected)
+    : ScheduleDialog(module, services, std::move(hooks), parent), m_position(module.schedules.intSchSelected)
 {
     setObjectName("Form7");
     connect(Combo1, &QComboBox::activated, this, &Form7::Combo1_Click);
@@ -273,9 +273,9 @@ void Form7::Form_Load()
     Combo2->setEditText({});
     showDayBoxes({});
     fillReportList();
-    if (m_position < 1 || m_position > m_module.intSchCount())
+    if (m_position < 1 || m_position > m_module.schedules.intSchCount())
         return;
-    m_draft = m_module.schedules[static_cast<std::size_t>(m_position - 1)];
+    m_draft = m_module.schedules.entries[static_cast<std::size_t>(m_position - 1)];
     Combo1->setEditText(m_draft.strFileName);
     Combo2->setEditText(m_draft.strFreq);
     showDayBoxes(m_draft.strFreq);
@@ -294,9 +294,9 @@ void Form7::Combo1_Click()
 
 bool Form7::store()
 {
-    if (m_position < 1 || m_position > m_module.intSchCount())
+    if (m_position < 1 || m_position > m_module.schedules.intSchCount())
         return false;
-    const ScheduleEntry& stored = m_module.schedules[static_cast<std::size_t>(m_position - 1)];
+    const ScheduleEntry& stored = m_module.schedules.entries[static_cast<std::size_t>(m_position - 1)];
     const int chosen = Combo1->currentIndex();
     // Names come from the report list only: a typed name would become a path.
     const bool picked = m_blnReportChanged && chosen >= 0 && Combo1->currentText() == Combo1->itemText(chosen);
@@ -324,7 +324,7 @@ bool Form7::store()
     entry.strTime = Combo3->currentText();
     entry.strMailFile = Check1->isChecked() ? m_draft.strMailFile : QString();
     try {
-        replaceSchedule(m_module, ScheduleList(m_services.folders.settings()), m_position, entry);
+        replaceSchedule(m_module.schedules, ScheduleList(m_services.folders.settings()), m_position, entry);
     } catch (const std::exception& error) {
         refuse(QString::fromStdString(error.what()));
         return false;

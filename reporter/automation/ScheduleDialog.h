@@ -95,6 +95,6 @@ private:
 };
 
 // A mail server is set up when its setting is neither empty nor "No" (the user declined to set one).
-bool mailServerSetUp(const Module1& module);
+bool mailServerSetUp(const Settings& settings);
 
 } // namespace reporter

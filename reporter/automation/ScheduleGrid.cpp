@@ -42,9 +42,10 @@ void setUpScheduleGrid(QTableWidget* grid)
 void fillScheduleGrid(QTableWidget* grid, const Module1& module)
 {
     grid->clearContents();
-    grid->setRowCount(module.intSchGridRows() - 1);
-    for (int row = 0; row < module.intSchCount(); ++row) {
-        const ScheduleRow texts = scheduleRow(module.schedules[static_cast<std::size_t>(row)], knownReports(module));
+    grid->setRowCount(module.schedules.intSchGridRows() - 1);
+    for (int row = 0; row < module.schedules.intSchCount(); ++row) {
+        const ScheduleRow texts =
+            scheduleRow(module.schedules.entries[static_cast<std::size_t>(row)], knownReports(module));
         for (int column = 0; column < static_cast<int>(texts.cells.size()); ++column) {
             auto* item = new QTableWidgetItem(texts.cells[column]);
             item->setToolTip(texts.fault);

@@ -112,34 +112,34 @@ ScheduleLimitError::ScheduleLimitError()
 {
 }
 
-void addSchedule(Module1& module, const ScheduleList& list, const ScheduleEntry& entry)
+void addSchedule(Schedules& schedules, const ScheduleList& list, const ScheduleEntry& entry)
 {
-    if (module.intSchCount() >= Module1::maxSchedules)
+    if (schedules.intSchCount() >= Schedules::maxSchedules)
         throw ScheduleLimitError();
-    auto changed = module.schedules;
+    auto changed = schedules.entries;
     changed.push_back(entry);
     list.write(changed);
-    module.schedules = std::move(changed);
+    schedules.entries = std::move(changed);
 }
 
-void replaceSchedule(Module1& module, const ScheduleList& list, int position, const ScheduleEntry& entry)
+void replaceSchedule(Schedules& schedules, const ScheduleList& list, int position, const ScheduleEntry& entry)
 {
-    if (position < 1 || position > module.intSchCount())
+    if (position < 1 || position > schedules.intSchCount())
         throw std::out_of_range("no schedule at that position");
-    auto changed = module.schedules;
+    auto changed = schedules.entries;
     changed[static_cast<std::size_t>(position - 1)] = entry;
     list.write(changed);
-    module.schedules = std::move(changed);
+    schedules.entries = std::move(changed);
 }
 
-void deleteSchedule(Module1& module, const ScheduleList& list, int position)
+void deleteSchedule(Schedules& schedules, const ScheduleList& list, int position)
 {
-    if (position < 1 || position > module.intSchCount())
+    if (position < 1 || position > schedules.intSchCount())
         throw std::out_of_range("no schedule at that position");
-    auto changed = module.schedules;
+    auto changed = schedules.entries;
     changed.erase(changed.begin() + (position - 1));
     list.write(changed);
-    module.schedules = std::move(changed);
+    schedules.entries = std::move(changed);
 }
 
 } // namespace reporter

@@ -52,9 +52,9 @@ class ScheduleLimitError : public std::runtime_error {
 public:
     ScheduleLimitError();
 };
-// Throws ScheduleLimitError when the list already holds Module1::maxSchedules.
-void addSchedule(Module1& module, const ScheduleList& list, const ScheduleEntry& entry);
-void replaceSchedule(Module1& module, const ScheduleList& list, int position, const ScheduleEntry& entry);
-void deleteSchedule(Module1& module, const ScheduleList& list, int position);
+// Throws ScheduleLimitError when the list already holds Schedules::maxSchedules.
+void addSchedule(Schedules& schedules, const ScheduleList& list, const ScheduleEntry& entry);
+void replaceSchedule(Schedules& schedules, const ScheduleList& list, int position, const ScheduleEntry& entry);
+void deleteSchedule(Schedules& schedules, const ScheduleList& list, int position);
 
 } // namespace reporter

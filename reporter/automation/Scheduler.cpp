@@ -78,7 +78,7 @@ bool Scheduler::tick()
 void Scheduler::collectJobTimes()
 {
     m_jobTimes.clear();
-    for (const ScheduleEntry& entry : m_module.schedules) {
+    for (const ScheduleEntry& entry : m_module.schedules.entries) {
         if (const std::optional<int> minute = minuteOfDay(entry.strTime); entry.blnValid && minute)
             m_jobTimes.push_back(*minute);
     }
@@ -162,9 +162,9 @@ void Scheduler::markExamined(Minute first, Minute last)
 
 bool Scheduler::jobDue(std::size_t position, const QString& time, const QDate& date) const
 {
-    const std::size_t reports = m_module.schedules.size();
+    const std::size_t reports = m_module.schedules.entries.size();
     if (position < reports) {
-        const ScheduleEntry& entry = m_module.schedules[position];
+        const ScheduleEntry& entry = m_module.schedules.entries[position];
         return entry.blnValid && entry.strTime == time && dayRuleHolds(entry.strFreq, entry.strDay, date);
     }
     // The compaction and the backup take their monthly day from Date, their weekday from Day.
@@ -182,16 +182,16 @@ bool Scheduler::runJobsOf(Minute minute, std::size_t& next, bool& ran)
     const QDate date = QDate::fromJulianDay(minute / minutesPerDay);
     const QString time = QTime(0, 0).addSecs(static_cast<int>(minute % minutesPerDay) * 60).toString("hh:mm");
     // The list may change while a job runs: each position is read when it is reached.
-    for (; next < m_module.schedules.size() + 2; ++next) {
+    for (; next < m_module.schedules.entries.size() + 2; ++next) {
         if (!jobDue(next, time, date))
             continue;
         // A manual run started inside an earlier job's waits holds the rest back.
         if (held())
             return false;
         ran = true;
-        const std::size_t reports = m_module.schedules.size();
+        const std::size_t reports = m_module.schedules.entries.size();
         if (next < reports)
-            runReport(ScheduleEntry(m_module.schedules[next]));
+            runReport(ScheduleEntry(m_module.schedules.entries[next]));
         else if (next == reports)
             runMaintenance("compaction", m_jobs.MCompactNow_Click);
         else

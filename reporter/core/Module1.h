@@ -30,6 +30,20 @@ struct RegisteredReport {
     std::int64_t intID = 0;
 };
 
+// The schedule list ScheduledReports.txt as the program holds it (automation/ScheduleList.h reads
+// and writes it), and the schedule that the schedule windows work on.
+struct Schedules {
+    // The schedule list holds at most this many records; its writers refuse to add more.
+    static constexpr int maxSchedules = 500;
+
+    std::vector<ScheduleEntry> entries; // arrSch*, in file order; intSchCount is its size
+    int intSchSelected = 0;             // the schedule (1-based) that the schedule windows work on
+
+    int intSchCount() const { return static_cast<int>(entries.size()); }
+    // The schedule grids always show nine empty rows below the last schedule.
+    int intSchGridRows() const { return intSchCount() + 10; }
+};
+
 // The values of the settings file TYRP.ini (SettingsValues.h reads and writes them): what the
 // compaction, backup, mail server and dial-up windows edit and the scheduled jobs read.
 struct Settings {
@@ -45,9 +59,6 @@ struct Settings {
 };
 
 struct Module1 {
-    // The schedule list holds at most this many records; its writers refuse to add more.
-    static constexpr int maxSchedules = 500;
-
     QString strDataLocation; // the data library, without a trailing separator; "" when unknown
 
     // The workbook that the last run saved; "" when the last run saved nothing (see ReportRun).
@@ -56,12 +67,7 @@ struct Module1 {
     bool blnReportRunning = false;
 
     std::vector<RegisteredReport> reports; // arrReportFile / arrReportID, in list order
-    std::vector<ScheduleEntry> schedules;  // arrSch*, in file order; intSchCount is its size
-    int intSchSelected = 0;                // the schedule (1-based) that the schedule windows work on
-
-    int intSchCount() const { return static_cast<int>(schedules.size()); }
-    // The schedule grids always show nine empty rows below the last schedule.
-    int intSchGridRows() const { return intSchCount() + 10; }
+    Schedules schedules;                   // ScheduledReports.txt
 
     Settings settings; // TYRP.ini
 

@@ -23,10 +23,10 @@ QString FormDeleteRep::deleteQuestion(const QString& report, const QStringList& 
     return question + "Continue? ";
 }
 
-QStringList FormDeleteRep::schedulesOf(const Module1& module, std::int64_t id)
+QStringList FormDeleteRep::schedulesOf(const Schedules& list, std::int64_t id)
 {
     QStringList schedules;
-    for (const ScheduleEntry& entry : module.schedules) {
+    for (const ScheduleEntry& entry : list.entries) {
         if (entry.blnValid && entry.intID == id)
             schedules << scheduledText(entry) + u' ' + entry.strTime;
     }
@@ -58,7 +58,7 @@ void FormDeleteRep::Command1_Click()
     QStringList schedules;
     try {
         if (const std::optional<std::int64_t> id = ReportCatalogue(m_module.strDataLocation).newestId(report))
-            schedules = schedulesOf(m_module, *id);
+            schedules = schedulesOf(m_module.schedules, *id);
     } catch (const std::exception&) {
         // report.mdb cannot be read: the deletion below meets the same fault and says it.
     }

@@ -22,7 +22,7 @@ public:
     // fail once it is gone.
     static QString deleteQuestion(const QString& report, const QStringList& schedules = {});
     // The schedules that run report `id`, each as its grid row shows its time ("Everyday 08:00").
-    static QStringList schedulesOf(const Module1& module, std::int64_t id);
+    static QStringList schedulesOf(const Schedules& schedules, std::int64_t id);
 
     FormDeleteRep(Module1& module, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 

@@ -138,9 +138,9 @@ TEST_F(MainWindowTest, TheGridShowsTheHeaderTheSchedulesAndNineEmptyRows)
     EXPECT_EQ(gridRow(0), (QStringList{"", "", "", "", ""}));
 
     module.reports = {{"A.xlsx", 1}, {"B.xlsx", 2}};
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "01:00", 1, ""),
-                        schedule("B.xlsx", "Every week", "Mon", "02:00", 2, "240101-010101M"),
-                        schedule("C.xlsx", "Every month", "15", "03:00", 3, "")};
+    module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "01:00", 1, ""),
+                                schedule("B.xlsx", "Every week", "Mon", "02:00", 2, "240101-010101M"),
+                                schedule("C.xlsx", "Every month", "15", "03:00", 3, "")};
     form->FillMainGrid();
     EXPECT_EQ(grid->rowCount(), 12);
     EXPECT_EQ(gridRow(1), (QStringList{"2", "B.xlsx", "Every week (Mon)", "02:00", "Yes"}));
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, TheGridShowsTheHeaderTheSchedulesAndNineEmptyRows)
     EXPECT_EQ(grid->item(0, 0)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignTop));
 
     // Fewer schedules later: no row keeps an old text.
-    module.schedules.resize(1);
+    module.schedules.entries.resize(1);
     form->FillMainGrid();
     EXPECT_EQ(grid->rowCount(), 10);
     EXPECT_EQ(gridRow(1), (QStringList{"", "", "", "", ""}));
@@ -327,7 +327,7 @@ TEST_F(MainWindowTest, TheGridShowsTheScheduleListAsItsWindowLeftIt)
     start();
     form->setOpener(Form1::Opener::ScheduleList, [this] {
         module.reports = {{"New.xlsx", 7}};
-        module.schedules = {schedule("New.xlsx", "Everyday", "", "05:00", 7, "")};
+        module.schedules.entries = {schedule("New.xlsx", "Everyday", "", "05:00", 7, "")};
     });
     child<QAction>("MScheduleReport")->trigger();
     EXPECT_EQ(gridRow(0), (QStringList{"7", "New.xlsx", "Everyday", "05:00", "No"}));
@@ -345,7 +345,7 @@ TEST_F(MainWindowTest, TheScheduleButtonOpensTheScheduleListWindowModally)
     EXPECT_TRUE(dialogs.shown().empty());
 
     module.reports = {{"New.xlsx", 7}};
-    module.schedules = {schedule("New.xlsx", "Everyday", "", "05:00", 7, "")};
+    module.schedules.entries = {schedule("New.xlsx", "Everyday", "", "05:00", 7, "")};
     click(list, "Command4");
     runEvents();
     EXPECT_EQ(form->findChild<Form5*>(), nullptr);
@@ -438,7 +438,7 @@ TEST_F(MainWindowTest, TheSchedulerTimersRunFromTheWindowsCreation)
 TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking)
 {
     start();
-    module.schedules = {
+    module.schedules.entries = {
         schedule("A.xlsx", "Everyday", "", "08:30", world.registerReport(world.library(), "A.xlsx"), "")};
     form->scheduledJobs().CreateScheduledReport = [](const ReportRequest&) -> std::optional<QString> {
         throw std::runtime_error("the template is missing");

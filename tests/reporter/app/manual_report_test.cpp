@@ -776,7 +776,7 @@ TEST_F(ManualRun, AScheduledReportDueDuringTheRunWaitsForItsEnd)
     due.strFreq = "Everyday";
     due.strTime = "14:03";
     due.intID = id;
-    module.schedules = {due};
+    module.schedules.entries = {due};
     QStringList scheduled;
     form->scheduledJobs().CreateScheduledReport = [this, &scheduled](const ReportRequest&) -> std::optional<QString> {
         scheduled << (module.blnReportRunning ? "inside another run" : "alone");

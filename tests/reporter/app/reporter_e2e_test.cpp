@@ -479,7 +479,7 @@ TEST_F(ReporterEndToEnd, UserDefinesAReportMakesItByHandMailsItOnScheduleCompact
                 runEvents();
                 reporter->clock.advanceSeconds(1); // each schedule's email option file has a name of its own
             }
-            ASSERT_EQ(reporter->module.intSchCount(), 2);
+            ASSERT_EQ(reporter->module.schedules.intSchCount(), 2);
             click(list, "Command4");
             runEvents();
             EXPECT_TRUE(reporter->dialogs.allAnswered());

@@ -62,7 +62,7 @@ TEST_F(StartupTest, AFirstStartWritesTheBlankSettingsFileAndSetsUpTheChosenLibra
     EXPECT_TRUE(QFileInfo(world.library() + "/Reports").isDir());
     EXPECT_TRUE(QFileInfo(world.library() + "/Report_Forms").isDir());
     EXPECT_TRUE(module.reports.empty());
-    EXPECT_TRUE(module.schedules.empty());
+    EXPECT_TRUE(module.schedules.entries.empty());
     EXPECT_FALSE(module.settings.blnUseRas);
     EXPECT_EQ(module.settings.strRasPassWord, "");
     EXPECT_EQ(module.settings.strSmtpServer, "");
@@ -310,11 +310,11 @@ TEST_F(StartupTest, TheScheduleListIsLoadedInFileOrder)
     world.writeSettingsFile("ScheduledReports.txt", "A.xlsx,Everyday,,01:00,1,\r\nB.xlsx,Every week,Mon,02:00,2,"
                                                     "240101-010101M\r\nC.xlsx,Every month,15,03:00,3,\r\n");
     start();
-    ASSERT_EQ(module.intSchCount(), 3);
-    EXPECT_EQ(module.intSchGridRows(), 13);
-    EXPECT_EQ(module.schedules[1].strFileName, "B.xlsx");
-    EXPECT_EQ(module.schedules[1].strMailFile, "240101-010101M");
-    EXPECT_EQ(module.schedules[2].intID, 3);
+    ASSERT_EQ(module.schedules.intSchCount(), 3);
+    EXPECT_EQ(module.schedules.intSchGridRows(), 13);
+    EXPECT_EQ(module.schedules.entries[1].strFileName, "B.xlsx");
+    EXPECT_EQ(module.schedules.entries[1].strMailFile, "240101-010101M");
+    EXPECT_EQ(module.schedules.entries[2].intID, 3);
 }
 
 // ---- The menu's choice of another data location

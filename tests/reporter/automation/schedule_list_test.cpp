@@ -142,17 +142,17 @@ TEST(ScheduleList, ChangesWriteTheFileAndThenTheList)
     QTemporaryDir dir;
     const ScheduleList list(dir.path());
     Module1 module;
-    addSchedule(module, list, schedule("A.xlsx", "Everyday", "", "01:00", 1, ""));
-    addSchedule(module, list, schedule("B.xlsx", "Everyday", "", "02:00", 2, "M1"));
-    addSchedule(module, list, schedule("C.xlsx", "Everyday", "", "03:00", 3, ""));
-    deleteSchedule(module, list, 2);
+    addSchedule(module.schedules, list, schedule("A.xlsx", "Everyday", "", "01:00", 1, ""));
+    addSchedule(module.schedules, list, schedule("B.xlsx", "Everyday", "", "02:00", 2, "M1"));
+    addSchedule(module.schedules, list, schedule("C.xlsx", "Everyday", "", "03:00", 3, ""));
+    deleteSchedule(module.schedules, list, 2);
     EXPECT_EQ(fileBytes(list.path()), QByteArray("A.xlsx,Everyday,,01:00,1,\r\nC.xlsx,Everyday,,03:00,3,\r\n"));
-    ASSERT_EQ(module.intSchCount(), 2);
-    EXPECT_EQ(module.schedules[1].strFileName, "C.xlsx");
-    replaceSchedule(module, list, 1, schedule("D.xlsx", "Every week", "Fri", "04:00", 4, ""));
+    ASSERT_EQ(module.schedules.intSchCount(), 2);
+    EXPECT_EQ(module.schedules.entries[1].strFileName, "C.xlsx");
+    replaceSchedule(module.schedules, list, 1, schedule("D.xlsx", "Every week", "Fri", "04:00", 4, ""));
     EXPECT_EQ(fileBytes(list.path()), QByteArray("D.xlsx,Every week,Fri,04:00,4,\r\nC.xlsx,Everyday,,03:00,3,\r\n"));
-    deleteSchedule(module, list, 2);
-    deleteSchedule(module, list, 1);
+    deleteSchedule(module.schedules, list, 2);
+    deleteSchedule(module.schedules, list, 1);
     EXPECT_EQ(fileBytes(list.path()), QByteArray());
     EXPECT_TRUE(list.exists());
 }
@@ -161,14 +161,15 @@ TEST(ScheduleList, AFailedWriteLeavesTheListAsItWas)
 {
     QTemporaryDir dir;
     Module1 module;
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "01:00", 1, "")};
+    module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "01:00", 1, "")};
     const ScheduleList gone(dir.path() + "/gone");
-    EXPECT_THROW(addSchedule(module, gone, schedule("B.xlsx", "Everyday", "", "02:00", 2, "")), ScheduleListError);
-    EXPECT_THROW(deleteSchedule(module, gone, 1), ScheduleListError);
-    EXPECT_THROW(replaceSchedule(module, gone, 1, schedule("B.xlsx", "Everyday", "", "02:00", 2, "")),
+    EXPECT_THROW(addSchedule(module.schedules, gone, schedule("B.xlsx", "Everyday", "", "02:00", 2, "")),
                  ScheduleListError);
-    ASSERT_EQ(module.intSchCount(), 1);
-    EXPECT_EQ(module.schedules[0].strFileName, "A.xlsx");
+    EXPECT_THROW(deleteSchedule(module.schedules, gone, 1), ScheduleListError);
+    EXPECT_THROW(replaceSchedule(module.schedules, gone, 1, schedule("B.xlsx", "Everyday", "", "02:00", 2, "")),
+                 ScheduleListError);
+    ASSERT_EQ(module.schedules.intSchCount(), 1);
+    EXPECT_EQ(module.schedules.entries[0].strFileName, "A.xlsx");
 }
 
 TEST(ScheduleList, TheFiveHundredthScheduleIsTheLast)
@@ -176,11 +177,12 @@ TEST(ScheduleList, TheFiveHundredthScheduleIsTheLast)
     QTemporaryDir dir;
     const ScheduleList list(dir.path());
     Module1 module;
-    module.schedules.assign(499, schedule("A.xlsx", "Everyday", "", "01:00", 1, ""));
-    addSchedule(module, list, schedule("B.xlsx", "Everyday", "", "02:00", 2, ""));
-    EXPECT_EQ(module.intSchCount(), 500);
-    EXPECT_THROW(addSchedule(module, list, schedule("C.xlsx", "Everyday", "", "03:00", 3, "")), ScheduleLimitError);
-    EXPECT_EQ(module.intSchCount(), 500);
+    module.schedules.entries.assign(499, schedule("A.xlsx", "Everyday", "", "01:00", 1, ""));
+    addSchedule(module.schedules, list, schedule("B.xlsx", "Everyday", "", "02:00", 2, ""));
+    EXPECT_EQ(module.schedules.intSchCount(), 500);
+    EXPECT_THROW(addSchedule(module.schedules, list, schedule("C.xlsx", "Everyday", "", "03:00", 3, "")),
+                 ScheduleLimitError);
+    EXPECT_EQ(module.schedules.intSchCount(), 500);
     EXPECT_EQ(list.read().size(), 500u);
 }
 

@@ -60,7 +60,7 @@ protected:
     void writeSchedules(const QByteArray& lines)
     {
         world.writeSettingsFile("ScheduledReports.txt", lines);
-        module.schedules = ScheduleList(world.settings()).read();
+        module.schedules.entries = ScheduleList(world.settings()).read();
     }
 
     QByteArray scheduleFile() const { return fileBytes(world.settingsFile("ScheduledReports.txt")); }
@@ -84,7 +84,7 @@ protected:
 
     std::unique_ptr<Form7> editWindow(int position)
     {
-        module.intSchSelected = position;
+        module.schedules.intSchSelected = position;
         auto window = std::make_unique<Form7>(module, services, hooks);
         window->Form_Load();
         window->show();
@@ -152,7 +152,7 @@ TEST_F(ScheduleWindowsTest, DeletingTheMiddleScheduleMovesTheNextIntoItsPlace)
                                         "(Mon)\nTime : 02:00\n Are you sure to delete this?"});
     EXPECT_EQ(dialogs.shown().at(0).buttons, platform::Buttons::YesNoDefaultNo) << "a deletion is not the default";
     EXPECT_EQ(scheduleFile(), QByteArray("A.xlsx,Everyday,,01:00,1,\r\nC.xlsx,Every month,15,03:00,3,M1\r\n"));
-    EXPECT_EQ(module.intSchSelected, 2);
+    EXPECT_EQ(module.schedules.intSchSelected, 2);
     EXPECT_EQ(grid->item(1, 1)->text(), "C.xlsx");
     EXPECT_EQ(grid->rowCount(), 11);
 
@@ -198,7 +198,7 @@ TEST_F(ScheduleWindowsTest, WithoutARegisteredReportTheAddWindowOffersTheRegistr
     dialogs.answer(Answer::Ok);
     click(window.get(), "Command1");
     EXPECT_EQ(shownTexts().last(), noReportName);
-    EXPECT_TRUE(module.schedules.empty());
+    EXPECT_TRUE(module.schedules.entries.empty());
 }
 
 TEST_F(ScheduleWindowsTest, TheAddWindowShowsItsPromptsAndTitleWholeOnTheSmallScreen)
@@ -219,7 +219,7 @@ TEST_F(ScheduleWindowsTest, TheAddWindowShowsItsPromptsAndTitleWholeOnTheSmallSc
     EXPECT_TRUE(window->findChild<QPushButton*>("Command1")->isDefault()) << "Enter is OK";
     QTest::keyClick(window->findChild<QComboBox*>("Combo3"), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible()) << "Escape cancels";
-    EXPECT_TRUE(module.schedules.empty());
+    EXPECT_TRUE(module.schedules.entries.empty());
 }
 
 TEST_F(ScheduleWindowsTest, EnterInTheListWindowIsOkNotAddNew)
@@ -255,7 +255,7 @@ TEST_F(ScheduleWindowsTest, AnAddStoresTheChosenReportWithTheDefaultsOfItsBoxes)
         EXPECT_EQ(scheduleFile(), expected) << c.name;
     }
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(module.intSchCount(), 3);
+    EXPECT_EQ(module.schedules.intSchCount(), 3);
 }
 
 TEST_F(ScheduleWindowsTest, TheAddWindowRefusesWhatCannotBeAScheduleAndStaysOpen)
@@ -329,7 +329,7 @@ TEST_F(ScheduleWindowsTest, TheAddWindowRefusesWhatCannotBeAScheduleAndStaysOpen
         click(window.get(), "Command1");
         EXPECT_EQ(shownTexts().last(), c.message) << c.name;
         EXPECT_TRUE(window->isVisible()) << c.name;
-        EXPECT_TRUE(module.schedules.empty()) << c.name;
+        EXPECT_TRUE(module.schedules.entries.empty()) << c.name;
     }
     EXPECT_FALSE(QFileInfo::exists(world.settingsFile("ScheduledReports.txt")));
 }
@@ -369,8 +369,8 @@ TEST_F(ScheduleWindowsTest, TheEmailBoxNeedsAMailServerAndStaysCheckedOnlyWithSt
     pick(window.get(), "Combo1", 0);
     pick(window.get(), "Combo2", 0);
     click(window.get(), "Command1");
-    ASSERT_EQ(module.intSchCount(), 1);
-    const QString mailFile = module.schedules[0].strMailFile;
+    ASSERT_EQ(module.schedules.intSchCount(), 1);
+    const QString mailFile = module.schedules.entries[0].strMailFile;
     EXPECT_EQ(mailFile, "M240304-083000");
     EXPECT_EQ(EmailOptionFile(world.settings(), mailFile).read(),
               (EmailOptions{"Sales", "", "boss@example.org", "", false}));

@@ -228,7 +228,7 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
         };
         jobs.manualRunInProgress = [&held] { return held; };
         jobs.registeredFileName = [&module](std::int64_t id) -> std::optional<QString> {
-            return module.schedules.at(static_cast<std::size_t>(id - 1)).strFileName;
+            return module.schedules.entries.at(static_cast<std::size_t>(id - 1)).strFileName;
         };
         jobs.CreateScheduledReport = [&](const ReportRequest& request) -> std::optional<QString> {
             run(request.strReportFile);
@@ -256,8 +256,8 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
                 entry.strFreq = job.freq;
                 entry.strDay = job.day;
                 entry.strTime = job.time;
-                entry.intID = module.intSchCount() + 1;
-                module.schedules.push_back(entry);
+                entry.intID = module.schedules.intSchCount() + 1;
+                module.schedules.entries.push_back(entry);
             }
         }
 
@@ -349,27 +349,28 @@ protected:
 
 TEST_F(SchedulerTest, EachReportIsFollowedByItsMailAndNamesItsOwnReport)
 {
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "08:00", "M240101-080000"),
-                        schedule("B.xlsx", "Everyday", "", "09:00"), schedule("C.xlsx", "Everyday", "", "08:00")};
+    module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "08:00", "M240101-080000"),
+                                schedule("B.xlsx", "Everyday", "", "09:00"),
+                                schedule("C.xlsx", "Everyday", "", "08:00")};
     bool paused = false;
     EXPECT_EQ(tickAt(at(4, 8, 0, 5), &paused),
               (QStringList{"report A.xlsx", "mail M240101-080000 /saved/A.xlsx", "report C.xlsx"}));
     EXPECT_TRUE(paused);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].strReportFile, "A.xlsx");
-    EXPECT_EQ(requests[0].intReportID, module.schedules[0].intID);
+    EXPECT_EQ(requests[0].intReportID, module.schedules.entries[0].intID);
     EXPECT_EQ(requests[1].strReportFormPath, "/srv/Tabularix_Data/Report_Forms/C.xlsx");
     EXPECT_EQ(requests[1].strReportFolder, "/srv/Tabularix_Data/Reports/C.xlsx");
     EXPECT_EQ(requests[1].strReportFile, "C.xlsx");
-    EXPECT_EQ(requests[1].intReportID, module.schedules[2].intID);
+    EXPECT_EQ(requests[1].intReportID, module.schedules.entries[2].intID);
 }
 
 TEST_F(SchedulerTest, FiveHundredJobsOfOneMinuteRunInListOrder)
 {
     QStringList expected;
-    for (int k = 0; k < Module1::maxSchedules; ++k) {
+    for (int k = 0; k < Schedules::maxSchedules; ++k) {
         const QString file = QStringLiteral("R%1.xlsx").arg(k);
-        module.schedules.push_back(schedule(file, "Everyday", "", "08:00"));
+        module.schedules.entries.push_back(schedule(file, "Everyday", "", "08:00"));
         expected << "report " + file;
     }
     EXPECT_EQ(tickAt(at(4, 8, 0, 5)), expected);
@@ -378,7 +379,7 @@ TEST_F(SchedulerTest, FiveHundredJobsOfOneMinuteRunInListOrder)
 
 TEST_F(SchedulerTest, AMetTimeWhoseDayRuleFailsStillPausesAndRunsNothing)
 {
-    module.schedules = {schedule("Weekly.xlsx", "Every week", "Tue", "09:00")};
+    module.schedules.entries = {schedule("Weekly.xlsx", "Every week", "Tue", "09:00")};
     bool paused = false;
     EXPECT_EQ(tickAt(at(4, 9, 0, 5), &paused), QStringList{});
     EXPECT_TRUE(paused);
@@ -399,9 +400,9 @@ TEST_F(SchedulerTest, EmptyOrUnsetMaintenanceNeverRuns)
 
 TEST_F(SchedulerTest, AFailingJobIsReportedAndTheTickGoesOn)
 {
-    module.schedules = {schedule("Broken.xlsx", "Everyday", "", "08:00", "M1"),
-                        schedule("Unsaved.xlsx", "Everyday", "", "08:00", "M2"),
-                        schedule("Good.xlsx", "Everyday", "", "08:00", "M3")};
+    module.schedules.entries = {schedule("Broken.xlsx", "Everyday", "", "08:00", "M1"),
+                                schedule("Unsaved.xlsx", "Everyday", "", "08:00", "M2"),
+                                schedule("Good.xlsx", "Everyday", "", "08:00", "M3")};
     module.settings.strCpctFreq = "Everyday";
     module.settings.strCpctTime = "08:00";
     module.settings.strBackupFreq = "Everyday";
@@ -421,23 +422,23 @@ TEST_F(SchedulerTest, AFailingJobIsReportedAndTheTickGoesOn)
 
 TEST_F(SchedulerTest, AReportWhoseIdNoLongerNamesItsFileIsNotRun)
 {
-    module.schedules = {schedule("Gone.xlsx", "Everyday", "", "08:00", "M1"),
-                        schedule("Renamed.xlsx", "Everyday", "", "08:00"),
-                        schedule("Kept.xlsx", "Everyday", "", "08:00")};
-    catalogue.remove(module.schedules[0].intID);
-    catalogue[module.schedules[1].intID] = "Other.xlsx";
+    module.schedules.entries = {schedule("Gone.xlsx", "Everyday", "", "08:00", "M1"),
+                                schedule("Renamed.xlsx", "Everyday", "", "08:00"),
+                                schedule("Kept.xlsx", "Everyday", "", "08:00")};
+    catalogue.remove(module.schedules.entries[0].intID);
+    catalogue[module.schedules.entries[1].intID] = "Other.xlsx";
     EXPECT_EQ(tickAt(at(4, 8, 0, 5)), QStringList{"report Kept.xlsx"});
     EXPECT_EQ(notified, (QStringList{QStringLiteral("The scheduled report \"Gone.xlsx\" was not made: its report ID %1 "
                                                     "is not registered.")
-                                         .arg(module.schedules[0].intID),
+                                         .arg(module.schedules.entries[0].intID),
                                      QStringLiteral("The scheduled report \"Renamed.xlsx\" was not made: its report ID "
                                                     "%1 is registered for \"Other.xlsx\".")
-                                         .arg(module.schedules[1].intID)}));
+                                         .arg(module.schedules.entries[1].intID)}));
 }
 
 TEST_F(SchedulerTest, JobsNotProvidedYetAreReportedAsNotAvailable)
 {
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "08:00", "M1")};
+    module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "08:00", "M1")};
     module.settings.strBackupFreq = "Everyday";
     module.settings.strBackupTime = "08:00";
     jobs.MailReport = nullptr;
@@ -451,7 +452,7 @@ TEST_F(SchedulerTest, RecordsThatAreNoScheduleNeverRun)
 {
     ScheduleEntry broken = schedule("A.xlsx", "Everyday", "", "08:00");
     broken.blnValid = false;
-    module.schedules = {broken};
+    module.schedules.entries = {broken};
     bool paused = true;
     EXPECT_EQ(tickAt(at(4, 8, 0, 5), &paused), QStringList{});
     EXPECT_FALSE(paused);

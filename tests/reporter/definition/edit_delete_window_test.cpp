@@ -310,7 +310,7 @@ TEST_F(EditAndDelete, TheDeleteQuestionNamesTheSchedulesThatRunTheReportAndDefau
     ScheduleEntry otherReport = daily;
     otherReport.strFileName = "Other.xlsx";
     otherReport.intID = other;
-    library.module.schedules = {daily, otherReport, weekly};
+    library.module.schedules.entries = {daily, otherReport, weekly};
 
     openDelete();
     remove->findChild<QComboBox*>("Combo1")->setEditText("Report.xlsx");
