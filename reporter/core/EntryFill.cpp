@@ -424,14 +424,14 @@ void EntryFill::prepareConditions()
 
     m_datafile.exec("DELETE FROM [TempTable]");
     if (!imports.empty()) {
-        m_datafile.exec("SAVEPOINT scratch");
+        platform::Savepoint scratch(m_datafile);
         platform::Statement insert = m_datafile.prepare("INSERT INTO [TempTable] ([RegID]) VALUES (?)");
         for (const std::int64_t regId : imports) {
             insert.bind(1, regId);
             insert.run();
             insert.reset();
         }
-        m_datafile.exec("RELEASE scratch");
+        scratch.release();
     }
 }
 
