@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <exception>
@@ -209,9 +210,18 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
             return false;
         }
     }
+    // Whatever happens from here, the line goes down and the zip, made for this mail only, goes.
+    const auto hangUp = qScopeGuard([&] {
+        if (dialled)
+            HangUp();
+    });
+    QString zipFile;
+    const auto removeZip = qScopeGuard([&] {
+        if (!zipFile.isEmpty())
+            QFile::remove(zipFile);
+    });
 
     strMailAttach = savedReport;
-    QString zipFile;
     if (m_zip) {
         try {
             const ArcBusyGuard busy(module.blnArcBusy);
@@ -221,19 +231,11 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
         } catch (const std::exception& error) {
             report(QStringLiteral("The report %1 could not be compressed: %2")
                        .arg(savedReport, QString::fromUtf8(error.what())));
-            if (dialled)
-                HangUp();
             return false;
         }
         strMailAttach = zipFile;
     }
-
-    const bool sent = SendReportMail();
-    if (!zipFile.isEmpty())
-        QFile::remove(zipFile); // sent or not, the zip was only made for this mail
-    if (dialled)
-        HangUp();
-    return sent;
+    return SendReportMail();
 }
 
 void MailDelivery::DialUp()

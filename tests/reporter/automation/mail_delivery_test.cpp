@@ -289,6 +289,27 @@ TEST_F(MailDeliveryTest, AFailedSendIsReportedAndTheZipIsStillRemoved)
     EXPECT_TRUE(refusing.mails().isEmpty());
 }
 
+TEST_F(MailDeliveryTest, AnErrorWhileTheMailGoesStillRemovesTheZipAndHangsUp)
+{
+    class FailingNotices : public Notices {
+    public:
+        void notify(const QString&, platform::Icon) override { throw std::runtime_error("no way to tell"); }
+    } failingNotices;
+    LoopbackSmtpServer refusing({.refuse = "rcpt", .certificate = {}, .key = {}});
+    m_module.strSmtpServer = refusing.address();
+    m_module.blnUseRas = true;
+    writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
+    RecordingDialup dialup;
+    MailDelivery mail({m_module, m_folder.filePath("settings"), dialup, m_status, failingNotices,
+                       [this](const QString& report) { return zipBeside(report); }, m_clock});
+
+    EXPECT_THROW(mail.MailReport("M240105-093000", m_report), std::runtime_error);
+
+    EXPECT_EQ(dialup.disconnects, 1);
+    EXPECT_FALSE(QFileInfo::exists(m_zipMade));
+    EXPECT_FALSE(m_module.blnArcBusy);
+}
+
 TEST_F(MailDeliveryTest, AZipThatFailsIsReportedAndNothingIsSent)
 {
     writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
