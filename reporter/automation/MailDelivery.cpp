@@ -2,7 +2,7 @@
 
 #include "library/ValueText.h"
 #include "platform/mail/MailText.h"
-#include "reporter/automation/MailOptionFile.h"
+#include "reporter/automation/EmailOptionFile.h"
 #include "reporter/automation/MdlArchive.h"
 #include "reporter/automation/Notices.h"
 
@@ -141,14 +141,14 @@ void MailDelivery::report(const QString& text)
 // Reads the option file into the mail variables; the text of what is wrong with it, or "".
 QString MailDelivery::checkedOptions(const QString& mailFile, const QString& path)
 {
-    const std::optional<MailOptionFile> options = readMailOptionFile(path);
+    const std::optional<EmailOptions> options = readEmailOptions(path);
     if (!options)
         return QStringLiteral("The email option file %1 cannot be read or has fewer than three lines.").arg(mailFile);
-    strMailTitle = options->strTitle;
-    strMailTo = options->strTo;
-    strMailCC = options->strCC;
-    strMailBody = options->strBody;
-    m_zip = options->blnZipComp;
+    strMailTitle = options->title;
+    strMailTo = options->to;
+    strMailCC = options->cc;
+    strMailBody = options->body;
+    m_zip = options->zip;
 
     if (platform::hasLineBreak(strMailTitle) || platform::hasLineBreak(strMailTo) || platform::hasLineBreak(strMailCC))
         return QStringLiteral("The email option file %1 holds a control character in its title or addresses.")
