@@ -3,11 +3,11 @@
 #include "reporter/automation/Backup.h"
 #include "reporter/automation/Compaction.h"
 #include "reporter/automation/Form2.h"
+#include "reporter/automation/Notices.h"
 #include "reporter/core/DataLocationChoice.h"
 
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 
 namespace reporter {
@@ -66,9 +66,12 @@ void Maintenance::exclusive(std::function<void()> job)
         m_pending.pop_front();
         try {
             next();
-        } catch (...) {
+        } catch (const std::exception& error) {
             // Each job reports its own failures; one that escapes must not stop the jobs after it.
-            std::fputs("Tabularix_Reporter: a maintenance job failed unexpectedly\n", stderr);
+            writeToStandardError(QStringLiteral("a maintenance job failed unexpectedly: ") +
+                                 QString::fromStdString(error.what()));
+        } catch (...) {
+            writeToStandardError(QStringLiteral("a maintenance job failed unexpectedly"));
         }
     }
     m_running = false;
