@@ -23,10 +23,10 @@ private:
     // can start inside it.
     void paintNow();
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QProgressBar* ProgressBar1;
-    QListWidget* File1;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QListWidget* File1 = nullptr;
 };
 
 } // namespace reporter

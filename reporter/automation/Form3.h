@@ -25,8 +25,8 @@ private:
     Module1& m_module1;
     const iniEdit& m_settings;
     ScheduleControls m_controls; // Label1..4, Combo1..4
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
 };
 
 } // namespace reporter

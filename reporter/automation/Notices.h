@@ -32,7 +32,7 @@ public:
     void notify(const QString& text, platform::Icon icon) override;
 
 private:
-    QWidget* m_window;
+    QWidget* m_window = nullptr;
 };
 
 } // namespace reporter

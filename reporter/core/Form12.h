@@ -28,10 +28,10 @@ private:
     Module1& m_module;
     platform::Dialogs& m_dialogs;
 
-    QLabel* Label1;
-    QComboBox* Combo1;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
 };
 
 } // namespace reporter
