@@ -247,8 +247,8 @@ int benchmark(int rounds)
     const std::vector<double> theirTable = tableOf(theirOutput);
     std::size_t same = 0;
     for (std::size_t i = 0; i < ourTable.size(); ++i)
-        same += ourTable[i] == theirTable[i] ? 1 : 0;
-    if (same != std::size_t{rows} * columns) {
+        same += ourTable[i] == theirTable[i] ? 1U : 0U;
+    if (same != static_cast<std::size_t>(rows * columns)) {
         std::cerr << "the outputs differ: " << same << " of " << ourTable.size() << " cells are the same\n";
         return 1;
     }

@@ -30,8 +30,8 @@ void setUpScheduleGrid(QTableWidget* grid)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int column = 0; column < static_cast<int>(columnWidths.size()); ++column)
-        grid->setColumnWidth(column, columnWidths[column]);
+    for (std::size_t column = 0; column < columnWidths.size(); ++column)
+        grid->setColumnWidth(static_cast<int>(column), columnWidths[column]);
 }
 
 void fillScheduleGrid(QTableWidget* grid, const Module1& module)
@@ -41,7 +41,7 @@ void fillScheduleGrid(QTableWidget* grid, const Module1& module)
     for (int row = 0; row < module.intSchCount(); ++row) {
         const auto texts = scheduleRow(module.schedules[static_cast<std::size_t>(row)]);
         for (int column = 0; column < static_cast<int>(texts.size()); ++column) {
-            auto* item = new QTableWidgetItem(texts[column]);
+            auto* item = new QTableWidgetItem(texts[static_cast<std::size_t>(column)]);
             item->setTextAlignment(column == 1 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
             grid->setItem(row, column, item);
         }
