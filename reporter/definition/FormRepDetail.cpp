@@ -348,7 +348,8 @@ void FormRepDetail::connectHandlers()
         {Option13, {Axis::X, AxisRole::None}},  {Option12, {Axis::Y, AxisRole::Read}},
         {Option11, {Axis::Y, AxisRole::Refer}}, {Option14, {Axis::Y, AxisRole::None}}};
     for (const auto& [button, role] : roles)
-        connect(button, &QRadioButton::clicked, this, [this, role] { chooseRole(role.first, role.second); });
+        connect(button, &QRadioButton::clicked, this,
+                [this, axis = role.first, axisRole = role.second] { chooseRole(axis, axisRole); });
     connect(Combo1, &QComboBox::activated, this, &FormRepDetail::Combo1_Click);
     connect(Combo11, &QComboBox::activated, this, &FormRepDetail::Combo11_Click);
     connect(Combo2, &QComboBox::activated, this, &FormRepDetail::Combo2_Click);
