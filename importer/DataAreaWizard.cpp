@@ -73,6 +73,16 @@ std::vector<PageTexts> DataAreaWizard::pagesToWrite(const PageTexts& boxes)
     return {m_pages.begin(), m_pages.begin() + m_maxDataNo};
 }
 
+bool DataAreaWizard::holdsEntries(const PageTexts& boxes) const
+{
+    if (m_maxDataNo > 0)
+        return true;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (i != static_cast<std::size_t>(page_field::Worksheet) && !boxes[i].isEmpty())
+            return true;
+    return false;
+}
+
 const PageTexts& DataAreaWizard::page(int dataNo) const
 {
     return m_pages.at(static_cast<std::size_t>(dataNo - 1));

@@ -69,6 +69,10 @@ public:
     // shown stays, so a Finish that is given up leaves the wizard where it was.
     std::vector<PageTexts> pagesToWrite(const PageTexts& boxes);
 
+    // Whether a close now would drop what was entered: a page kept, or a text typed on the page shown
+    // (the worksheet chosen alone counts for nothing).
+    bool holdsEntries(const PageTexts& boxes) const;
+
     int dataNo() const { return m_dataNo; }
     int maxDataNo() const { return m_maxDataNo; }
     const PageTexts& page(int dataNo) const; // 1 .. pageCount

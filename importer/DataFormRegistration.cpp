@@ -1,5 +1,6 @@
 #include "importer/DataFormRegistration.h"
 
+#include "importer/WaysIn.h"
 #include "library/Datafile.h"
 #include "library/FormsCatalogue.h"
 #include "library/LibraryPaths.h"
@@ -102,19 +103,15 @@ DataFormRegistration::Registered DataFormRegistration::registerWorkbook(const QS
     }
     // Refused before anything is written: the workbook must be one that the wizard and every later
     // import can read.
-    const QString notAWorkbook =
-        QStringLiteral("The file \"%1\" cannot be registered as a data form: it is not an Excel workbook "
-                       "(.xlsx or .xlsm). Please save it as an .xlsx workbook first.")
-            .arg(path);
     if (!library::isWorkbookName(path)) {
-        fail(notAWorkbook);
+        fail(notAWorkbook(path));
         return registered;
     }
     std::vector<std::string> sheetNames;
     try {
         sheetNames = platform::Workbook::open(library::toPath(path))->sheetNames();
     } catch (const platform::NotAWorkbookError&) {
-        fail(notAWorkbook);
+        fail(notAWorkbook(path));
         return registered;
     } catch (const std::exception& error) {
         fail(QStringLiteral("The file \"%1\" cannot be registered as a data form: %2").arg(path, what(error)));

@@ -1,6 +1,7 @@
 #include "importer/Form2.h"
 
 #include "importer/ImportDeletion.h"
+#include "platform/ui/WindowKeys.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,10 +31,8 @@ Form2::Form2(Module1& module, Services& services, QWidget* parent)
     Combo2->setObjectName("Combo2");
     Command1 = new QPushButton("Delete", this);
     Command1->setObjectName("Command1");
-    Command1->setAutoDefault(false);
     Command2 = new QPushButton("Cancel", this);
     Command2->setObjectName("Command2");
-    Command2->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -51,8 +50,10 @@ Form2::Form2(Module1& module, Services& services, QWidget* parent)
     connect(Combo1, &QComboBox::activated, this, &Form2::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
+    platform::giveWindowKeys(this, Command1);
 
     Form_Load();
+    platform::fitTitle(this);
 }
 
 void Form2::Form_Load()

@@ -4,6 +4,7 @@
 #include "importer/FormRegNewD.h"
 #include "library/WorkbookFiles.h"
 #include "platform/ui/DroppedFiles.h"
+#include "platform/ui/WindowKeys.h"
 #include "platform/ui/WorkbookViewer.h"
 
 #include <QApplication>
@@ -38,7 +39,6 @@ FormRegNew::FormRegNew(Module1& module, Services& services, QWidget* parent)
     Text1->setReadOnly(true);
     Command1 = new QPushButton("Browse", this);
     Command1->setObjectName("Command1");
-    Command1->setAutoDefault(false);
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
@@ -53,6 +53,8 @@ FormRegNew::FormRegNew(Module1& module, Services& services, QWidget* parent)
 
     connect(Command1, &QPushButton::clicked, this, &FormRegNew::Command1_Click);
     connect(Timer1, &QTimer::timeout, this, &FormRegNew::Timer1_Timer);
+    platform::giveWindowKeys(this, Command1);
+    platform::fitTitle(this);
 }
 
 FormRegNew::~FormRegNew()
@@ -173,6 +175,7 @@ void FormRegNew::registerPickedPath()
     wizard->show();
     if (m_objExcelForm)
         platform::showBeside(m_objExcelForm, wizard);
+    platform::passActivation(this, wizard);
 }
 
 void FormRegNew::OpenTemplateInExcel(const QString& formCopy)
@@ -196,8 +199,9 @@ void FormRegNew::Form_Unload()
     if (m_wizard) {
         // The window goes first (the program ends): the wizard takes its registration back.
         disconnect(m_wizard, nullptr, this, nullptr);
+        // Closed from here, not by the user: nothing is asked.
         if (m_wizard->isVisible())
-            m_wizard->close();
+            m_wizard->done(QDialog::Rejected);
     }
     if (m_objExcelForm)
         m_objExcelForm->close();

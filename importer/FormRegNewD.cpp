@@ -1,10 +1,12 @@
 #include "importer/FormRegNewD.h"
 
+#include "platform/ui/WholeTexts.h"
+#include "platform/ui/WindowKeys.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +14,21 @@
 
 namespace encoder {
 
+const QString FormRegNewD::closeQuestion =
+    QStringLiteral("Close without Finish? The data areas you entered will not be registered.");
+
 namespace {
+
+// Room for a usual cell reference or data name; a longer one scrolls in its box, and a wider
+// window widens the boxes.
+void fitCellReference(QLineEdit* box)
+{
+    platform::fitSample(box, QStringLiteral("AB1000"));
+}
+void fitName(QLineEdit* box)
+{
+    platform::fitSample(box, QStringLiteral("Quantity"));
+}
 
 template <typename Widget> Widget* named(Widget* widget, const QString& name)
 {
@@ -47,6 +63,9 @@ QGroupBox* parameterFrame(const QString& name, const QString& title, const std::
         names[k] = box(QString("%1_%2").arg(namePrefix).arg(k), frame);
         froms[k] = box(QString("%1_%2").arg(fromPrefix).arg(k), frame);
         tos[k] = box(QString("%1_%2").arg(toPrefix).arg(k), frame);
+        fitName(names[k]);
+        fitCellReference(froms[k]);
+        fitCellReference(tos[k]);
         grid->addWidget(*rowLabels[k], row, 0);
         grid->addWidget(names[k], row, 1);
         grid->addWidget(froms[k], row, 2);
@@ -68,6 +87,7 @@ FormRegNewD::FormRegNewD(Module1& module, Services& services, QWidget* objExcelF
     Label18 = label("Label18", "Data No.", this);
     Text10 = box("Text10", this);
     Text10->setReadOnly(true);
+    platform::fitSample(Text10, QStringLiteral("100"));
 
     Frame1 = named(new QGroupBox("Data", this), "Frame1");
     Label2 = label("Label2", "Data Name", Frame1);
@@ -81,6 +101,8 @@ FormRegNewD::FormRegNewD(Module1& module, Services& services, QWidget* objExcelF
     Text2 = box("Text2", Frame1);
     Label5 = label("Label5", "to", Frame1);
     Text3 = box("Text3", Frame1);
+    fitCellReference(Text2);
+    fitCellReference(Text3);
     auto* dataGrid = new QGridLayout(Frame1);
     dataGrid->addWidget(Label2, 0, 0);
     dataGrid->addWidget(Text1, 0, 1, 1, 3);
@@ -104,9 +126,6 @@ FormRegNewD::FormRegNewD(Module1& module, Services& services, QWidget* objExcelF
     Command1 = named(new QPushButton("<<  Prev", this), "Command1");
     Command2 = named(new QPushButton("Next  >>", this), "Command2");
     Command3 = named(new QPushButton("Finish", this), "Command3");
-    for (QPushButton* button : {Command1, Command2, Command3})
-        button->setAutoDefault(false);
-
     auto* top = new QHBoxLayout;
     top->addWidget(heading, 1);
     top->addWidget(Label18);
@@ -126,7 +145,9 @@ FormRegNewD::FormRegNewD(Module1& module, Services& services, QWidget* objExcelF
     connect(Command2, &QPushButton::clicked, this, &FormRegNewD::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &FormRegNewD::Command3_Click);
 
+    platform::giveWindowKeys(this, Command2);
     Form_Load();
+    platform::fitTitle(this);
 }
 
 FormRegNewD::~FormRegNewD()
@@ -176,13 +197,13 @@ void FormRegNewD::done(int result)
     QDialog::done(result);
 }
 
-void FormRegNewD::keyPressEvent(QKeyEvent* event)
+void FormRegNewD::reject()
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->ignore();
+    if (m_wizard.holdsEntries(boxes()) &&
+        m_services.dialogs.message(closeQuestion, platform::Icon::Question, platform::Buttons::YesNoDefaultNo) !=
+            platform::Answer::Yes)
         return;
-    }
-    QDialog::keyPressEvent(event);
+    QDialog::reject();
 }
 
 void FormRegNewD::Form_QueryUnload()

@@ -14,7 +14,6 @@
 
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,10 +32,11 @@ public:
     // Every way the wizard closes (Finish, the close button, the program ending) comes here.
     void done(int result) override;
 
-protected:
-    // Escape does not close the wizard: a close without Finish throws away every page and the
-    // registration, so it takes the close button.
-    void keyPressEvent(QKeyEvent* event) override;
+    // Escape and the close box: with pages entered the user is asked first (No being the default),
+    // since a close without Finish throws away every page and the registration.
+    void reject() override;
+
+    static const QString closeQuestion;
 
 private:
     void Form_Load();

@@ -21,12 +21,6 @@ QString quoted(const QString& path)
     return u'"' + path + u'"';
 }
 
-QString notAWorkbook(const QString& path)
-{
-    return quoted(path) + " is not an Excel workbook that Tabularix_Encoder can read: please save it as an Excel " +
-           "workbook (.xlsx or .xlsm) and try again.";
-}
-
 // The file name as the catalogue holds it. Linux file names are case-sensitive where the catalogue's
 // comparison is not, so a dropped SALES.xlsx must reach the datafile and archive folder of Sales.xlsx.
 QString registeredSpelling(const QString& strDataLocation, const QString& fileName)
@@ -54,6 +48,12 @@ private:
 };
 
 } // namespace
+
+QString notAWorkbook(const QString& path)
+{
+    return quoted(path) + " is not an Excel workbook that Tabularix_Encoder can read: please save it as an Excel " +
+           "workbook (.xlsx or .xlsm) and try again.";
+}
 
 QString GetFileName(const QString& path)
 {

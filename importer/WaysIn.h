@@ -35,6 +35,9 @@ struct ImportResult {
     bool imported() const { return outcome == ImportOutcome::Landed || outcome == ImportOutcome::Failed; }
 };
 
+// The one refusal of a file that is not a workbook, by an import and a registration alike.
+QString notAWorkbook(const QString& path);
+
 // The last component of a path ("" for an empty path or one that ends with "/").
 QString GetFileName(const QString& path);
 

@@ -27,6 +27,8 @@ public:
             return;
         if (info.isSymLink() && (info.isDir() || !info.exists()))
             return; // a link to a folder could loop; a dangling one stands for nothing
+        if (!info.isDir() && !info.isFile())
+            return; // a pipe, socket or device holds no file's contents, and reading one may never end
         if (info.isDir()) {
             if (take(entryName + u'/'))
                 m_sources.push_back({entryName + u'/', info.absoluteFilePath(), true});

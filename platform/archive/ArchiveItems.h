@@ -16,7 +16,8 @@ struct ArchiveSource {
 
 // Expands `items` below `baseFolder`. A folder brings what lies below it when `recurse` is set, else
 // only its own entry. Links to folders are not followed (a loop would never end); links to files
-// stand for the file. `excluded` (the archive being written) is left out. Entries come in a stable
+// stand for the file. What is neither a regular file nor a folder (a pipe, a socket, a device) is
+// left out. `excluded` (the archive being written) is left out. Entries come in a stable
 // order, each once. Throws ArchiveError for an item that is absolute, climbs out of the base with
 // "..", or names nothing that exists.
 std::vector<ArchiveSource> expandItems(const QString& baseFolder, const QStringList& items, bool recurse,

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <array>
@@ -57,7 +58,43 @@ void writeEmptyZip(const QString& archive)
                            "Cannot write the archive " + local(archive) + ": " + local(file.errorString()));
 }
 
+thread_local const ZipProgressScope* currentProgress = nullptr;
+
+void reportProgress(zip_t*, double fraction, void* scope)
+{
+    static_cast<const ZipProgressScope*>(scope)->report(fraction);
+}
+
+// The Unix attributes of an entry: its kind and the permission bits of what it was read from.
+// Special bits (set-user-ID and the like) are not carried: a restored file must not gain them.
+zip_uint32_t unixAttributes(const ArchiveSource& source)
+{
+    struct stat status {};
+    mode_t permissions = source.isFolder ? 0755 : 0644;
+    if (::stat(QFile::encodeName(source.file).constData(), &status) == 0)
+        permissions = status.st_mode & 0777;
+    const mode_t kind = source.isFolder ? S_IFDIR : S_IFREG;
+    return static_cast<zip_uint32_t>(kind | permissions) << 16;
+}
+
 } // namespace
+
+ZipProgressScope::ZipProgressScope(std::function<void(double fraction)> progress)
+    : m_progress(std::move(progress)), m_outer(currentProgress)
+{
+    currentProgress = this;
+}
+
+ZipProgressScope::~ZipProgressScope()
+{
+    currentProgress = m_outer;
+}
+
+void ZipProgressScope::report(double fraction) const
+{
+    if (m_progress)
+        m_progress(fraction);
+}
 
 void writeZip(const QString& archive, const QString& baseFolder, const QStringList& items, const ZipOptions& options)
 {
@@ -74,11 +111,18 @@ void writeZip(const QString& archive, const QString& baseFolder, const QStringLi
         throw ArchiveError(code, "Cannot make the archive " + local(archive) + ": " + text);
     }
 
+    const auto setAttributes = [&](zip_int64_t index, const ArchiveSource& source) {
+        if (zip_file_set_external_attributes(zip.get(), static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             unixAttributes(source)) < 0)
+            fail(zip.get(), "Cannot set the attributes of " + local(source.entryName), archiver_code::cannotWrite);
+    };
     for (const ArchiveSource& source : sources) {
         const QByteArray name = source.entryName.toUtf8();
         if (source.isFolder) {
-            if (zip_dir_add(zip.get(), name.constData(), ZIP_FL_ENC_UTF_8) < 0)
+            const zip_int64_t index = zip_dir_add(zip.get(), name.constData(), ZIP_FL_ENC_UTF_8);
+            if (index < 0)
                 fail(zip.get(), "Cannot add " + local(source.entryName), archiver_code::cannotWrite);
+            setAttributes(index, source);
             continue;
         }
         // The file is read when the archive is closed, so a file that cannot be read fails there.
@@ -93,12 +137,16 @@ void writeZip(const QString& archive, const QString& baseFolder, const QStringLi
         if (options.level >= 0 && zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                                            static_cast<zip_uint32_t>(options.level)) < 0)
             fail(zip.get(), "Cannot set the compression of " + local(source.entryName), archiver_code::badCommandLine);
+        setAttributes(index, source);
     }
 
     if (sources.empty()) {
         writeEmptyZip(archive);
         return;
     }
+    if (currentProgress)
+        zip_register_progress_callback_with_state(zip.get(), 0.001, reportProgress, nullptr,
+                                                  const_cast<ZipProgressScope*>(currentProgress));
     if (zip_close(zip.get()) < 0)
         fail(zip.get(), "Cannot write the archive " + local(archive), archiver_code::cannotWrite);
     zip.release(); // closed: nothing left to discard

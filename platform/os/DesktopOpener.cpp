@@ -6,7 +6,8 @@
 
 namespace platform {
 
-void DesktopOpener::open(const QString& file, QObject* context, std::function<void()> failed) const
+void DesktopOpener::open(const QString& file, QObject* context, std::function<void()> failed,
+                         std::function<void()> ended) const
 {
     // Not owned by `context`: closing the window must not kill a browser that the opener waits on.
     // The process object goes once the opener has ended or could not start.
@@ -21,6 +22,14 @@ void DesktopOpener::open(const QString& file, QObject* context, std::function<vo
             process->deleteLater();
     });
 
+    if (ended) {
+        const auto end = std::make_shared<std::function<void()>>(std::move(ended));
+        QObject::connect(process, &QProcess::finished, process, [end] { (*end)(); });
+        QObject::connect(process, &QProcess::errorOccurred, process, [end](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                (*end)();
+        });
+    }
     const auto report = std::make_shared<std::function<void()>>(std::move(failed));
     QObject::connect(process, &QProcess::errorOccurred, context, [report](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) // a crash also ends in finished()

@@ -16,8 +16,10 @@ public:
 
     // Starts the opener on `file`. The opener reports on its standard error alone when no program
     // takes the file, so its status is watched: `failed` runs from the event loop, while `context`
-    // lives, when the opener cannot be started or ends with a failure status.
-    void open(const QString& file, QObject* context, std::function<void()> failed) const;
+    // lives, when the opener cannot be started or ends with a failure status. `ended`, when given,
+    // runs first, once the opener has ended whatever its status or could not be started.
+    void open(const QString& file, QObject* context, std::function<void()> failed,
+              std::function<void()> ended = {}) const;
 
 private:
     QString m_command;

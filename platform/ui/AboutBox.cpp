@@ -1,6 +1,7 @@
 #include "platform/ui/AboutBox.h"
 
 #include "platform/ui/HorizontalLine.h"
+#include "platform/ui/WindowKeys.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -55,6 +56,7 @@ AboutBox::AboutBox(const QString& caption, const QString& title, const QString& 
     layout->addWidget(lblDescription);
     layout->addWidget(Line1[1]);
     layout->addLayout(buttons);
+    fitTitle(this);
 }
 
 void AboutBox::cmdOK_Click()

@@ -1,9 +1,10 @@
 #include "platform/ui/QtDialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace platform {
 
@@ -69,9 +70,22 @@ Answer toAnswer(int result, Buttons buttons)
 
 QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent) {}
 
+void QtDialogs::standOverActiveWindow(QWidget* box) const
+{
+    QWidget* active = QApplication::activeWindow();
+    if (m_parent || active == nullptr)
+        return;
+    // Only the window system's tie, not Qt's ownership: a window that goes while the box is open
+    // must not take the box with it.
+    box->winId();
+    if (QWindow* handle = active->windowHandle())
+        box->windowHandle()->setTransientParent(handle);
+}
+
 Answer QtDialogs::message(const QString& text, Icon icon, Buttons buttons, const QString& title)
 {
     QMessageBox box(toQt(icon), titleOrProgramName(title), text, toQt(buttons), m_parent);
+    standOverActiveWindow(&box);
     if (buttons == Buttons::YesNoDefaultNo)
         box.setDefaultButton(QMessageBox::No);
     return toAnswer(box.exec(), buttons);

@@ -1,6 +1,7 @@
 #pragma once
 // The dialogs that users see: Qt's message box, folder and file choosers and text prompt, each modal
-// to the main window.
+// to the main window. Without a main window a message box stands over the window that is active when
+// it opens, to which the focus goes back when it closes.
 #include "platform/ui/Dialogs.h"
 
 #include <QPointer>
@@ -19,6 +20,8 @@ public:
     QString prompt(const QString& text, const QString& title, const QString& initial, bool* ok) override;
 
 private:
+    void standOverActiveWindow(QWidget* box) const;
+
     QPointer<QWidget> m_parent;
 };
 

@@ -1,14 +1,40 @@
 #pragma once
-// Where a helper window goes beside the window it serves.
+// Where windows go on the screen: a workbook viewer and the wizard that reads it side by side, a
+// window kept whole within the screen's free area.
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace platform {
 
-// The frame of a window of `size` placed beside `anchor` (a window's frame), all within `available`
-// (the screen's area free of panels): to the right of the anchor where there is room, else to its
-// left, else as near the right edge as fits, overlapping the anchor. The top lines up with the
-// anchor's as far as the area allows; a window larger than the area is shrunk to it.
-QRect placeBeside(const QRect& anchor, QSize size, const QRect& available, int gap = 8);
+struct SideBySide {
+    QRect viewer;
+    QRect window;
+};
+
+// The frames of a workbook viewer of `viewer` size and a `window` that reads it, within `available`
+// (the screen's area free of panels): the viewer on the left, the window on its right, both as wide
+// as they ask where there is room. Where there is not, the window keeps its size at the right edge
+// and the viewer at the left edge gives up width down to half of its own; what still does not fit
+// overlaps the viewer's right-hand columns, so that its first columns and row numbers stay in view.
+// Both are vertically centred within the area; a frame larger than the area is shrunk to it.
+SideBySide placeSideBySide(QSize viewer, QSize window, const QRect& available, int gap = 8);
+
+// `frame` moved, and shrunk where it is larger, so that it lies within `available`.
+QRect keptWithin(const QRect& frame, const QRect& available);
+
+// The window manager's frame around `window`: known once the window has been framed, else that of
+// `framed` (a window of the program shown already) or of another window of the program, else none.
+QMargins frameMargins(const QWidget* window, const QWidget* framed = nullptr);
+
+// Keeps `window`'s whole frame within its screen's free area when the window manager frames it late:
+// the first frame that it gets is moved inside. Watches for a few seconds only, so that a user who
+// later moves the window part off the screen is not overruled.
+void keepFrameWithinScreen(QWidget* window);
+
+// Centres `window` (its frame) over `owner`'s frame, within the free area of `owner`'s screen.
+void placeOver(QWidget* window, const QWidget* owner);
 
 } // namespace platform

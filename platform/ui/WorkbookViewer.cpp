@@ -58,12 +58,22 @@ WorkbookViewer* openWorkbookViewer(const QString& file, Dialogs& dialogs)
 
 void showBeside(QWidget* viewer, QWidget* window)
 {
-    const QRect place =
-        placeBeside(window->frameGeometry(), viewer->frameGeometry().size(), window->screen()->availableGeometry());
-    // The frame's edges come on top of the window's own size.
-    viewer->resize(viewer->size() - (viewer->frameGeometry().size() - place.size()));
-    viewer->move(place.topLeft());
+    // The viewer is not framed yet: it gets the frame of the window beside it. A frame that comes
+    // out larger is still moved inside once it is known.
+    if (!viewer->isVisible())
+        viewer->setScreen(window->screen());
+    const QMargins viewerMargins = frameMargins(viewer, window);
+    const QMargins windowMargins = frameMargins(window);
+    const SideBySide place =
+        placeSideBySide(viewer->size().grownBy(viewerMargins), window->size().grownBy(windowMargins),
+                        window->screen()->availableGeometry());
+    viewer->resize(place.viewer.size().shrunkBy(viewerMargins));
+    viewer->move(place.viewer.topLeft());
+    window->resize(place.window.size().shrunkBy(windowMargins));
+    window->move(place.window.topLeft());
     viewer->show();
+    keepFrameWithinScreen(viewer);
+    keepFrameWithinScreen(window);
     window->raise();
     window->activateWindow();
 }

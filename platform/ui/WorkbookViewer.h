@@ -27,7 +27,8 @@ private:
 // references: the wizard opens without it).
 WorkbookViewer* openWorkbookViewer(const QString& file, Dialogs& dialogs);
 
-// Shows `viewer` beside `window`, within the screen, and gives the focus back to `window`.
+// Shows `viewer` and `window` side by side, their whole frames within the screen's free area, and
+// gives the focus to `window`.
 void showBeside(QWidget* viewer, QWidget* window);
 
 } // namespace platform

@@ -1,10 +1,14 @@
 #include "reporter/automation/Form10.h"
 
+#include "platform/ui/WindowKeys.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace reporter {
 
@@ -49,7 +53,8 @@ Form10::Form10(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(Frame1);
-    setMinimumWidth(320);
+    // The status texts change while the window is shown: a minimum keeps room for the whole title.
+    setMinimumWidth(std::max(320, platform::titleWidth(this)));
 }
 
 void Form10::showDialling(const QString& entry, const QString& userName)

@@ -1,5 +1,6 @@
 #include "reporter/automation/Form14.h"
 
+#include "platform/ui/WindowKeys.h"
 #include "reporter/core/DataLocationChoice.h"
 
 #include <QGridLayout>
@@ -34,7 +35,9 @@ Form14::Form14(Module1& module1, const iniEdit& settings, platform::Dialogs& dia
     connect(Command1, &QPushButton::clicked, this, &Form14::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form14::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form14::Command3_Click);
+    platform::giveWindowKeys(this, Command1);
     Form_Load();
+    platform::fitTitle(this);
 }
 
 QString Form14::ChooseFolder()

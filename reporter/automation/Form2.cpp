@@ -1,5 +1,7 @@
 #include "reporter/automation/Form2.h"
 
+#include "platform/ui/WindowKeys.h"
+
 #include <QVBoxLayout>
 
 namespace reporter {
@@ -20,6 +22,7 @@ Form2::Form2(QWidget* parent)
     layout->addWidget(ProgressBar1);
     layout->addWidget(File1);
     resize(360, 240);
+    platform::fitTitle(this);
 }
 
 void Form2::phase(const QString& label, const QStringList& files)
@@ -29,20 +32,12 @@ void Form2::phase(const QString& label, const QStringList& files)
     File1->addItems(files);
     ProgressBar1->setRange(0, static_cast<int>(files.size()));
     ProgressBar1->setValue(0);
-    paintNow();
 }
 
 void Form2::at(int index)
 {
     ProgressBar1->setValue(index);
     File1->setCurrentRow(index);
-    paintNow();
-}
-
-void Form2::paintNow()
-{
-    if (isVisible())
-        repaint();
 }
 
 } // namespace reporter

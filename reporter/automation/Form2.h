@@ -1,6 +1,6 @@
 #pragma once
 // The compaction's progress window: which phase runs, how far it is, and the phase's work list.
-// It has no handlers; the compaction drives it.
+// It has no handlers; the compaction drives it from the window's thread.
 #include "reporter/automation/Compaction.h"
 
 #include <QLabel>
@@ -19,10 +19,6 @@ public:
     void at(int index) override;
 
 private:
-    // Paints at once: the compaction runs without letting other events in, so that no other job
-    // can start inside it.
-    void paintNow();
-
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;

@@ -1,5 +1,7 @@
 #include "reporter/automation/Form3.h"
 
+#include "platform/ui/WindowKeys.h"
+
 #include <QGridLayout>
 
 namespace reporter {
@@ -23,7 +25,9 @@ Form3::Form3(Module1& module1, const iniEdit& settings, QWidget* parent)
     connect(m_controls.Combo1, &QComboBox::activated, this, &Form3::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
+    platform::giveWindowKeys(this, Command1);
     Form_Load();
+    platform::fitTitle(this);
 }
 
 void Form3::Form_Load()

@@ -1,5 +1,6 @@
 #include "reporter/automation/Form4.h"
 
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form9.h"
 
 #include <QCheckBox>
@@ -42,10 +43,8 @@ Form4::Form4(Module1& module, const iniEdit& settings, platform::Dialogs& dialog
                        "to the mail server by dialup network, please check this.");
     Command2 = new QPushButton("Dialup property", this);
     Command2->setObjectName("Command2");
-    Command2->setAutoDefault(false);
     Command1 = new QPushButton("OK", this);
     Command1->setObjectName("Command1");
-    Command1->setAutoDefault(false);
 
     auto* fields = new QFormLayout;
     fields->addRow(Label1, Text1);
@@ -66,8 +65,10 @@ Form4::Form4(Module1& module, const iniEdit& settings, platform::Dialogs& dialog
     connect(Check1, &QCheckBox::clicked, this, &Form4::Check1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
+    platform::giveWindowKeys(this, Command1);
 
     Form_Load();
+    platform::fitTitle(this);
 }
 
 void Form4::Form_Load()

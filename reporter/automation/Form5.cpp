@@ -1,5 +1,6 @@
 #include "reporter/automation/Form5.h"
 
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/SettingsValues.h"
@@ -48,6 +49,8 @@ Form5::Form5(Module1& module, Services& services, ScheduleWindowHooks hooks, QWi
     layout->addWidget(MSFlexGrid1, 1);
     layout->addLayout(buttons);
     resize(560, 360);
+    platform::giveWindowKeys(this, Command4);
+    platform::fitTitle(this);
 }
 
 void Form5::Form_Load()
@@ -125,7 +128,7 @@ void Form5::Command3_Click()
     const auto row = scheduleRow(m_module.schedules[static_cast<std::size_t>(position - 1)]);
     const QString question = "You are attempting to delete\nFileName : " + row[1] + "\nSchedule : " + row[2] +
                              "\nTime : " + row[3] + "\n Are you sure to delete this?";
-    if (m_services.dialogs.message(question, platform::Icon::Exclamation, platform::Buttons::YesNo) !=
+    if (m_services.dialogs.message(question, platform::Icon::Exclamation, platform::Buttons::YesNoDefaultNo) !=
         platform::Answer::Yes)
         return;
     try {

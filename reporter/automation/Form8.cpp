@@ -1,5 +1,6 @@
 #include "reporter/automation/Form8.h"
 
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/EmailOptionFile.h"
 
 #include <QCheckBox>
@@ -63,6 +64,8 @@ Form8::Form8(ScheduleEntry& schedule, Services& services, QWidget* parent)
     buttons->addWidget(Command2);
     layout->addLayout(buttons, 5, 0, 1, 2);
     resize(420, 360);
+    platform::giveWindowKeys(this, Command1);
+    platform::fitTitle(this);
 }
 
 void Form8::Form_Load()

@@ -1,5 +1,6 @@
 #include "reporter/automation/Form9.h"
 
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/PWDEncrypt.h"
 
 #include <QComboBox>
@@ -38,10 +39,8 @@ Form9::Form9(Module1& module, const iniEdit& settings, platform::Dialogs& dialog
     Text2->setEchoMode(QLineEdit::Password);
     Command1 = new QPushButton("OK", this);
     Command1->setObjectName("Command1");
-    Command1->setAutoDefault(false);
     Command2 = new QPushButton("Cancel", this);
     Command2->setObjectName("Command2");
-    Command2->setAutoDefault(false);
 
     auto* fields = new QFormLayout;
     fields->addRow(Label1, Combo1);
@@ -58,8 +57,10 @@ Form9::Form9(Module1& module, const iniEdit& settings, platform::Dialogs& dialog
 
     connect(Command1, &QPushButton::clicked, this, &Form9::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form9::Command2_Click);
+    platform::giveWindowKeys(this, Command1);
 
     Form_Load();
+    platform::fitTitle(this);
 }
 
 void Form9::Form_Load()

@@ -2,6 +2,7 @@
 
 #include "library/ValueText.h"
 #include "platform/mail/MailText.h"
+#include "platform/os/BesideEventLoop.h"
 #include "reporter/automation/EmailOptionFile.h"
 #include "reporter/automation/MdlArchive.h"
 #include "reporter/automation/Notices.h"
@@ -15,7 +16,6 @@
 
 #include <exception>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace reporter {
@@ -38,23 +38,6 @@ void waitInEventLoop(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// Runs `work` on a thread of its own while this thread's event loop goes on, so that the windows
-// stay alive during a long transfer; `work` touches nothing of the caller's but its own copies.
-QString runBesideEventLoop(std::function<QString()> work)
-{
-    if (!QCoreApplication::instance())
-        return work();
-    QString result;
-    QEventLoop loop;
-    std::thread worker([&] {
-        result = work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    return result;
 }
 
 // The "," separated list of an option file line, each address trimmed; a line that holds a bad
@@ -278,9 +261,9 @@ bool MailDelivery::SendReportMail()
     if (!strMailCC.isEmpty())
         recipients += QStringLiteral("\tcc\t") + QString(strMailCC).replace(u',', u'\t');
 
-    const QString result =
-        runBesideEventLoop([server = module.strSmtpServer, recipients, from = module.strSmtpFrom, title = strMailTitle,
-                            body = strMailBody, attachment = strMailAttach, transport = transport] {
+    const QString result = platform::runBesideEventLoop(
+        [server = module.strSmtpServer, recipients, from = module.strSmtpFrom, title = strMailTitle, body = strMailBody,
+         attachment = strMailAttach, transport = transport] {
             return platform::SendMail(server, recipients, from, title, body, attachment, transport);
         });
     if (!result.isEmpty())

@@ -1,6 +1,8 @@
 #include "reporter/automation/Maintenance.h"
 
+#include "platform/os/BesideEventLoop.h"
 #include "reporter/automation/Backup.h"
+#include "reporter/automation/BackupProgressWindow.h"
 #include "reporter/automation/Compaction.h"
 #include "reporter/automation/Form2.h"
 #include "reporter/automation/Notices.h"
@@ -9,12 +11,14 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace reporter {
 
 namespace {
 
-// Keeps the boxes that a manual job would show while it runs, to be shown when it has ended.
+// Keeps the boxes that a job's worker would show, to be shown from the window's thread when the job
+// has ended.
 class HeldDialogs : public platform::Dialogs {
 public:
     struct Held {
@@ -38,6 +42,46 @@ public:
             *ok = false;
         return {};
     }
+};
+
+// Hands the compaction's progress from its worker to the progress window.
+class QueuedCompactionProgress : public CompactionProgress {
+public:
+    explicit QueuedCompactionProgress(Form2* window) : m_window(window) {}
+    void phase(const QString& label, const QStringList& files) override
+    {
+        platform::postToThreadOf(m_window, [window = m_window, label, files] { window->phase(label, files); });
+    }
+    void at(int index) override
+    {
+        platform::postToThreadOf(m_window, [window = m_window, index] { window->at(index); });
+    }
+
+private:
+    Form2* m_window;
+};
+
+// Hands the backup's progress from its worker to the progress window; the archive's progress comes
+// often, so only a change of a step of the bar is handed on.
+class QueuedBackupProgress : public BackupProgress {
+public:
+    explicit QueuedBackupProgress(BackupProgressWindow* window) : m_window(window) {}
+    void preparing(int done, int total) override
+    {
+        platform::postToThreadOf(m_window, [window = m_window, done, total] { window->preparing(done, total); });
+    }
+    void zipping(double fraction) override
+    {
+        const int step = static_cast<int>(fraction * 1000);
+        if (step == m_lastStep)
+            return;
+        m_lastStep = step;
+        platform::postToThreadOf(m_window, [window = m_window, fraction] { window->zipping(fraction); });
+    }
+
+private:
+    BackupProgressWindow* m_window;
+    int m_lastStep = -1;
 };
 
 } // namespace
@@ -75,6 +119,18 @@ void Maintenance::exclusive(std::function<void()> job)
         }
     }
     m_running = false;
+    if (m_whenIdle)
+        std::exchange(m_whenIdle, {})();
+}
+
+void Maintenance::whenIdle(std::function<void()> end)
+{
+    m_pending.clear();
+    if (!m_running) {
+        end();
+        return;
+    }
+    m_whenIdle = std::move(end);
 }
 
 void Maintenance::showAfterJob(const QString& text, platform::Icon icon, const QString& title)
@@ -99,9 +155,12 @@ void Maintenance::compact(platform::Dialogs& reportTo, bool manual)
 {
     QString summary;
     try {
-        const std::unique_ptr<Form2> progress = std::make_unique<Form2>(m_window);
-        progress->show();
-        summary = compactionSummary(compactLibrary(m_module1.strDataLocation, *progress), m_module1.strDataLocation);
+        const std::unique_ptr<Form2> window = std::make_unique<Form2>(m_window);
+        window->show();
+        QueuedCompactionProgress progress(window.get());
+        summary = platform::runBesideEventLoop([strDataLocation = m_module1.strDataLocation, &progress] {
+            return compactionSummary(compactLibrary(strDataLocation, progress), strDataLocation);
+        });
     } catch (const std::exception& error) {
         summary = QStringLiteral("The databases could not be compacted: ") + QString::fromStdString(error.what());
     }
@@ -137,25 +196,53 @@ void Maintenance::RunScheduledBackup()
 
 void Maintenance::backup(const QString& destination, platform::Dialogs& reportTo, bool manual)
 {
-    // A manual backup's boxes (the archiver's "Failed" among them) wait for the job's end.
+    // The archiver's boxes ("Failed") come from the worker: they are shown once the job has ended.
     HeldDialogs held;
-    platform::Dialogs& archiverBoxes = manual ? static_cast<platform::Dialogs&>(held) : reportTo;
     QString failure;
+    BackupResult result;
     try {
-        makeBackup(m_module1.strDataLocation, destination, m_clock, {archiverBoxes, m_temporaryFolder},
-                   m_module1.blnArcBusy);
+        const std::unique_ptr<BackupProgressWindow> window = std::make_unique<BackupProgressWindow>(m_window);
+        window->show();
+        QueuedBackupProgress progress(window.get());
+        const ArcBusyGuard busy(m_module1.blnArcBusy);
+        result =
+            platform::runBesideEventLoop([strDataLocation = m_module1.strDataLocation, destination, &clock = m_clock,
+                                          tools = ArchiveTools{held, m_temporaryFolder}, &progress] {
+                return makeBackup(strDataLocation, destination, clock, tools, &progress);
+            });
     } catch (const std::exception& error) {
         failure = QStringLiteral("The backup was not made. ") + QString::fromStdString(error.what());
     }
     enable(m_menu.MBackupNow, true);
-    for (const HeldDialogs::Held& box : held.held)
-        showAfterJob(box.text, box.icon, box.title);
-    if (failure.isEmpty())
+    for (const HeldDialogs::Held& box : held.held) {
+        if (manual)
+            showAfterJob(box.text, box.icon, box.title);
+        else
+            reportTo.message(box.text, box.icon, platform::Buttons::Ok, box.title);
+    }
+
+    QString text = failure;
+    platform::Icon icon = platform::Icon::Exclamation;
+    if (failure.isEmpty()) {
+        if (manual) {
+            text = QStringLiteral("The data library was backed up to %1").arg(result.archive);
+            icon = platform::Icon::Information;
+        }
+        if (!result.skipped.isEmpty()) {
+            if (!text.isEmpty())
+                text += QStringLiteral("\n\n");
+            text += QStringLiteral("These entries of the data library are not files or folders and were left out "
+                                   "of the backup:\n") +
+                    result.skipped.join(u'\n');
+            icon = platform::Icon::Exclamation;
+        }
+    }
+    if (text.isEmpty())
         return;
     if (manual)
-        showAfterJob(failure, platform::Icon::Exclamation);
+        showAfterJob(text, icon);
     else
-        reportTo.message(failure, platform::Icon::Exclamation, platform::Buttons::Ok);
+        reportTo.message(text, icon, platform::Buttons::Ok);
 }
 
 } // namespace reporter

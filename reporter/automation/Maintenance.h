@@ -3,6 +3,9 @@
 // now from the Tools menu or on the schedule, one job at a time. A job that falls due while another
 // runs waits for it and runs when it has ended, never inside it.
 //
+// The database and archive work runs on a worker thread while the window's thread waits in its
+// event loop: the progress window moves, the windows repaint and the scheduler's timer goes on.
+//
 // Manual jobs report in the program's modal boxes, after the job has ended; scheduled ones never
 // wait for anyone: their failures go to standard error and to the scheduler's notices.
 #include "platform/os/Clock.h"
@@ -36,7 +39,12 @@ public:
     void MBackupNow_Click();       // Tools, Backup data, Now: asks for the folder
     void RunScheduledBackup();     // the scheduler's backup into strBackupLocation
 
+    // True while a job runs: scheduled reports hold back until it has ended.
     bool running() const { return m_running; }
+    // Calls `end` once no job runs: at once when none does, else when the running one has ended,
+    // so that ending the program never cuts a database or an archive in the middle. Jobs that
+    // were waiting to start are dropped.
+    void whenIdle(std::function<void()> end);
 
 private:
     // `reportTo` receives a scheduled job's messages; a manual job's wait for the job's end.
@@ -58,6 +66,7 @@ private:
     QObject m_context; // owns the queued messages
     bool m_running = false;
     std::deque<std::function<void()>> m_pending;
+    std::function<void()> m_whenIdle;
 };
 
 } // namespace reporter

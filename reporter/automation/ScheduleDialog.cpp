@@ -1,5 +1,7 @@
 #include "reporter/automation/ScheduleDialog.h"
 
+#include "platform/ui/WholeTexts.h"
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form8.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/automation/Scheduler.h"
@@ -72,6 +74,8 @@ ScheduleDialog::ScheduleDialog(Module1& module, Services& services, ScheduleWind
     Label2 = label(this, "Label2", "Frequency");
     Combo2 = comboBox(this, "Combo2", {"Everyday", "Every week", "Every month"}, {});
     connect(Combo2, &QComboBox::activated, this, &ScheduleDialog::Combo2_Click);
+    platform::fitText(Combo1, chooseReport);
+    platform::fitText(Combo2, chooseFrequency);
     Label3 = label(this, "Label3", "Time to run");
     Combo3 = comboBox(this, "Combo3", hours(), "00:00");
     Label4 = label(this, "Label4", "Day of the week");
@@ -113,6 +117,8 @@ ScheduleDialog::ScheduleDialog(Module1& module, Services& services, ScheduleWind
     buttons->addWidget(Command2);
     layout->addLayout(buttons, 6, 0, 1, 2);
     showDayBoxes({});
+    platform::giveWindowKeys(this, Command1);
+    platform::fitTitle(this);
 }
 
 bool ScheduleDialog::fillReportList()

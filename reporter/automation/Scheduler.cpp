@@ -212,9 +212,12 @@ void Scheduler::runMaintenance(const char* what, const std::function<void()>& jo
 
 void Scheduler::fail(const QString& message)
 {
-    std::cerr << "Tabularix_Reporter: " << message.toStdString() << '\n';
+    // The cause at the end of a message is often a bare clause from a lower layer.
+    const QString sentence =
+        message.endsWith(u'.') || message.endsWith(u'!') || message.endsWith(u'?') ? message : message + u'.';
+    std::cerr << "Tabularix_Reporter: " << sentence.toStdString() << '\n';
     if (m_jobs.notify)
-        m_jobs.notify(message);
+        m_jobs.notify(sentence);
 }
 
 } // namespace reporter

@@ -4,6 +4,7 @@
 #include "library/LibraryPaths.h"
 #include "platform/ui/HelpPage.h"
 #include "platform/ui/HorizontalLine.h"
+#include "platform/ui/WindowPlacement.h"
 #include "reporter/automation/Form10.h"
 #include "reporter/automation/Form14.h"
 #include "reporter/automation/Form3.h"
@@ -42,6 +43,10 @@
 #include <QVBoxLayout>
 
 namespace reporter {
+
+const QString Form1::minimisedWithoutTray =
+    QStringLiteral("The window is minimised, not hidden: this desktop has no notification area to keep the "
+                   "program's icon in.");
 
 namespace {
 
@@ -101,8 +106,11 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
 
     m_manualReport = std::make_unique<ManualReport>(m_module, m_services, this);
     setOpener(Opener::CreateReport, [this] { m_manualReport->Command1_Click(); });
-    // A scheduled report never starts inside the user's run: it waits for the run's end.
-    m_jobs.manualRunInProgress = [this] { return m_manualReport->inProgress(); };
+    // A scheduled report never starts inside the user's run, nor beside a compaction or backup that
+    // runs on its worker: it waits for their end.
+    m_jobs.manualRunInProgress = [this] {
+        return m_manualReport->inProgress() || (m_maintenance && m_maintenance->running());
+    };
 
     setOpener(Opener::ScheduleList, [this] {
         auto* list = new Form5(m_module, m_services, m_scheduleHooks, this);
@@ -269,8 +277,15 @@ void Form1::endProgram(int status)
     m_exitStatus = status;
     Timer1->stop();
     Timer2->stop();
-    if (m_endProgram)
-        m_endProgram(status);
+    const auto end = [this, status] {
+        if (m_endProgram)
+            m_endProgram(status);
+    };
+    // A compaction or backup that runs is let finish: ending never cuts a database or an archive.
+    if (m_maintenance)
+        m_maintenance->whenIdle(end);
+    else
+        end();
 }
 
 // ---- Start-up
@@ -468,6 +483,7 @@ template <typename Window, typename Make> void showSingle(QPointer<Window>& wind
     if (!window) {
         window = make();
         window->setAttribute(Qt::WA_DeleteOnClose);
+        platform::placeOver(window, window->parentWidget());
     }
     window->show();
     window->raise();
@@ -647,6 +663,13 @@ void Form1::hideToTray()
     if (!m_trayAvailable) {
         // Without a notification area a hidden window could not be brought back.
         showMinimized();
+        if (!m_toldMinimised) {
+            m_toldMinimised = true;
+            // From the event loop: a start that hides the window has not reached it yet.
+            QTimer::singleShot(0, this, [this] {
+                m_services.dialogs.message(minimisedWithoutTray, platform::Icon::Information, platform::Buttons::Ok);
+            });
+        }
         return;
     }
     hide();

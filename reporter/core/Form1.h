@@ -85,8 +85,10 @@ public:
     // The settings file of this program.
     const iniEdit& settings() const { return m_ini; }
 
-    // Whether a notification area exists; a test sets it. Without one, hiding minimises the window.
+    // Whether a notification area exists; a test sets it. Without one, hiding minimises the window
+    // and says why, once in the program's run.
     void setTrayAvailable(bool available) { m_trayAvailable = available; }
+    static const QString minimisedWithoutTray;
 
     // The scheduler's timers, and the jobs it starts, which the engine, the mail, the compaction and
     // the backup provide. Its failures are shown without blocking and written to standard error.
@@ -159,6 +161,7 @@ private:
     bool m_ended = false;
     int m_exitStatus = 0;
     bool m_trayAvailable;
+    bool m_toldMinimised = false; // minimisedWithoutTray has been said
     ScheduledJobs m_jobs;
     std::unique_ptr<ManualReport> m_manualReport; // "Create report now"
     ScheduleWindowHooks m_scheduleHooks;

@@ -1,5 +1,8 @@
 #include "reporter/core/Form11.h"
 
+#include "platform/ui/WholeTexts.h"
+#include "platform/ui/WindowKeys.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -68,8 +71,6 @@ Form11::Form11(std::vector<DataEntry>& runTable, const QDate& today, platform::D
     Command1->setObjectName("Command1");
     Command2 = new QPushButton("Finish >>", this);
     Command2->setObjectName("Command2");
-    Command1->setAutoDefault(false);
-    Command2->setAutoDefault(false);
     Label5 = label(this, "Label5",
                    "After you change coverage period from the list above, push Finish button to make report.");
     Label5->setWordWrap(true);
@@ -93,7 +94,9 @@ Form11::Form11(std::vector<DataEntry>& runTable, const QDate& today, platform::D
     connect(Combo1, &QComboBox::activated, this, &Form11::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form11::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form11::Command2_Click);
+    platform::giveWindowKeys(this, Command2);
     Form_Load(today);
+    platform::fitTitle(this);
 }
 
 void Form11::Form_Load(const QDate& today)
@@ -120,6 +123,7 @@ void Form11::Form_Load(const QDate& today)
             MSFlexGrid1->setItem(static_cast<int>(r), column, item);
         }
     }
+    platform::widenColumnsToContents(MSFlexGrid1);
 }
 
 void Form11::SetupGrid()
@@ -173,6 +177,7 @@ void Form11::Command1_Click()
     if (m_table.apply(intCurRow, intCurCol, *period)) {
         if (QTableWidgetItem* item = MSFlexGrid1->item(intCurRow - 1, intCurCol))
             item->setText(*period);
+        platform::widenColumnsToContents(MSFlexGrid1);
     }
     enableEditing(false);
     enableDates(false);

@@ -1,5 +1,6 @@
 #include "reporter/core/Form12.h"
 
+#include "platform/ui/WindowKeys.h"
 #include "reporter/core/ManualReporting.h"
 
 #include <QComboBox>
@@ -32,8 +33,6 @@ Form12::Form12(Module1& module, platform::Dialogs& dialogs, QWidget* parent)
     Command2 = new QPushButton("Cancel", this);
     Command2->setObjectName("Command2");
     // Enter in the name box must not press a button of its own accord.
-    Command1->setAutoDefault(false);
-    Command2->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Command1);
@@ -44,7 +43,9 @@ Form12::Form12(Module1& module, platform::Dialogs& dialogs, QWidget* parent)
     layout->addLayout(buttons);
     connect(Command1, &QPushButton::clicked, this, &Form12::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form12::Command2_Click);
+    platform::giveWindowKeys(this, Command1);
     Form_Load();
+    platform::fitTitle(this);
 }
 
 void Form12::Form_Load()

@@ -59,7 +59,6 @@ void ManualReport::CreateManualReport()
         auto* viewer = new platform::WorkbookViewer(m_module.strReportFormPath);
         viewer->setObjectName("objExcel");
         viewer->setAttribute(Qt::WA_DeleteOnClose);
-        viewer->show();
         m_objExcel = viewer;
     } catch (const std::exception& error) {
         // Only a view: the run has the workbook open already.
@@ -71,6 +70,8 @@ void ManualReport::CreateManualReport()
     // Finish and closing alike go on with the run: it cannot be cancelled from here.
     connect(periods, &QDialog::finished, this, &ManualReport::fillAndSave);
     periods->open();
+    if (m_objExcel)
+        platform::showBeside(m_objExcel, periods);
 }
 
 void ManualReport::fillAndSave()

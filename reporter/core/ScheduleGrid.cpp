@@ -1,5 +1,7 @@
 #include "reporter/core/ScheduleGrid.h"
 
+#include "platform/ui/WholeTexts.h"
+
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -46,6 +48,7 @@ void fillScheduleGrid(QTableWidget* grid, const Module1& module)
             grid->setItem(row, column, item);
         }
     }
+    platform::widenColumnsToContents(grid);
 }
 
 } // namespace reporter

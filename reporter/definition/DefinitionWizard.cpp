@@ -72,6 +72,10 @@ void DefinitionWizard::chooseAxisRole(Screen& screen, Axis axis, AxisRole role)
     chosen.none = role == AxisRole::None;
     if (role != AxisRole::None) {
         screen.table.FillDirection.clear();
+        // An axis back from None gets the period it opened with, not the blank that None left:
+        // a blank period of a data-name axis fails the run.
+        if (chosen.period.isEmpty())
+            chosen.period = keywords::noPeriod;
         return;
     }
     chosen.name.clear();
@@ -129,7 +133,20 @@ Screen DefinitionWizard::openWith(const std::vector<ReportPage>& pages)
         m_pages[static_cast<std::size_t>(++m_pageCount)] = page;
     }
     m_pageNo = 1;
+    m_opened.assign(m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount);
     return show(openingScreen());
+}
+
+bool DefinitionWizard::wouldDrop(const Screen& screen) const
+{
+    std::vector<ReportPage> pages(m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount);
+    if (targetFilled(screen)) {
+        const auto index = static_cast<std::size_t>(m_pageNo);
+        if (pages.size() < index)
+            pages.resize(index);
+        pages[index - 1] = saved(screen, m_pages[index]);
+    }
+    return pages != m_opened;
 }
 
 bool DefinitionWizard::targetFilled(const Screen& screen)

@@ -70,8 +70,8 @@ public:
     static const QString tooManyPages;
 
     // The option handlers: what choosing an axis role does to the table frame. Read and Refer
-    // clear the fill order; None empties the axis's name, cells and period, and when the other axis
-    // is None too preselects "Down then Right".
+    // clear the fill order and put "NA" in a blank period; None empties the axis's name, cells and period, and when the
+    // other axis is None too preselects "Down then Right".
     static void chooseAxisRole(Screen& screen, Axis axis, AxisRole role);
     // The controls of an axis (name, cells, period) take input unless its role is None.
     static bool axisEnabled(const Screen& screen, Axis axis);
@@ -87,6 +87,10 @@ public:
     // The edit wizard: the stored pages as pages 1 to N, data number 1 shown from page 1.
     Screen openWith(const std::vector<ReportPage>& pages);
     static Screen openingScreen();
+
+    // Whether closing now would lose what was entered: the kept pages, with the page shown taken in
+    // as Finish takes it, differ from those the wizard opened with.
+    bool wouldDrop(const Screen& screen) const;
 
     // "<<  Prev": keeps the page shown when its target is filled, then shows the page before.
     Screen prev(const Screen& screen);
@@ -134,6 +138,7 @@ private:
     // The data names of each data form met by one step's checks: a Finish checks up to 1000 pages.
     mutable std::map<QString, QStringList> m_dataNames;
     std::vector<ReportPage> m_pages = std::vector<ReportPage>(maxPages + 1); // 0 is never written
+    std::vector<ReportPage> m_opened; // pages 1 to N as the wizard opened with them
     int m_pageNo = 1;
     int m_pageCount = 0;
 };

@@ -1,5 +1,7 @@
 #include "reporter/definition/FormDeleteRep.h"
 
+#include "platform/ui/WindowKeys.h"
+#include "reporter/core/ScheduleGrid.h"
 #include "reporter/definition/ReportCatalogue.h"
 
 #include <QComboBox>
@@ -12,9 +14,25 @@ namespace reporter {
 const QString FormDeleteRep::caption = QStringLiteral("Tabularix - Delete registered report");
 const QString FormDeleteRep::chooseReport = QStringLiteral("Please choose a report to delete.");
 
-QString FormDeleteRep::deleteQuestion(const QString& report)
+QString FormDeleteRep::deleteQuestion(const QString& report, const QStringList& schedules)
 {
-    return "You are attempting to delete report '" + report + "' permanently. Continue? ";
+    QString question = "You are attempting to delete report '" + report + "' permanently. ";
+    if (!schedules.isEmpty())
+        question += "It is run by these schedules, which will fail until they are changed or deleted: " +
+                    schedules.join(QStringLiteral("; ")) + ". ";
+    return question + "Continue? ";
+}
+
+QStringList FormDeleteRep::schedulesOf(const Module1& module, std::int64_t id)
+{
+    QStringList schedules;
+    for (const ScheduleEntry& entry : module.schedules) {
+        if (entry.blnValid && entry.intID == id) {
+            const auto row = scheduleRow(entry);
+            schedules << row[2] + u' ' + row[3];
+        }
+    }
+    return schedules;
 }
 
 FormDeleteRep::FormDeleteRep(Module1& module, platform::Dialogs& dialogs, QWidget* parent)
@@ -24,7 +42,9 @@ FormDeleteRep::FormDeleteRep(Module1& module, platform::Dialogs& dialogs, QWidge
     setWindowTitle(caption);
     m_choice = ReportChoice::build(this, "Choose report to delete", "Delete");
     connect(m_choice.Command1, &QPushButton::clicked, this, &FormDeleteRep::Command1_Click);
+    platform::giveWindowKeys(this, m_choice.Command1);
     Form_Load();
+    platform::fitTitle(this);
 }
 
 void FormDeleteRep::Form_Load()
@@ -37,8 +57,15 @@ void FormDeleteRep::Command1_Click()
     const QString report = m_choice.chosen(m_module, m_dialogs, chooseReport);
     if (report.isEmpty())
         return;
-    if (m_dialogs.message(deleteQuestion(m_choice.Combo1->currentText()), platform::Icon::Exclamation,
-                          platform::Buttons::YesNo) != platform::Answer::Yes) {
+    QStringList schedules;
+    try {
+        if (const std::optional<std::int64_t> id = ReportCatalogue(m_module.strDataLocation).newestId(report))
+            schedules = schedulesOf(m_module, *id);
+    } catch (const std::exception&) {
+        // report.mdb cannot be read: the deletion below meets the same fault and says it.
+    }
+    if (m_dialogs.message(deleteQuestion(m_choice.Combo1->currentText(), schedules), platform::Icon::Exclamation,
+                          platform::Buttons::YesNoDefaultNo) != platform::Answer::Yes) {
         close();
         return;
     }

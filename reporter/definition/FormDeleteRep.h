@@ -1,12 +1,15 @@
 #pragma once
 // The deletion of a registered report: its newest [Form] row and the definition under that row's
 // ID go, in one transaction; the template stays in Report_Forms and the schedules that name the
-// report stay. Shown without blocking the main window.
+// report stay, named in the question before the deletion. Shown without blocking the main window.
 #include "platform/ui/Dialogs.h"
 #include "reporter/core/Module1.h"
 #include "reporter/definition/ReportChoice.h"
 
 #include <QDialog>
+#include <QStringList>
+
+#include <cstdint>
 
 namespace reporter {
 
@@ -15,7 +18,11 @@ class FormDeleteRep : public QDialog {
 public:
     static const QString caption;
     static const QString chooseReport; // Delete with nothing chosen
-    static QString deleteQuestion(const QString& report);
+    // The question before a deletion; `schedules` names the schedules that run the report, which
+    // fail once it is gone.
+    static QString deleteQuestion(const QString& report, const QStringList& schedules = {});
+    // The schedules that run report `id`, each as its grid row shows its time ("Everyday 08:00").
+    static QStringList schedulesOf(const Module1& module, std::int64_t id);
 
     FormDeleteRep(Module1& module, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "reporter/definition/FormEditRep.h"
 
+#include "platform/ui/WindowKeys.h"
 #include "reporter/definition/FormRepDetail.h"
 #include "reporter/definition/ReportRegistration.h"
 
@@ -17,7 +18,9 @@ FormEditRep::FormEditRep(Module1& module, platform::Dialogs& dialogs, QWidget* p
     setWindowTitle(caption);
     m_choice = ReportChoice::build(this, "Choose report to edit", "OK");
     connect(m_choice.Command1, &QPushButton::clicked, this, &FormEditRep::Command1_Click);
+    platform::giveWindowKeys(this, m_choice.Command1);
     Form_Load();
+    platform::fitTitle(this);
 }
 
 FormEditRep::~FormEditRep() = default;

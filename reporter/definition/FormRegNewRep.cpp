@@ -2,6 +2,7 @@
 
 #include "library/WorkbookFiles.h"
 #include "platform/ui/DroppedFiles.h"
+#include "platform/ui/WindowKeys.h"
 #include "reporter/definition/FormRepDetail.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,6 @@ FormRegNewRep::FormRegNewRep(Module1& module, platform::Dialogs& dialogs, QWidge
     Text1->setReadOnly(true);
     Command1 = new QPushButton("Browse", this);
     Command1->setObjectName("Command1");
-    Command1->setAutoDefault(false);
 
     auto* row = new QHBoxLayout;
     row->addWidget(Text1, 1);
@@ -44,6 +44,8 @@ FormRegNewRep::FormRegNewRep(Module1& module, platform::Dialogs& dialogs, QWidge
     resize(480, sizeHint().height());
 
     connect(Command1, &QPushButton::clicked, this, &FormRegNewRep::Command1_Click);
+    platform::giveWindowKeys(this, Command1);
+    platform::fitTitle(this);
 }
 
 FormRegNewRep::~FormRegNewRep() = default;

@@ -1,19 +1,25 @@
 #include "reporter/definition/FormRepDetail.h"
 
+#include "platform/ui/WindowKeys.h"
+#include "platform/ui/WindowPlacement.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -21,6 +27,8 @@ namespace reporter {
 
 const QString FormRepDetail::newCaption = QStringLiteral("Tabularix - Register new report form");
 const QString FormRepDetail::editCaption = QStringLiteral("Tabularix_Reporter - Edit registered form");
+const QString FormRepDetail::closeQuestion =
+    QStringLiteral("Close without Finish? The data you entered on these pages will not be saved.");
 
 namespace {
 
@@ -121,22 +129,32 @@ FormRepDetail::FormRepDetail(Module1& module, platform::Dialogs& dialogs, Report
     Command1 = named(new QPushButton("<<  Prev", this), "Command1");
     Command2 = named(new QPushButton("Next  >>", this), "Command2");
     Command3 = named(new QPushButton("Finish", this), "Command3");
-    for (QPushButton* button : {Command1, Command2, Command3})
-        button->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Command1);
     buttons->addWidget(Command2);
     buttons->addWidget(Command3);
 
+    // The frames scroll where the screen is small; the page buttons stay in view below them.
+    m_pageArea = named(new QScrollArea(this), "PageArea");
+    m_pageArea->setWidgetResizable(true);
+    m_pageArea->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(m_pageArea);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(Label1);
+    pageLayout->addWidget(Frame1);
+    pageLayout->addWidget(Frame2);
+    pageLayout->addWidget(Frame4);
+    pageLayout->addStretch(1);
+    m_pageArea->setWidget(page);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Frame1);
-    layout->addWidget(Frame2);
-    layout->addWidget(Frame4);
+    layout->addWidget(m_pageArea, 1);
     layout->addLayout(buttons);
 
     connectHandlers();
+    platform::giveWindowKeys(this, Command2);
     Form_Load();
 }
 
@@ -169,7 +187,6 @@ void FormRepDetail::buildSingleCellFrame()
     }
     if (m_mode == Mode::Edit) {
         Command5 = named(new QPushButton("Delete this data", select), "Command5");
-        Command5->setAutoDefault(false);
         grid->addWidget(Command5, row, 1, Qt::AlignRight);
     }
     SSTab2->addTab(select, "Select Cells and Data");
@@ -198,6 +215,7 @@ void FormRepDetail::buildSingleCellFrame()
     queryLayout->addWidget(Frame3);
     queryLayout->addWidget(Label19);
     queryLayout->addLayout(period);
+    queryLayout->addStretch(1);
     SSTab2->addTab(query, "Query");
     (new QVBoxLayout(Frame2))->addWidget(SSTab2);
 }
@@ -306,7 +324,6 @@ void FormRepDetail::buildTableFrame()
     selectLayout->addWidget(Frame5);
     if (m_mode == Mode::Edit) {
         Command4 = named(new QPushButton("Delete this data", select), "Command4");
-        Command4->setAutoDefault(false);
         selectLayout->addWidget(Command4, 0, Qt::AlignRight);
     }
     SSTab1->addTab(select, "Select Cells and Data");
@@ -335,6 +352,7 @@ void FormRepDetail::buildTableFrame()
     queryLayout->addWidget(Frame10);
     queryLayout->addWidget(Label15);
     queryLayout->addLayout(period);
+    queryLayout->addStretch(1);
     SSTab1->addTab(query, "Query");
     (new QVBoxLayout(Frame4))->addWidget(SSTab1);
 }
@@ -605,13 +623,53 @@ void FormRepDetail::DeleteCurrentData()
     writeScreen(m_wizard.deleteCurrent(readScreen()), true);
 }
 
-void FormRepDetail::keyPressEvent(QKeyEvent* event)
+void FormRepDetail::setVisible(bool visible)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->ignore();
-        return;
+    const bool first = visible && !m_sized;
+    if (first) {
+        m_sized = true;
+        fitToScreen();
     }
-    QDialog::keyPressEvent(event);
+    QDialog::setVisible(visible);
+    if (first)
+        platform::keepFrameWithinScreen(this);
+}
+
+void FormRepDetail::fitToScreen()
+{
+    // One size for every page: room for the larger of the two frames, so that no page grows the
+    // window.
+    const bool single = !Frame2->isHidden();
+    QSize page;
+    for (const bool cell : {true, false}) {
+        Frame2->setVisible(cell);
+        Frame4->setVisible(!cell);
+        m_pageArea->widget()->layout()->invalidate();
+        page = page.expandedTo(m_pageArea->widget()->sizeHint());
+    }
+    Frame2->setVisible(single);
+    Frame4->setVisible(!single);
+
+    const QMargins margins = layout()->contentsMargins();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize wanted(page.width() + scrollBar + margins.left() + margins.right(),
+                 page.height() + std::max(0, layout()->spacing()) + Command3->sizeHint().height() + margins.top() +
+                     margins.bottom());
+    wanted.setWidth(std::max(wanted.width(), platform::titleWidth(this)));
+
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QMargins frame = platform::frameMargins(this, owner);
+    const QSize room = (owner ? owner->screen() : screen())->availableGeometry().size().shrunkBy(frame);
+    resize(wanted.boundedTo(room));
+}
+
+void FormRepDetail::reject()
+{
+    if (m_wizard.wouldDrop(readScreen()) &&
+        m_dialogs.message(closeQuestion, platform::Icon::Question, platform::Buttons::YesNoDefaultNo) !=
+            platform::Answer::Yes)
+        return;
+    QDialog::reject();
 }
 
 Screen FormRepDetail::readScreen() const
@@ -788,8 +846,11 @@ void FormRepDetail::refuse(const Refusal& refusal)
         (single ? SSTab2 : SSTab1)->setCurrentIndex(1);
         break;
     }
-    if (focus)
-        focus->setFocus();
+    if (focus) {
+        // The box has gone: the wizard takes the keys again, in the box the user must fill.
+        activateWindow();
+        focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace reporter

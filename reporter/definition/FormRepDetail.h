@@ -17,11 +17,11 @@
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 
 namespace reporter {
@@ -32,6 +32,7 @@ public:
     enum class Mode { NewReport, Edit };
     static const QString newCaption;
     static const QString editCaption;
+    static const QString closeQuestion; // closing without Finish would drop what was entered
 
     // `form` is the report form being registered (strRegReportFile) or edited (strEditReportFile),
     // with its sheet names.
@@ -43,15 +44,18 @@ public:
     bool loaded() const { return m_loaded; }
     const DefinitionWizard& wizard() const { return m_wizard; }
 
-protected:
-    // Escape does not close the wizard: a close without Finish throws every page away, so it takes
-    // the close button.
-    void keyPressEvent(QKeyEvent* event) override;
+    // Escape and the close box: a close that would drop pages entered (or changed) asks first, No
+    // being the default.
+    void reject() override;
+    void setVisible(bool visible) override;
 
 private:
     void buildSingleCellFrame();
     void buildTableFrame();
     void connectHandlers();
+    // Sizes the window once, before it is first shown: room for the larger frame, within the free
+    // area of the screen it opens on, where the frames scroll.
+    void fitToScreen();
 
     void Form_Load();
     void FillFormLists();
@@ -92,6 +96,7 @@ private:
     WizardLists m_lists;
     DefinitionWizard m_wizard;
     bool m_loaded = true;
+    bool m_sized = false;
 
     // Controls, named as their objectName (arrays "Combo3_0" ... "Combo3_13").
     QLabel* Label1 = nullptr;
@@ -161,6 +166,7 @@ private:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
     QPushButton* Command3 = nullptr;
+    QScrollArea* m_pageArea = nullptr; // objectName "PageArea": the frames, scrolled where the screen is small
 
     QButtonGroup* m_kind = nullptr;
     QButtonGroup* m_xRole = nullptr;

@@ -16,7 +16,6 @@ ReportChoice ReportChoice::build(QDialog* window, const QString& heading, const 
     controls.Combo1->setEditable(true);
     controls.Combo1->setInsertPolicy(QComboBox::NoInsert);
     controls.Command1->setObjectName("Command1");
-    controls.Command1->setAutoDefault(false);
     auto* layout = new QVBoxLayout(window);
     layout->addWidget(controls.Label1);
     layout->addWidget(controls.Combo1);

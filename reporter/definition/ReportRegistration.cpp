@@ -80,7 +80,7 @@ ReportRegistration::Registered ReportRegistration::registerWorkbook(const QStrin
         // under another case keeps the catalogue's spelling, so that its template stays one file.
         const std::optional<QString> stored = catalogue.storedSpelling(fileName);
         if (stored) {
-            if (m_dialogs.message(overwriteQuestion, platform::Icon::Exclamation, platform::Buttons::YesNo) !=
+            if (m_dialogs.message(overwriteQuestion, platform::Icon::Exclamation, platform::Buttons::YesNoDefaultNo) !=
                 platform::Answer::Yes) {
                 registered.result = Registered::Result::Declined;
                 return registered;

@@ -1,5 +1,6 @@
 #include "reporter/definition/WizardBesideTemplate.h"
 
+#include "platform/ui/WindowKeys.h"
 #include "platform/ui/WorkbookViewer.h"
 
 namespace reporter {
@@ -17,14 +18,16 @@ void WizardBesideTemplate::show(FormRepDetail* wizard, const QString& templatePa
     wizard->show();
     if (m_objExcelForm)
         platform::showBeside(m_objExcelForm, wizard);
+    platform::passActivation(owner, wizard);
 }
 
 void WizardBesideTemplate::closeWithOwner(QDialog* owner)
 {
     if (m_wizard) {
         QObject::disconnect(m_wizard, nullptr, owner, nullptr);
+        // Closed from here, not by the user: nothing is asked.
         if (m_wizard->isVisible())
-            m_wizard->close();
+            m_wizard->done(QDialog::Rejected);
     }
     CloseExcel();
 }

@@ -62,19 +62,19 @@ TEST_F(RegistrationLogic, RefusesWhatIsNotAWorkbookBeforeWritingAnything)
     struct Case {
         const char* name;
         QString fileName;
-        QByteArray bytes; // empty: no file at all
-        QString messageStart;
+        QByteArray bytes;     // empty: no file at all
+        QString messageStart; // %1: the path
     };
     const QByteArray zipBytes = fileBytes(testing::fixture("Sales.xlsx"));
+    // What is not a workbook is refused in the import's own sentence.
+    const QString notAWorkbook = "\"%1\" is not an Excel workbook that Tabularix_Encoder can read: please save it as "
+                                 "an Excel workbook (.xlsx or .xlsm) and try again.";
     const Case cases[] = {
-        {"a legacy workbook", "Sales.xls", zipBytes,
-         "cannot be registered as a data form: it is not an Excel workbook"},
-        {"a text file", "notes.txt", "Sales", "cannot be registered as a data form: it is not an Excel workbook"},
-        {"no extension", "Sales", zipBytes, "cannot be registered as a data form: it is not an Excel workbook"},
-        {"an .xlsx that is no package", "Broken.xlsx", "not a zip",
-         "cannot be registered as a data form: it is not an Excel workbook (.xlsx or .xlsm). Please save it as an "
-         ".xlsx workbook first."},
-        {"a workbook that is missing", "Missing.xlsx", {}, "cannot be registered as a data form: "},
+        {"a legacy workbook", "Sales.xls", zipBytes, notAWorkbook},
+        {"a text file", "notes.txt", "Sales", notAWorkbook},
+        {"no extension", "Sales", zipBytes, notAWorkbook},
+        {"an .xlsx that is no package", "Broken.xlsx", "not a zip", notAWorkbook},
+        {"a workbook that is missing", "Missing.xlsx", {}, "The file \"%1\" cannot be registered as a data form: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +91,7 @@ TEST_F(RegistrationLogic, RefusesWhatIsNotAWorkbookBeforeWritingAnything)
             DataFormRegistration(library.location, test.services).registerWorkbook(path);
         EXPECT_EQ(registered.result, Result::Failed);
         ASSERT_EQ(test.dialogs.shown().size(), 1u);
-        EXPECT_TRUE(test.dialogs.shown()[0].text.startsWith("The file \"" + path + "\" " + c.messageStart))
+        EXPECT_TRUE(test.dialogs.shown()[0].text.startsWith(c.messageStart.arg(path)))
             << test.dialogs.shown()[0].text.toStdString();
         EXPECT_EQ(test.dialogs.shown()[0].icon, platform::Icon::Exclamation);
         EXPECT_TRUE(library.catalogue().forms().empty());

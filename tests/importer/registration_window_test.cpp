@@ -4,8 +4,10 @@
 #include "importer/FormRegNew.h"
 #include "importer/FormRegNewD.h"
 #include "library/Datafile.h"
+#include "platform/ui/WindowKeys.h"
 #include "tests/importer/registration_support.h"
 #include "tests/support/QtApplicationForTest.h"
+#include "tests/support/TestScreens.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,13 +62,16 @@ public:
 
     // Opens a registration window as the main window does: without blocking, deleted on close. Its
     // timer fires at once unless told otherwise, so that a request does not take a second.
-    FormRegNew* open(int timerInterval = 0)
+    FormRegNew* open(int timerInterval = 0, QScreen* screen = nullptr)
     {
         auto* form = new FormRegNew(module, m_test.services);
         control<QTimer>(form, "Timer1")->setInterval(timerInterval);
         m_windows.append(form);
         window = form;
+        if (screen)
+            putOn(form, screen);
         form->show();
+        form->activateWindow();
         return form;
     }
 
@@ -240,9 +245,11 @@ TEST(RegistrationWindow, ClosingTheWizardWithoutFinishTakesTheRegistrationBack)
     s.browse(s.userWorkbook("Sales.xlsx"));
     s.fillPage("Sales", "Input", "B2");
     click(s.wizard(), "Command2");
+    s.dialogs().answer(Answer::Yes);
     s.wizard()->close();
     runEvents();
 
+    EXPECT_EQ(s.dialogs().shown().back().text, FormRegNewD::closeQuestion);
     EXPECT_EQ(s.countRegistrations(), 0);
     EXPECT_TRUE(QFile::exists(s.library().paths().formCopy("Sales.xlsx")));
     EXPECT_FALSE(s.datafile().exists());
@@ -252,19 +259,73 @@ TEST(RegistrationWindow, ClosingTheWizardWithoutFinishTakesTheRegistrationBack)
     EXPECT_EQ(openViewer(), nullptr);
 }
 
-TEST(RegistrationWindow, EscapeInTheWizardKeepsItOpenWithItsPage)
+TEST(RegistrationWindow, EnterGoesToTheNextPageAndEscapeAsksBeforeDroppingThePages)
 {
     Session s;
     s.open();
     s.browse(s.userWorkbook("Sales.xlsx"));
+    FormRegNewD* d = s.wizard();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(control<QPushButton>(d, "Command2")->isDefault());
     s.fillPage("Sales", "Input", "B2");
+    QTest::keyClick(control<QLineEdit>(d, "Text2"), Qt::Key_Return);
+    runEvents();
+    EXPECT_EQ(control<QLineEdit>(d, "Text10")->text(), "2") << "Enter is Next";
+
+    s.dialogs().answer(Answer::No);
+    QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Escape);
+    runEvents();
+    ASSERT_EQ(s.wizard(), d) << "No keeps the wizard with its pages";
+    EXPECT_EQ(s.dialogs().shown().back().text, FormRegNewD::closeQuestion);
+    EXPECT_EQ(s.dialogs().shown().back().buttons, platform::Buttons::YesNoDefaultNo);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(s.countRegistrations(), 1);
+
+    s.dialogs().answer(Answer::Yes);
+    QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Escape);
+    runEvents();
+    EXPECT_EQ(s.window, nullptr);
+    EXPECT_EQ(s.countRegistrations(), 0);
+}
+
+TEST(RegistrationWindow, EscapeInAWizardWithNothingEnteredClosesWithoutAQuestion)
+{
+    Session s;
+    s.open();
+    s.browse(s.userWorkbook("Sales.xlsx"));
+    ASSERT_NE(s.wizard(), nullptr);
     QTest::keyClick(control<QLineEdit>(s.wizard(), "Text1"), Qt::Key_Escape);
     runEvents();
+    EXPECT_EQ(s.window, nullptr);
+    EXPECT_EQ(s.dialogs().shown().size(), 1u) << "the file chooser only";
+}
 
-    ASSERT_NE(s.wizard(), nullptr);
-    EXPECT_TRUE(s.wizard()->isVisible());
-    EXPECT_EQ(control<QLineEdit>(s.wizard(), "Text1")->text(), "Sales");
-    EXPECT_EQ(s.countRegistrations(), 1);
+TEST(RegistrationWindow, TheWizardIsSizedToItsPageAndStandsBesideTheViewer)
+{
+    for (QScreen* screen : {largeScreen(), smallScreen()}) {
+        SCOPED_TRACE(screen->name().toStdString());
+        Session s;
+        s.open(0, screen);
+        s.browse(s.userWorkbook("Sales.xlsx"));
+        FormRegNewD* d = s.wizard();
+        ASSERT_NE(d, nullptr);
+        QWidget* viewer = openViewer();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(QApplication::activeWindow(), d);
+        EXPECT_EQ(d->screen(), screen);
+        EXPECT_EQ(d->width(), std::max(d->sizeHint().width(), platform::titleWidth(d))) << "as wide as its page";
+        EXPECT_LE(d->width(), 700);
+        EXPECT_TRUE(frameWithinScreen(d));
+        EXPECT_TRUE(labelsWhole(d));
+        EXPECT_TRUE(frameWithinScreen(viewer));
+        EXPECT_LT(viewer->frameGeometry().left(), d->frameGeometry().left()) << "the viewer on the left";
+        if (screen == largeScreen()) {
+            EXPECT_FALSE(viewer->frameGeometry().intersects(d->frameGeometry())) << "side by side";
+        } else {
+            EXPECT_GE(d->frameGeometry().left() - viewer->frameGeometry().left(), viewer->width() / 2 - 8)
+                << "the viewer's first columns stay in view";
+        }
+    }
 }
 
 TEST(RegistrationWindow, AMainWindowThatGoesWhileTheWizardIsOpenTakesTheRegistrationBack)

@@ -11,9 +11,10 @@ class QtApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        // Widget tests need no display, also when a test program is run by hand.
+        // Widget tests need no display, also when a test program is run by hand; they run on the
+        // test screens (TestScreens.h).
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TABULARIX_SOURCE_DIR "/tests/support/screens.json");
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
     }
     void TearDown() override { m_application.reset(); }

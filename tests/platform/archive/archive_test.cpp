@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -57,6 +59,27 @@ TEST_F(ArchiveTest, AFolderZipsWithEntriesBelowItsNameThatOtherReadersRead)
 
     extractArchive(zip, path("Restored"), {"*"});
     EXPECT_EQ(treeOf(path("Restored/Tabularix_Data")), treeOf(path("Shared/Tabularix_Data")));
+}
+
+TEST_F(ArchiveTest, EntriesRestoreWithTheirSourcesModesAndWithoutPipesOrSockets)
+{
+    const QString library = path("Shared/Tabularix_Data");
+    const std::map<QString, int> modes = {
+        {"", 0750}, {"Reports", 0700}, {"Report_Forms", 0755}, {"forms.mdb", 0640}, {"Reports/Sales report.xlsx", 0600},
+    };
+    for (const auto& [relative, mode] : modes)
+        ASSERT_EQ(::chmod(QFile::encodeName(library + u'/' + relative).constData(), mode), 0);
+    // Opening a pipe for reading waits for a writer that never comes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(library + "/Reports/pipe.xlsx").constData(), 0600), 0);
+
+    const QString zip = path("modes.zip");
+    writeZip(zip, path("Shared"), {"Tabularix_Data"});
+    EXPECT_FALSE(verifyZip(zip).contains("Tabularix_Data/Reports/pipe.xlsx"));
+
+    QDir().mkpath(path("Restored"));
+    ASSERT_EQ(runUnzip({"-q", zip, "-d", path("Restored")}), 0) << "is unzip installed?";
+    for (const auto& [relative, mode] : modes)
+        EXPECT_EQ(fileMode(path("Restored/Tabularix_Data/") + relative), mode) << relative.toStdString();
 }
 
 TEST_F(ArchiveTest, ItemsArePatternsFilesOrFoldersAndTheArchiveLeavesItselfOut)

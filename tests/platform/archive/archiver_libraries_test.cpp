@@ -59,6 +59,32 @@ TEST_F(LibrariesTest, ZipTakesAListFileAndAddsItsExtension)
                                   "Tabularix_Data/forms.mdb"}));
 }
 
+TEST_F(LibrariesTest, ZipCompressesAtTheZipDefaultUnlessALevelIsNamed)
+{
+    // Words in a varying order: levels 6 and 9 search for matches differently and differ in size.
+    QByteArray text;
+    quint32 seed = 7;
+    const char* words[] = {"Sales ", "2024 ", "Umsatz ", "total ", "0.125 ", "Region ", "Nord ", "\r\n"};
+    while (text.size() < (1 << 20)) {
+        seed = seed * 1103515245u + 12345u;
+        text += words[(seed >> 16) % 8];
+    }
+    writeFile(path("my docs/Tabularix_Data/Reports/Sales.xlsx"), text);
+    const auto compressedSize = [&](const QString& options, const QString& name) {
+        const QString line = options + " \"" + path(name) + "\" \"" + path("my docs/") + "\" Tabularix_Data";
+        EXPECT_EQ(m_libraries.load("zip32j").run(0, line), 0) << options.toStdString();
+        int error = 0;
+        zip_t* zip = zip_open(QFile::encodeName(path(name)).constData(), ZIP_RDONLY, &error);
+        zip_stat_t stat;
+        zip_stat(zip, "Tabularix_Data/Reports/Sales.xlsx", 0, &stat);
+        zip_close(zip);
+        return stat.comp_size;
+    };
+    const auto byDefault = compressedSize("-r ", "default.zip");
+    EXPECT_EQ(byDefault, compressedSize("-r -6", "six.zip"));
+    EXPECT_NE(byDefault, compressedSize("-r -9", "nine.zip"));
+}
+
 TEST_F(LibrariesTest, ZipFailuresAreCodesNotExceptions)
 {
     struct Case {

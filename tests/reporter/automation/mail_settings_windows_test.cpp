@@ -1,3 +1,4 @@
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form10.h"
 #include "reporter/automation/Form4.h"
 #include "reporter/automation/Form9.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -211,6 +213,9 @@ TEST_F(MailSettingsWindowsTest, Form9ListsTheEntriesAndShowsTheStoredValuesMaske
     EXPECT_EQ(combo->currentText(), "Removed line");
     EXPECT_EQ(textOf(&form, "Text1"), "user1");
     EXPECT_EQ(form.findChild<QLineEdit*>("Text2")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(form.findChild<QPushButton*>("Command1")->isDefault()) << "Enter is OK";
+    EXPECT_FALSE(form.findChild<QPushButton*>("Command2")->autoDefault());
+    EXPECT_GE(form.width(), platform::titleWidth(&form));
     EXPECT_TRUE(m_dialogs.shown().empty());
 }
 

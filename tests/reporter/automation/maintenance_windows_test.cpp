@@ -22,10 +22,12 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -311,12 +313,98 @@ TEST_F(MaintenanceTest, AManualBackupAsksForTheFolderAndACancelMakesNothing)
     EXPECT_EQ(m_backupItem, (QList<bool>{false, true}));
 
     m_dialogs.answerFolder(path("Backup"));
+    m_dialogs.answer(platform::Answer::Ok);
     jobs.MBackupNow_Click();
     runEvents();
     EXPECT_EQ(backups(), QStringList{"(2024-05-01_03-00-07)Tabularix_Data.Zip"});
-    EXPECT_EQ(m_dialogs.shown().size(), 2u);
+    ASSERT_EQ(m_dialogs.shown().size(), 3u);
     EXPECT_EQ(m_dialogs.shown()[1].title, "Choose folder");
+    // It ends saying where the archive is.
+    EXPECT_EQ(m_dialogs.shown()[2].text,
+              "The data library was backed up to " + path("Backup/(2024-05-01_03-00-07)Tabularix_Data.Zip"));
     EXPECT_FALSE(m_module1.blnArcBusy);
+}
+
+// Databases large enough that compacting them takes a while: rows of random bytes, half deleted.
+void makeLargeDatabase(const QString& path)
+{
+    makeDatabase(path, 1, 1);
+    platform::Database db(library::toPath(path));
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+            "INSERT INTO [Data] (DataName, Data) SELECT 'Sales', hex(randomblob(150)) FROM n");
+    db.exec("DELETE FROM [Data] WHERE ID % 2 = 0");
+}
+
+// What the window's thread did while a job ran: timer ticks taken, and the progress bar's values seen.
+struct WindowThreadWatch {
+    int ticksDuringJob = 0;
+    QList<int> progressSeen;
+};
+
+TEST_F(MaintenanceTest, TheWindowsThreadAnswersWhileACompactionRuns)
+{
+    for (const char* name : {"A.xlsx.mdb", "B.xlsx.mdb", "C.xlsx.mdb", "D.xlsx.mdb"})
+        makeLargeDatabase(path("Shared/Tabularix_Data/Database/") + name);
+    Maintenance jobs = maintenance();
+    WindowThreadWatch watch;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        if (!jobs.running())
+            return;
+        ++watch.ticksDuringJob;
+        for (QProgressBar* bar : m_window.findChildren<QProgressBar*>())
+            if (watch.progressSeen.isEmpty() || watch.progressSeen.back() != bar->value())
+                watch.progressSeen << bar->value();
+    });
+    ticking.start(5);
+    m_dialogs.answer(platform::Answer::Ok);
+    jobs.RunScheduledCompaction();
+    EXPECT_GE(watch.ticksDuringJob, 3);
+    EXPECT_GE(watch.progressSeen.size(), 2) << "the progress bar never moved where the window could see it";
+    EXPECT_TRUE(m_notices.texts.isEmpty()) << m_notices.texts.join('\n').toStdString();
+}
+
+TEST_F(MaintenanceTest, TheWindowsThreadAnswersWhileABackupRunsAndEndingWaitsForIt)
+{
+    // Another connection holds the datafile's exclusive lock, and the window's thread lets it go
+    // after a while: the backup waits for the lock, and ends only if the window's thread runs on.
+    const QString datafile = path("Shared/Tabularix_Data/Database/Sales.xlsx.mdb");
+    auto writer = std::make_unique<platform::Database>(library::toPath(datafile));
+    writer->exec("BEGIN EXCLUSIVE");
+    writer->exec("DELETE FROM [Data] WHERE ID = 1");
+    const qint64 formsSize = sizeOf(path("Shared/Tabularix_Data/forms.mdb"));
+    Maintenance jobs = maintenance();
+    int ticksDuringJob = 0;
+    std::optional<QStringList> backupsAtEnd;
+    int ends = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        if (!jobs.running())
+            return;
+        if (++ticksDuringJob == 10) {
+            // The user ends the program meanwhile; a compaction was waiting to start.
+            jobs.RunScheduledCompaction();
+            jobs.whenIdle([&] {
+                ++ends;
+                backupsAtEnd = backups();
+            });
+            EXPECT_EQ(ends, 0);
+        }
+        if (ticksDuringJob == 40)
+            writer->exec("COMMIT");
+    });
+    ticking.start(10);
+    m_dialogs.answerFolder(path("Backup"));
+    m_dialogs.answer(platform::Answer::Ok);
+    jobs.MBackupNow_Click();
+    EXPECT_GE(ticksDuringJob, 40);
+    EXPECT_EQ(ends, 1);
+    ASSERT_TRUE(backupsAtEnd.has_value());
+    EXPECT_EQ(*backupsAtEnd, QStringList{"(2024-05-01_03-00-07)Tabularix_Data.Zip"});
+    EXPECT_EQ(sizeOf(path("Shared/Tabularix_Data/forms.mdb")), formsSize) << "the waiting compaction ran";
+    runEvents();
+    EXPECT_TRUE(m_dialogs.shown().back().text.startsWith("The data library was backed up to"))
+        << m_dialogs.shown().back().text.toStdString();
 }
 
 TEST_F(MaintenanceTest, AJobThatFallsDueDuringAnotherRunsWhenThatOneHasEndedNotInsideIt)

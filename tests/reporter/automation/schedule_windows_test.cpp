@@ -1,6 +1,8 @@
 // The schedule list window and its add, edit and email option windows, with scripted dialogs.
 #include "tests/reporter/core/reporter_support.h"
 
+#include "platform/ui/WholeTexts.h"
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/EmailOptionFile.h"
 #include "reporter/automation/Form5.h"
 #include "reporter/automation/Form8.h"
@@ -8,12 +10,14 @@
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/iniEdit.h"
 #include "tests/support/QtApplicationForTest.h"
+#include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 namespace reporter {
@@ -144,7 +148,7 @@ TEST_F(ScheduleWindowsTest, DeletingTheMiddleScheduleMovesTheNextIntoItsPlace)
 
     EXPECT_EQ(shownTexts(), QStringList{"You are attempting to delete\nFileName : B.xlsx\nSchedule : Every week "
                                         "(Mon)\nTime : 02:00\n Are you sure to delete this?"});
-    EXPECT_EQ(dialogs.shown().at(0).buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(dialogs.shown().at(0).buttons, platform::Buttons::YesNoDefaultNo) << "a deletion is not the default";
     EXPECT_EQ(scheduleFile(), QByteArray("A.xlsx,Everyday,,01:00,1,\r\nC.xlsx,Every month,15,03:00,3,M1\r\n"));
     EXPECT_EQ(module.intSchSelected, 2);
     EXPECT_EQ(grid->item(1, 1)->text(), "C.xlsx");
@@ -170,6 +174,35 @@ TEST_F(ScheduleWindowsTest, WithoutARegisteredReportTheAddWindowOffersTheRegistr
     click(window.get(), "Command1");
     EXPECT_EQ(shownTexts().last(), noReportName);
     EXPECT_TRUE(module.schedules.empty());
+}
+
+TEST_F(ScheduleWindowsTest, TheAddWindowShowsItsPromptsAndTitleWholeOnTheSmallScreen)
+{
+    world.registerReport(world.library(), "Sales.xlsx");
+    auto window = std::make_unique<Form6>(module, services, hooks);
+    putOn(window.get(), smallScreen());
+    window->Form_Load();
+    window->show();
+    runEvents();
+    for (const char* name : {"Combo1", "Combo2"}) {
+        auto* box = window->findChild<QComboBox*>(name);
+        EXPECT_GE(platform::editFieldWidth(box), box->fontMetrics().horizontalAdvance(box->currentText()))
+            << box->currentText().toStdString();
+    }
+    EXPECT_GE(window->width(), platform::titleWidth(window.get()));
+    EXPECT_TRUE(frameWithinScreen(window.get()));
+    EXPECT_TRUE(window->findChild<QPushButton*>("Command1")->isDefault()) << "Enter is OK";
+    QTest::keyClick(window->findChild<QComboBox*>("Combo3"), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible()) << "Escape cancels";
+    EXPECT_TRUE(module.schedules.empty());
+}
+
+TEST_F(ScheduleWindowsTest, EnterInTheListWindowIsOkNotAddNew)
+{
+    auto window = listWindow();
+    EXPECT_TRUE(window->findChild<QPushButton*>("Command4")->isDefault());
+    for (const char* other : {"Command1", "Command2", "Command3"})
+        EXPECT_FALSE(window->findChild<QPushButton*>(other)->autoDefault()) << other;
 }
 
 TEST_F(ScheduleWindowsTest, AnAddStoresTheChosenReportWithTheDefaultsOfItsBoxes)
@@ -358,6 +391,14 @@ TEST_F(ScheduleWindowsTest, TheEmailOptionWindowShowsTheStoredFile)
     EXPECT_EQ(window.findChild<QLineEdit*>("Text3")->text(), "to@example.org");
     EXPECT_EQ(window.findChild<QPlainTextEdit*>("Text1")->toPlainText(), "line 1\nline 2");
     EXPECT_TRUE(window.findChild<QCheckBox*>("Check1")->isChecked());
+    EXPECT_TRUE(window.findChild<QPushButton*>("Command1")->isDefault());
+    window.show();
+    auto* body = window.findChild<QPlainTextEdit*>("Text1");
+    body->moveCursor(QTextCursor::End);
+    QTest::keyClick(body, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible()) << "Enter in the body starts a line, it does not press OK";
+    EXPECT_EQ(body->toPlainText(), "line 1\nline 2\n");
+    body->setPlainText("line 1\nline 2");
     click(&window, "Command1");
     EXPECT_EQ(schedule.strMailFile, "M1");
     EXPECT_EQ(EmailOptionFile(world.settings(), "M1").read(),

@@ -161,18 +161,12 @@ TEST_F(SchedulerTest, DayRules)
         QDate date;
         bool holds;
     } cases[] = {
-        {"Everyday", "", monday, true},
-        {"Every week", "Mon", monday, true},
-        {"Every week", "Tue", monday, false},
-        {"Every week", "mon", monday, false},
-        {"Every month", "4", monday, true},
-        {"Every month", "04", monday, true},
-        {"Every month", " 4", monday, true},
-        {"Every month", "31", february29, false},
-        {"Every month", "", monday, false},
-        {"Every month", "x", monday, false},
-        {"every week", "Mon", monday, false},
-        {"", "", monday, false},
+        {"Everyday", "", monday, true},       {"Every week", "Mon", monday, true},
+        {"Every week", "Tue", monday, false}, {"Every week", "mon", monday, false},
+        {"Every month", "4", monday, true},   {"Every month", "04", monday, true},
+        {"Every month", " 4", monday, true},  {"Every month", "31", february29, false},
+        {"Every month", "", monday, false},   {"Every month", "x", monday, false},
+        {"every week", "Mon", monday, false}, {"", "", monday, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Scheduler::dayRuleHolds(c.freq, c.day, c.date), c.holds) << c.freq << " " << c.day;
@@ -235,9 +229,9 @@ TEST_F(SchedulerTest, AFailingJobIsReportedAndTheTickGoesOn)
     EXPECT_EQ(tickAt(at(4, 8, 0, 5), &paused), (QStringList{"report Broken.xlsx", "report Unsaved.xlsx",
                                                             "report Good.xlsx", "mail M3 /saved/Good.xlsx", "backup"}));
     EXPECT_TRUE(paused);
-    EXPECT_EQ(notified, (QStringList{"The scheduled report \"Broken.xlsx\" was not made: the template is missing",
+    EXPECT_EQ(notified, (QStringList{"The scheduled report \"Broken.xlsx\" was not made: the template is missing.",
                                      "The scheduled report \"Unsaved.xlsx\" saved no workbook, so nothing was mailed.",
-                                     "The scheduled compaction did not run: the database is locked"}));
+                                     "The scheduled compaction did not run: the database is locked."}));
 }
 
 TEST_F(SchedulerTest, AReportWhoseIdNoLongerNamesItsFileIsNotRun)
@@ -249,10 +243,10 @@ TEST_F(SchedulerTest, AReportWhoseIdNoLongerNamesItsFileIsNotRun)
     catalogue[module.schedules[1].intID] = "Other.xlsx";
     EXPECT_EQ(tickAt(at(4, 8, 0, 5)), QStringList{"report Kept.xlsx"});
     EXPECT_EQ(notified, (QStringList{QStringLiteral("The scheduled report \"Gone.xlsx\" was not made: its report ID %1 "
-                                                    "is not registered")
+                                                    "is not registered.")
                                          .arg(module.schedules[0].intID),
                                      QStringLiteral("The scheduled report \"Renamed.xlsx\" was not made: its report ID "
-                                                    "%1 is registered for \"Other.xlsx\"")
+                                                    "%1 is registered for \"Other.xlsx\".")
                                          .arg(module.schedules[1].intID)}));
 }
 
@@ -264,8 +258,8 @@ TEST_F(SchedulerTest, JobsNotProvidedYetAreReportedAsNotAvailable)
     jobs.MailReport = nullptr;
     jobs.RunScheduledBackup = nullptr;
     tickAt(at(4, 8, 0, 5));
-    EXPECT_EQ(notified, (QStringList{"The scheduled report \"A.xlsx\" was not mailed: mail delivery is not available",
-                                     "The scheduled backup did not run: backup is not available"}));
+    EXPECT_EQ(notified, (QStringList{"The scheduled report \"A.xlsx\" was not mailed: mail delivery is not available.",
+                                     "The scheduled backup did not run: backup is not available."}));
 }
 
 TEST_F(SchedulerTest, AClockSetBackRunsOnlyTheCurrentMinute)

@@ -2,12 +2,14 @@
 // icon, the menus and the items that wait for their windows, help, about, the timers and the end.
 #include "reporter_support.h"
 
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form5.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/frmAbout.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/ScheduleEntries.h"
+#include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
 #include <QAction>
@@ -79,7 +81,8 @@ TEST_F(MainWindowTest, TheGridShowsTheHeaderTheSchedulesAndNineEmptyRows)
     for (int column = 0; column < grid->columnCount(); ++column)
         headers << grid->horizontalHeaderItem(column)->text();
     EXPECT_EQ(headers, (QStringList{"Report ID", "Report file", "Scheduled", "Time to run", "Send Mail"}));
-    EXPECT_EQ(grid->columnWidth(0), 60);
+    // The set widths, widened where a header would be cut.
+    EXPECT_EQ(grid->columnWidth(0), std::max(60, grid->horizontalHeader()->sectionSizeHint(0)));
     EXPECT_EQ(grid->columnWidth(1), 187);
     EXPECT_EQ(grid->rowCount(), 9); // no schedules: nine empty rows under the header row
     EXPECT_EQ(gridRow(0), (QStringList{"", "", "", "", ""}));
@@ -90,6 +93,9 @@ TEST_F(MainWindowTest, TheGridShowsTheHeaderTheSchedulesAndNineEmptyRows)
     form->FillMainGrid();
     EXPECT_EQ(grid->rowCount(), 12);
     EXPECT_EQ(gridRow(1), (QStringList{"2", "B.xlsx", "Every week (Mon)", "02:00", "Yes"}));
+    EXPECT_GT(grid->columnWidth(2), grid->fontMetrics().horizontalAdvance("Every month (15)"))
+        << "a schedule shows on one line";
+    EXPECT_FALSE(grid->wordWrap());
     EXPECT_EQ(gridRow(3), (QStringList{"", "", "", "", ""}));
     EXPECT_EQ(grid->item(0, 1)->textAlignment(), int(Qt::AlignLeft | Qt::AlignTop));
     EXPECT_EQ(grid->item(0, 0)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignTop));
@@ -144,16 +150,28 @@ TEST_F(MainWindowTest, TheIconsPopUpRestoresOrCancels)
     EXPECT_FALSE(module.blnInTray);
 }
 
-TEST_F(MainWindowTest, WithoutANotificationAreaHidingMinimises)
+TEST_F(MainWindowTest, WithoutANotificationAreaHidingMinimisesAndSaysWhyOnce)
 {
     trayAvailable = false;
     start();
     dialogs.answer(Answer::Yes);
+    dialogs.answer(Answer::Ok);
     click(form.get(), "Command2");
+    runEvents();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->isMinimized());
     EXPECT_FALSE(module.blnInTray);
     EXPECT_EQ(form->settings().ReadIni("hide", "HideRet"), "Hide");
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].text, Form1::minimisedWithoutTray);
+    EXPECT_EQ(dialogs.shown()[1].icon, platform::Icon::Information);
+
+    form->showNormal();
+    dialogs.answer(Answer::No);
+    click(form.get(), "Command2");
+    runEvents();
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_EQ(dialogs.shown().size(), 3u) << "said once";
 }
 
 TEST_F(MainWindowTest, MenusCarryTheirCaptionsWithAccessKeys)
@@ -321,6 +339,9 @@ TEST_F(MainWindowTest, AboutShowsWithoutBlockingAndOkClosesIt)
     EXPECT_EQ(about->findChild<QLabel*>("lblTitle")->font().family(), "Arial Black");
     EXPECT_EQ(about->findChild<QLabel*>("lblDescription")->font().family(), "Arial");
     EXPECT_EQ(about->findChild<QLabel*>("lblVersion")->text(), "");
+    runEvents();
+    EXPECT_TRUE(labelsWhole(about));
+    EXPECT_GE(about->width(), platform::titleWidth(about));
     click(about, "cmdOK");
     runEvents();
     EXPECT_EQ(form->findChild<frmAbout*>(), nullptr);
@@ -363,7 +384,7 @@ TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking
     auto* box = form->findChild<QMessageBox*>("UnattendedMessage");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isModal());
-    EXPECT_EQ(box->text(), "The scheduled report \"A.xlsx\" was not made: the template is missing");
+    EXPECT_EQ(box->text(), "The scheduled report \"A.xlsx\" was not made: the template is missing.");
     EXPECT_TRUE(dialogs.shown().empty());
 }
 

@@ -1,5 +1,6 @@
 // The manual report run: the report chooser, the period window over the run table, and the run from
 // "Create report now" to the closing message, read back from the saved workbook.
+#include "platform/ui/WindowKeys.h"
 #include "reporter/core/Form1.h"
 #include "reporter/core/Form11.h"
 #include "reporter/core/Form12.h"
@@ -12,6 +13,7 @@
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
 
 namespace reporter::test {
 namespace {
@@ -262,13 +265,27 @@ TEST_F(ChooserWindow, ANameTypedInAnotherCaseTakesTheListsSpelling)
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(ChooserWindow, CancelAndClosingChooseNothing)
+TEST_F(ChooserWindow, EnterIsNextAndTheTitleIsWhole)
 {
-    for (const bool cancel : {true, false}) {
+    open();
+    EXPECT_TRUE(chooser->findChild<QPushButton*>("Command1")->isDefault());
+    EXPECT_GE(chooser->width(), platform::titleWidth(chooser.get()));
+    combo->setEditText("Costs.xlsx");
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(chooser->result(), QDialog::Accepted);
+    EXPECT_EQ(module.strReportFile, "Costs.xlsx");
+}
+
+TEST_F(ChooserWindow, CancelEscapeAndClosingChooseNothing)
+{
+    for (const char* how : {"Cancel", "Escape", "close box"}) {
+        SCOPED_TRACE(how);
         open();
         combo->setCurrentIndex(0);
-        if (cancel)
+        if (how == std::string("Cancel"))
             click(chooser.get(), "Command2");
+        else if (how == std::string("Escape"))
+            QTest::keyClick(combo, Qt::Key_Escape);
         else
             chooser->close();
         EXPECT_EQ(chooser->result(), QDialog::Rejected);
@@ -438,6 +455,8 @@ TEST_F(PeriodWindow, ASpecificDateIsAppliedFromThePickers)
     to->setDate(QDate(2005, 6, 30));
     click(window.get(), "Command1");
     EXPECT_EQ(grid->item(1, 4)->text(), "specific date=2005/06/01:2005/06/30");
+    EXPECT_GT(grid->columnWidth(4), grid->fontMetrics().horizontalAdvance("specific date=2005/06/01:2005/06/30"))
+        << "the \"Data period\" column shows its period whole";
     EXPECT_EQ(runTable[3].strDateQuery_Period, "specific date=2005/06/01:2005/06/30");
     EXPECT_EQ(editingEnabled(), allDisabled);
     EXPECT_TRUE(marked(1, 4)); // it can be changed again
@@ -490,6 +509,20 @@ TEST_F(PeriodWindow, ATypedTextThatIsNoPeriodIsRefusedWithTheList)
     EXPECT_EQ(runTable[3].strDateQuery_Period, "last month");
     EXPECT_EQ(grid->item(1, 4)->text(), "last month");
     EXPECT_TRUE(apply->isEnabled()); // the user can correct it
+}
+
+TEST_F(PeriodWindow, ThePeriodsShowWholeAndEnterIsFinish)
+{
+    open();
+    for (int column : {4, 6, 8})
+        EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance("last month")) << column;
+    EXPECT_FALSE(grid->wordWrap());
+    EXPECT_TRUE(find<QPushButton>("Command2")->isDefault());
+    EXPECT_FALSE(apply->isDefault() || apply->autoDefault());
+    int finished = 0;
+    QObject::connect(window.get(), &QDialog::finished, [&finished] { ++finished; });
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(PeriodWindow, FinishAndClosingBothEndTheWindow)
@@ -613,7 +646,10 @@ TEST_F(ManualRun, APeriodChangedForThisRunChangesTheValuesAndNotTheDefinition)
     EXPECT_EQ(chooser(), nullptr);
     ASSERT_NE(periodWindow(), nullptr);
     EXPECT_TRUE(periodWindow()->isModal());
-    EXPECT_NE(viewer(), nullptr); // the report form stays in view during the run
+    ASSERT_NE(viewer(), nullptr); // the report form stays in view during the run
+    EXPECT_TRUE(frameWithinScreen(viewer()));
+    EXPECT_TRUE(frameWithinScreen(periodWindow()));
+    EXPECT_LT(viewer()->frameGeometry().left(), periodWindow()->frameGeometry().left()) << "side by side";
     EXPECT_TRUE(scheduledReportsWait());
     EXPECT_TRUE(module.blnReportRunning);
 

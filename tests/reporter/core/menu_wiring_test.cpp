@@ -4,6 +4,7 @@
 #include "reporter_support.h"
 
 #include "platform/archive/ZipArchive.h"
+#include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form10.h"
 #include "reporter/automation/Form14.h"
 #include "reporter/automation/Form3.h"
@@ -14,6 +15,7 @@
 #include "tests/reporter/automation/LibraryFixture.h"
 #include "tests/support/LoopbackSmtpServer.h"
 #include "tests/support/QtApplicationForTest.h"
+#include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
 #include <QAction>
@@ -24,6 +26,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace reporter {
 namespace {
@@ -135,6 +138,53 @@ TEST_F(MenuWiringTest, TheWindowsShownWithoutWaitingOpenOnceEach)
     }
 }
 
+// Each window opens over the main window, whole on the screen with its whole title; Enter is its OK
+// (or main) button and Escape closes it.
+TEST_F(MenuWiringTest, TheWindowsOpenOverTheMainWindowWithTheSameKeys)
+{
+    world.registerReport(world.library(), "Sales.xlsx");
+    form->close();
+    start();
+    const struct {
+        const char* item;
+        const char* mainButton;
+        std::function<QList<QWidget*>()> windows;
+    } cases[] = {
+        {"MEditReport", "Command1", [this] { return shownWidgets<FormEditRep>(); }},
+        {"MDeleteReport", "Command1", [this] { return shownWidgets<FormDeleteRep>(); }},
+        {"MEmailAccount", "Command1", [this] { return shownWidgets<Form4>(); }},
+        {"MCompactSchedule", "Command1", [this] { return shownWidgets<Form3>(); }},
+        {"MBackupSchedule", "Command1", [this] { return shownWidgets<Form14>(); }},
+    };
+    for (QScreen* screen : {largeScreen(), smallScreen()}) {
+        form->move(screen->availableGeometry().topLeft() + QPoint(40, 30));
+        runEvents();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.item) + " on " + screen->name().toStdString());
+            trigger(c.item);
+            runEvents();
+            const QList<QWidget*> shown = c.windows();
+            ASSERT_EQ(shown.size(), 1);
+            QWidget* window = shown[0];
+            EXPECT_TRUE(frameWithinScreen(window));
+            EXPECT_EQ(window->screen(), screen);
+            EXPECT_LE((window->frameGeometry().center() - form->frameGeometry().center()).manhattanLength(), 4)
+                << "over the main window";
+            EXPECT_GE(window->width(), platform::titleWidth(window));
+            EXPECT_TRUE(labelsWhole(window));
+            auto* main = window->findChild<QPushButton*>(c.mainButton);
+            ASSERT_NE(main, nullptr);
+            EXPECT_TRUE(main->isDefault());
+            for (QPushButton* button : window->findChildren<QPushButton*>())
+                EXPECT_TRUE(button == main || !(button->isDefault() || button->autoDefault()))
+                    << button->objectName().toStdString();
+            QTest::keyClick(window, Qt::Key_Escape);
+            runEvents();
+            EXPECT_TRUE(c.windows().isEmpty()) << "Escape closes";
+        }
+    }
+}
+
 TEST_F(MenuWiringTest, TheScheduleListsOfferOfTheMailServerOpensItModally)
 {
     dialogs.answer(Answer::Yes); // no mail server yet: set one up now?
@@ -228,6 +278,7 @@ TEST_F(MenuWiringTest, BackupNowAsksForTheFolderAndLeavesAStampedArchiveThere)
     EXPECT_TRUE(QDir(destination).isEmpty());
 
     dialogs.answerFolder(destination);
+    dialogs.answer(platform::Answer::Ok);
     trigger("MBackupNow");
     runEvents();
     const QStringList made = QDir(destination).entryList(QDir::Files);
@@ -235,9 +286,41 @@ TEST_F(MenuWiringTest, BackupNowAsksForTheFolderAndLeavesAStampedArchiveThere)
     const QStringList entries = platform::verifyZip(destination + '/' + made[0]);
     EXPECT_TRUE(entries.contains("Tabularix_Data/Database/Sales.mdb")) << entries.join(", ").toStdString();
     EXPECT_TRUE(entries.contains("Tabularix_Data/report.mdb")) << entries.join(", ").toStdString();
-    EXPECT_EQ(dialogs.shown().back().title, "Choose folder");
+    EXPECT_EQ(dialogs.shown().back().text, "The data library was backed up to " + destination + '/' + made[0]);
     EXPECT_FALSE(module.blnArcBusy);
     EXPECT_TRUE(child<QAction>("MBackupNow")->isEnabled());
+}
+
+TEST_F(MenuWiringTest, EndWhileABackupRunsWaitsForTheWholeArchive)
+{
+    makeDatabase(world.library() + "/Database/Sales.mdb");
+    const QString destination = world.root() + "/Backups";
+    QDir().mkpath(destination);
+    // A writer holds the datafile for a while, so the backup is still running when End is chosen.
+    platform::Database writer(library::toPath(world.library() + "/Database/Sales.mdb"));
+    writer.exec("BEGIN EXCLUSIVE");
+    int ticks = 0;
+    QStringList madeAtEnd;
+    form->setEndProgram([&](int status) {
+        endStatus = status;
+        madeAtEnd = QDir(destination).entryList(QDir::Files | QDir::Hidden);
+    });
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 5) {
+            trigger("MEnd");
+            EXPECT_EQ(endStatus, -1) << "ended inside the backup";
+        }
+        if (ticks == 20)
+            writer.exec("COMMIT");
+    });
+    ticking.start(10);
+    dialogs.answerFolder(destination);
+    dialogs.answer(Answer::Ok);
+    trigger("MBackupNow");
+    EXPECT_EQ(endStatus, 0);
+    EXPECT_EQ(madeAtEnd, QStringList{"(2024-03-04_08-30-00)Tabularix_Data.Zip"});
 }
 
 TEST_F(MenuWiringTest, TheSchedulersCompactionAndBackupRunTheMaintenanceWithoutAQuestion)

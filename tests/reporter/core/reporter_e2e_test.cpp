@@ -559,6 +559,7 @@ TEST_F(ReporterEndToEnd, UserDefinesAReportMakesItByHandMailsItOnScheduleCompact
 
         ASSERT_TRUE(QDir().mkpath(path("backups")));
         reporter->dialogs.answerFolder(path("backups"));
+        reporter->dialogs.answer(platform::Answer::Ok); // the closing message says where the archive is
         trigger(form, "MBackupNow");
         runEvents();
         const QStringList made = QDir(path("backups")).entryList(QDir::Files);

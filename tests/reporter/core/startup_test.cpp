@@ -7,6 +7,7 @@
 #include "reporter/core/DataLocationChoice.h"
 #include "reporter/core/iniEdit.h"
 #include "tests/support/QtApplicationForTest.h"
+#include "tests/support/WindowActions.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -291,11 +292,15 @@ TEST_F(StartupTest, AHiddenStartWithoutANotificationAreaStartsMinimised)
     world.writeDataLocation(world.library());
     world.writeSettingsFile("TYRP.ini", "[Hide]\r\nHideRet=Hide\r\n");
     trayAvailable = false;
+    dialogs.answer(Answer::Ok);
     start();
+    runEvents();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->isMinimized());
     EXPECT_FALSE(module.blnInTray);
     EXPECT_EQ(form->findChild<QSystemTrayIcon*>("TrayIcon"), nullptr);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, Form1::minimisedWithoutTray);
 }
 
 TEST_F(StartupTest, TheScheduleListIsLoadedInFileOrder)

@@ -1,15 +1,19 @@
 // The definition wizard as a user meets it, with scripted dialogs: a three-page definition walked
 // through the window and written by Finish, the lists that follow each choice, the refusals of
 // "Next  >>", a Finish that cannot write, and the close without Finish.
+#include "platform/ui/WindowKeys.h"
 #include "reporter/core/ConditionString.h"
 #include "reporter/definition/FormRepDetail.h"
 #include "tests/reporter/definition/definition_support.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -44,13 +48,14 @@ protected:
 
     void TearDown() override
     {
+        // Closed as its owner closes it: nothing is asked.
         if (window)
-            window->close();
+            window->done(QDialog::Rejected);
         runEvents();
         EXPECT_TRUE(dialogs.allAnswered());
     }
 
-    FormRepDetail* open(FormRepDetail::Mode mode = FormRepDetail::Mode::NewReport)
+    FormRepDetail* open(FormRepDetail::Mode mode = FormRepDetail::Mode::NewReport, QScreen* screen = nullptr)
     {
         ReportTemplate form{"Report.xlsx",
                             library.paths().reportForm("Report.xlsx"),
@@ -58,7 +63,11 @@ protected:
                             {"Summary", "Detail", "Notes"}};
         window = new FormRepDetail(library.module, dialogs, form, mode);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        if (screen)
+            putOn(window, screen);
         window->show();
+        window->activateWindow();
+        runEvents();
         return window;
     }
 
@@ -291,15 +300,132 @@ TEST_F(DefinitionWindow, AFinishThatCannotWriteKeepsTheWizardAndThePages)
     EXPECT_EQ(window->wizard().pageCount(), 1);
 }
 
-TEST_F(DefinitionWindow, TheCloseBoxWritesNothing)
+TEST_F(DefinitionWindow, TheCloseBoxAsksBeforeDroppingPagesAndWritesNothing)
 {
     open();
     typeLine("Text2", "B2");
     press("Command2");
+    dialogs.answer(Answer::No);
     window->close();
     runEvents();
+    ASSERT_TRUE(window) << "No keeps the wizard and its pages";
+    EXPECT_EQ(dialogs.shown().at(0).text, FormRepDetail::closeQuestion);
+    EXPECT_EQ(dialogs.shown().at(0).buttons, platform::Buttons::YesNoDefaultNo);
+    EXPECT_EQ(window->wizard().pageCount(), 1);
+
+    dialogs.answer(Answer::Yes);
+    QTest::keyClick(find<QLineEdit>("Text2"), Qt::Key_Escape);
+    runEvents();
+    EXPECT_FALSE(window) << "Escape asks as the close box does";
+    EXPECT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(library.countRows("DataArea", "FormID", id), 0);
     EXPECT_EQ(library.countRows("Queries", "FormID", id), 0);
+}
+
+TEST_F(DefinitionWindow, AWizardWithNothingEnteredClosesWithoutAQuestion)
+{
+    open();
+    typeInto("Combo1", "Sales.xlsx"); // no target: nothing that Finish would keep
+    QTest::keyClick(find<QLineEdit>("Text2"), Qt::Key_Escape);
+    runEvents();
+    EXPECT_FALSE(window);
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(DefinitionWindow, EnterPressesNextAndARefusalPutsTheKeysInTheBoxToFill)
+{
+    open();
+    EXPECT_TRUE(find<QPushButton>("Command2")->isDefault());
+    for (const char* other : {"Command1", "Command3"})
+        EXPECT_FALSE(find<QPushButton>(other)->isDefault() || find<QPushButton>(other)->autoDefault()) << other;
+    find("Combo9")->setFocus();
+    dialogs.answer(Answer::Ok);
+    QTest::keyClick(find("Combo9"), Qt::Key_Return);
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(0).text, "Please fill necessary information.");
+    EXPECT_EQ(QApplication::activeWindow(), window.data());
+    EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("Text2"));
+
+    select("Option2");
+    typeLine("Text4", "B2");
+    dialogs.answer(Answer::Ok);
+    QTest::keyClick(find<QLineEdit>("Text4"), Qt::Key_Enter);
+    runEvents();
+    EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("Text7"));
+}
+
+TEST_F(DefinitionWindow, AnAxisBackFromNoneHasItsPeriodNAAgain)
+{
+    open();
+    select("Option2");
+    select("Option13");
+    EXPECT_EQ(find("Combo15")->currentText(), "");
+    select("Option3");
+    EXPECT_EQ(find("Combo15")->currentText(), "NA");
+    select("Option14");
+    select("Option11");
+    EXPECT_EQ(find("Combo16")->currentText(), "NA");
+    EXPECT_TRUE(find("Combo17")->isEnabled()) << "NA limits nothing";
+}
+
+// The wizard's size, the page buttons and the whole frame over a walk through every page kind, on
+// the small screen: nothing grows, nothing leaves the screen, the buttons never scroll away.
+TEST_F(DefinitionWindow, KeepsOneSizeWithinTheSmallScreenOnEveryPageKind)
+{
+    const auto walk = [this](const char* step) {
+        SCOPED_TRACE(step);
+        runEvents();
+        EXPECT_TRUE(frameWithinScreen(window));
+        EXPECT_TRUE(labelsWhole(window));
+        for (const char* name : {"Command1", "Command2", "Command3"}) {
+            auto* button = find<QPushButton>(name);
+            EXPECT_TRUE(button->isVisible()) << name;
+            EXPECT_TRUE(window->rect().contains(QRect(button->mapTo(window, QPoint(0, 0)), button->size()))) << name;
+        }
+    };
+    for (const FormRepDetail::Mode mode : {FormRepDetail::Mode::NewReport, FormRepDetail::Mode::Edit}) {
+        SCOPED_TRACE(mode == FormRepDetail::Mode::Edit ? "edit wizard" : "new-report wizard");
+        open(mode, smallScreen());
+        const QSize size = window->size();
+        EXPECT_LE(size.width(), 1024);
+        EXPECT_GE(size.width(), platform::titleWidth(window)) << "the title is whole";
+        walk("single cell");
+        find<QTabWidget>("SSTab2")->setCurrentIndex(1);
+        walk("single cell, query");
+        select("Option2");
+        walk("table, both axes read");
+        find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+        walk("table, query");
+        const auto* label = find<QLabel>("Label15");
+        EXPECT_LE(
+            find("Combo17")->mapTo(window, QPoint(0, 0)).y() - label->mapTo(window, QPoint(0, label->height())).y(), 20)
+            << "the period's label stands at its boxes";
+        find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+        select("Option13");
+        select("Option14");
+        walk("table, fill order");
+        select("Option4");
+        walk("table, X refers");
+        typeLine("Text4", "B2");
+        typeLine("Text7", "D5");
+        select("Option13");
+        select("Option14");
+        press("Command2");
+        walk("a second page after a table");
+        select("Option1");
+        typeLine("Text2", "C3");
+        press("Command2");
+        walk("a third page after a single cell");
+        press("Command1");
+        walk("back to the single cell");
+        if (mode == FormRepDetail::Mode::Edit) {
+            press("Command5");
+            walk("a page deleted");
+        }
+        EXPECT_EQ(window->size(), size);
+        window->done(QDialog::Rejected);
+        runEvents();
+    }
 }
 
 } // namespace

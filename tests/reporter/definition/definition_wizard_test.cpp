@@ -68,9 +68,16 @@ TEST(DefinitionWizardOptions, AxisRolesEnableClearAndPreselectAsTheHandlersDo)
     EXPECT_TRUE(DefinitionWizard::axisEnabled(screen, Axis::X));
     EXPECT_FALSE(DefinitionWizard::sortEnabled(screen, Axis::X)) << "only Read sorts";
     EXPECT_EQ(screen.table.x.name, QString()) << "enabled again, still empty";
+    EXPECT_EQ(screen.table.x.period, QString("NA")) << "the blank period that None left limits nothing again";
 
     DefinitionWizard::chooseAxisRole(screen, Axis::X, AxisRole::Read);
     EXPECT_TRUE(DefinitionWizard::sortEnabled(screen, Axis::X));
+
+    screen.table.x.period = "last week";
+    DefinitionWizard::chooseAxisRole(screen, Axis::X, AxisRole::Refer);
+    EXPECT_EQ(screen.table.x.period, QString("last week")) << "a period chosen stays";
+    DefinitionWizard::chooseAxisRole(screen, Axis::Y, AxisRole::Read);
+    EXPECT_EQ(screen.table.y.period, QString("NA"));
 }
 
 TEST(DefinitionWizardOptions, TheDateQueryTakesInputWhileNoAxisPeriodLimits)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -271,16 +272,57 @@ TEST_F(EditAndDelete, AFailingEditFinishLeavesTheOldDefinitionWhole)
     EXPECT_EQ(library.catalogue().readDefinition(id).queries, before.queries);
 }
 
-TEST_F(EditAndDelete, ClosingTheEditWizardLeavesTheCatalogueUnchanged)
+TEST_F(EditAndDelete, ClosingTheEditWizardAsksOnlyWhenItWouldDropAChangeAndLeavesTheCatalogueUnchanged)
 {
     const StoredDefinition before = library.catalogue().readDefinition(id);
     FormRepDetail* wizard = editReport("Report.xlsx");
     ASSERT_TRUE(wizard);
-    click(wizard, "Command5");
+    click(wizard, "Command2");
+    click(wizard, "Command2");
+    click(wizard, "Command1");
     wizard->close();
     runEvents();
+    EXPECT_FALSE(edit) << "looked through, changed nothing: closed without a question";
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    wizard = editReport("Report.xlsx");
+    ASSERT_TRUE(wizard);
+    click(wizard, "Command5");
+    dialogs.answer(Answer::Yes);
+    wizard->close();
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(0).text, FormRepDetail::closeQuestion);
     EXPECT_FALSE(edit);
     EXPECT_EQ(library.catalogue().readDefinition(id).areas, before.areas);
+}
+
+TEST_F(EditAndDelete, TheDeleteQuestionNamesTheSchedulesThatRunTheReportAndDefaultsToNo)
+{
+    ScheduleEntry daily;
+    daily.strFileName = "Report.xlsx";
+    daily.strFreq = "Everyday";
+    daily.strTime = "08:00";
+    daily.intID = id;
+    ScheduleEntry weekly = daily;
+    weekly.strFreq = "Every week";
+    weekly.strDay = "Mon";
+    weekly.strTime = "09:30";
+    ScheduleEntry otherReport = daily;
+    otherReport.strFileName = "Other.xlsx";
+    otherReport.intID = other;
+    library.module.schedules = {daily, otherReport, weekly};
+
+    openDelete();
+    remove->findChild<QComboBox*>("Combo1")->setEditText("Report.xlsx");
+    dialogs.answer(Answer::No);
+    QTest::keyClick(remove->findChild<QComboBox*>("Combo1"), Qt::Key_Return);
+    runEvents();
+    ASSERT_EQ(dialogs.shown().size(), 1u) << "Enter deletes, after the question";
+    EXPECT_EQ(dialogs.shown().at(0).text,
+              "You are attempting to delete report 'Report.xlsx' permanently. It is run by these schedules, which "
+              "will fail until they are changed or deleted: Everyday 08:00; Every week (Mon) 09:30. Continue? ");
+    EXPECT_EQ(dialogs.shown().at(0).buttons, platform::Buttons::YesNoDefaultNo);
+    EXPECT_EQ(library.catalogue().newestId("Report.xlsx"), id);
 }
 
 TEST_F(EditAndDelete, DeleteRefusesAnEmptyOrUnknownChoiceAndKeepsTheWindow)
@@ -317,7 +359,7 @@ TEST_F(EditAndDelete, DeleteAsksAndNoClosesWithNothingDeleted)
     click(remove, "Command1");
     runEvents();
     EXPECT_EQ(dialogs.shown().back().text, "You are attempting to delete report 'Report.xlsx' permanently. Continue? ");
-    EXPECT_EQ(dialogs.shown().back().buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(dialogs.shown().back().buttons, platform::Buttons::YesNoDefaultNo) << "a deletion is not the default";
     EXPECT_EQ(dialogs.shown().back().icon, platform::Icon::Exclamation);
     EXPECT_FALSE(remove);
     EXPECT_EQ(library.catalogue().newestId("Report.xlsx"), id);

@@ -1,18 +1,21 @@
 // The report-form registration window as a user meets it, with scripted dialogs: Browse, drops,
 // the overwrite question, refused files, the sheet lists of the wizard it opens and the close of
 // that wizard without Finish.
+#include "platform/ui/WindowKeys.h"
 #include "reporter/definition/FormRegNewRep.h"
 #include "reporter/definition/FormRepDetail.h"
 #include "tests/reporter/definition/definition_support.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,46 @@ TEST_F(RegistrationWindow, BrowseRegistersCopiesAndOpensTheWizardBesideTheViewer
     EXPECT_TRUE(QFile::exists(library.paths().reportForm("Report.xlsx")));
 }
 
+TEST_F(RegistrationWindow, TheWizardTakesTheKeysAndStandsBesideTheViewerOnTheScreen)
+{
+    for (QScreen* screen : {smallScreen(), largeScreen()}) {
+        SCOPED_TRACE(screen->name().toStdString());
+        window = new FormRegNewRep(library.module, dialogs, nullptr, [this] { return now; });
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        putOn(window, screen);
+        window->show();
+        window->activateWindow();
+        runEvents();
+        EXPECT_TRUE(window->findChild<QPushButton*>("Command1")->isDefault()) << "Enter browses";
+        EXPECT_GE(window->width(), platform::titleWidth(window));
+
+        dialogs.answerFile(library.userFile("Report.xlsx"));
+        if (screen == largeScreen())
+            dialogs.answer(Answer::Yes); // the second registration of the same file overwrites
+        click(window, "Command1");
+        runEvents();
+        FormRepDetail* wizard = window->wizard();
+        ASSERT_TRUE(wizard);
+        EXPECT_EQ(QApplication::activeWindow(), wizard) << "the wizard has the keys after Browse";
+        // The chooser's closing gives the focus back to the registration window.
+        window->activateWindow();
+        runEvents();
+        EXPECT_EQ(QApplication::activeWindow(), wizard);
+
+        QWidget* viewer = openViewer();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->screen(), screen);
+        EXPECT_TRUE(frameWithinScreen(viewer));
+        EXPECT_TRUE(frameWithinScreen(wizard));
+        EXPECT_LT(viewer->frameGeometry().left(), wizard->frameGeometry().left()) << "the row numbers stay in view";
+        if (screen == largeScreen()) {
+            EXPECT_FALSE(viewer->frameGeometry().intersects(wizard->frameGeometry())) << "side by side";
+        }
+        closeWizard();
+        EXPECT_FALSE(window);
+    }
+}
+
 TEST_F(RegistrationWindow, ACancelledBrowseRegistersNothing)
 {
     open();
@@ -203,7 +246,7 @@ TEST_F(RegistrationWindow, OverwriteNoChangesNothingAndYesReplacesRowAndTemplate
     click(window, "Command1");
     runEvents();
     EXPECT_EQ(dialogs.shown().back().text, "The file is already registered. Overwrite?");
-    EXPECT_EQ(dialogs.shown().back().buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(dialogs.shown().back().buttons, platform::Buttons::YesNoDefaultNo) << "an overwrite is not the default";
     EXPECT_EQ(dialogs.shown().back().icon, platform::Icon::Exclamation);
     EXPECT_EQ(reportList(), (std::vector<std::pair<QString, std::int64_t>>{{"Report.xlsx", old}}));
     EXPECT_EQ(library.catalogue().reports().size(), 1u);

@@ -1,0 +1,189 @@
+// What every window does alike: Enter does its main action and Escape closes it, wherever the focus
+// is; the title, prompts and grid cells are shown whole; a window modal to another takes the keys
+// back from it; Help shows at once that it is busy.
+#include "platform/os/DesktopOpener.h"
+#include "platform/ui/HelpPage.h"
+#include "platform/ui/WholeTexts.h"
+#include "platform/ui/WindowKeys.h"
+#include "tests/support/QtApplicationForTest.h"
+#include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/support/TestScreens.h"
+#include "tests/support/WindowActions.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window of the programs' kind: a box to type in, a second button, and the main one.
+template <typename Window> struct KeyedWindow {
+    KeyedWindow()
+    {
+        window = new Window;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        box = new QLineEdit(window);
+        other = new QPushButton("Delete", window);
+        main = new QPushButton("OK", window);
+        auto* layout = new QVBoxLayout(window);
+        layout->addWidget(box);
+        layout->addWidget(other);
+        layout->addWidget(main);
+        QObject::connect(main, &QPushButton::clicked, [this] { ++mainPressed; });
+        QObject::connect(other, &QPushButton::clicked, [this] { ++otherPressed; });
+        platform::giveWindowKeys(window, main);
+        window->show();
+        window->activateWindow();
+        runEvents();
+    }
+    ~KeyedWindow()
+    {
+        if (window)
+            window->close();
+        runEvents();
+    }
+
+    QPointer<Window> window;
+    QLineEdit* box;
+    QPushButton* other;
+    QPushButton* main;
+    int mainPressed = 0;
+    int otherPressed = 0;
+};
+
+template <typename Window> void expectEnterPressesTheMainButtonAndEscapeCloses()
+{
+    KeyedWindow<Window> keyed;
+    EXPECT_TRUE(keyed.main->isDefault());
+    EXPECT_FALSE(keyed.other->autoDefault()) << "a focused button does not take Enter";
+
+    for (QWidget* focus : std::initializer_list<QWidget*>{keyed.box, keyed.other}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Enter);
+    }
+    runEvents();
+    EXPECT_EQ(keyed.mainPressed, 4);
+    EXPECT_EQ(keyed.otherPressed, 0);
+
+    keyed.main->setEnabled(false);
+    QTest::keyClick(keyed.box, Qt::Key_Return);
+    runEvents();
+    EXPECT_EQ(keyed.mainPressed, 4) << "a disabled main button is not pressed";
+
+    QTest::keyClick(keyed.box, Qt::Key_Escape);
+    runEvents();
+    EXPECT_FALSE(keyed.window) << "Escape closes";
+}
+
+TEST(WindowKeys, EnterPressesTheMainButtonAndEscapeClosesADialog)
+{
+    expectEnterPressesTheMainButtonAndEscapeCloses<QDialog>();
+}
+
+TEST(WindowKeys, EnterPressesTheMainButtonAndEscapeClosesAPlainWindow)
+{
+    expectEnterPressesTheMainButtonAndEscapeCloses<QWidget>();
+}
+
+TEST(WindowKeys, TheTitleIsShownWhole)
+{
+    QDialog window;
+    window.setWindowTitle("Tabularix - Schedule auto reporting, with a title longer than its controls");
+    (new QVBoxLayout(&window))->addWidget(new QPushButton("OK", &window));
+    platform::fitTitle(&window);
+    EXPECT_GE(window.width(), platform::titleWidth(&window));
+    EXPECT_GE(window.height(), window.minimumSizeHint().height());
+
+    QDialog wide;
+    wide.setWindowTitle("Short");
+    wide.resize(700, 300);
+    platform::fitTitle(&wide);
+    EXPECT_EQ(wide.size(), QSize(700, 300)) << "a window wide enough keeps its size";
+}
+
+TEST(PassActivation, AnOwnerThatBecomesActiveGivesTheKeysToItsModalWindow)
+{
+    QWidget owner(nullptr, Qt::Window);
+    owner.show();
+    QDialog modal(&owner);
+    modal.setWindowModality(Qt::WindowModal);
+    modal.show();
+    platform::passActivation(&owner, &modal);
+    // A chooser closing gives the focus back to the owner.
+    owner.activateWindow();
+    runEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &modal);
+
+    modal.hide();
+    owner.activateWindow();
+    runEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &owner) << "without the modal window the owner keeps the keys";
+}
+
+TEST(WholeTexts, GridColumnsWidenToTheirTextsAndNeverNarrow)
+{
+    QTableWidget grid(2, 3);
+    grid.setHorizontalHeaderLabels({"Data period", "X", "Y"});
+    for (int column = 0; column < 3; ++column)
+        grid.setColumnWidth(column, 80);
+    grid.setItem(0, 0, new QTableWidgetItem("specific date=2026/01/01-2026/01/31"));
+    grid.setItem(1, 1, new QTableWidgetItem("NA"));
+    grid.show();
+    platform::widenColumnsToContents(&grid);
+    const QFontMetrics metrics(grid.font());
+    EXPECT_GT(grid.columnWidth(0), metrics.horizontalAdvance("specific date=2026/01/01-2026/01/31"));
+    EXPECT_EQ(grid.columnWidth(1), 80) << "a column wide enough keeps its width";
+    EXPECT_FALSE(grid.wordWrap());
+}
+
+TEST(WholeTexts, AComboBoxShowsItsPromptWhole)
+{
+    QComboBox box;
+    box.setEditable(true);
+    box.setEditText("Choose report file name");
+    platform::fitText(&box, box.currentText());
+    box.show();
+    box.adjustSize();
+    runEvents();
+    EXPECT_GE(platform::editFieldWidth(&box), box.fontMetrics().horizontalAdvance(box.currentText()));
+}
+
+TEST(HelpPage, TheBusyCursorShowsAtOnceAndTheMessageAsSoonAsTheOpenerFails)
+{
+    QTemporaryDir folder;
+    QFile page(folder.path() + "/Help.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    // An opener that looks for a browser for a while and finds none.
+    const QString opener = folder.path() + "/opener";
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 0.3\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    ScriptedDialogsForTest dialogs;
+    dialogs.answer(platform::Answer::Ok);
+    QObject context;
+    platform::openHelpPage(dialogs, platform::DesktopOpener(opener), &context, folder.path(), "Help.html");
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown().empty(); }, 3000));
+    EXPECT_TRUE(dialogs.shown().at(0).text.contains("could not be opened"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is back before the message";
+}
+
+} // namespace
