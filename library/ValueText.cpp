@@ -1,5 +1,7 @@
 #include "library/ValueText.h"
 
+#include "platform/workbook/TypedNumber.h"
+
 #include <QDate>
 #include <QRegularExpression>
 
@@ -147,6 +149,8 @@ QString numberText(double number)
 
 std::optional<double> parseNumber(std::string_view text)
 {
+    if (double value = 0; platform::parseShortDecimal(text, value))
+        return value;
     // [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?, nothing around it.
     std::size_t i = 0;
     const std::size_t n = text.size();

@@ -1,6 +1,7 @@
 #include "platform/workbook/SheetData.h"
 
 #include "platform/workbook/CellReference.h"
+#include "platform/workbook/TypedNumber.h"
 #include "platform/workbook/XmlStream.h"
 #include "platform/workbook/XmlText.h"
 
@@ -26,44 +27,6 @@ template <typename Number> bool parseWhole(std::string_view text, Number& value)
     text = trimmed(text);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
-// Most numbers of a sheet are short decimals ("4001.25"). With at most 15 significant digits and no
-// exponent the digits make an exact whole number, and one division by an exact power of ten gives
-// the correctly rounded value, the one the general conversion gives.
-bool parseShortDecimal(std::string_view text, double& value)
-{
-    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative)
-        ++i;
-    std::uint64_t digits = 0;
-    int significant = 0;
-    int decimals = 0;
-    bool point = false;
-    bool anyDigit = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (significant > 0 || c != '0')
-                ++significant;
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            decimals += point;
-            anyDigit = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (!anyDigit || significant > 15 || decimals >= static_cast<int>(std::size(powersOfTen)))
-        return false;
-    value = static_cast<double>(digits) / powersOfTen[decimals];
-    if (negative)
-        value = -value;
-    return true;
 }
 
 bool parseDouble(std::string_view text, double& value)
@@ -532,44 +495,22 @@ std::uint32_t SheetData::styleOfAbsentCell(std::int32_t row, std::int32_t column
     return 0;
 }
 
-std::string SheetData::arrayFormulaAt(std::int32_t row, std::int32_t column) const
+std::optional<SheetData::ArrayPart> SheetData::arrayFormulaIn(std::int32_t firstRow, std::int32_t firstColumn,
+                                                              std::int32_t lastRow, std::int32_t lastColumn) const
 {
+    std::optional<ArrayPart> first;
     for (const Range& range : m_arrayFormulas) {
-        if (row >= range.firstRow && row <= range.lastRow && column >= range.firstColumn && column <= range.lastColumn)
-            return cellReference(range.firstRow, range.firstColumn) + ":" +
-                   cellReference(range.lastRow, range.lastColumn);
+        if (range.lastRow < firstRow || range.firstRow > lastRow || range.lastColumn < firstColumn ||
+            range.firstColumn > lastColumn)
+            continue;
+        const std::int32_t row = std::max(firstRow, range.firstRow);
+        const std::int32_t column = std::max(firstColumn, range.firstColumn);
+        if (!first || row < first->row || (row == first->row && column < first->column))
+            first = ArrayPart{row, column,
+                              cellReference(range.firstRow, range.firstColumn) + ":" +
+                                  cellReference(range.lastRow, range.lastColumn)};
     }
-    return {};
-}
-
-void SheetData::write(std::int32_t row, std::int32_t column, const CellValue& value)
-{
-    Entry key{};
-    key.row = row;
-    key.column = static_cast<std::uint16_t>(column);
-    auto found = std::lower_bound(m_cells.begin(), m_cells.end(), key, before);
-    if (found == m_cells.end() || found->row != row || found->column != column) {
-        key.style = styleOfAbsentCell(row, column);
-        found = m_cells.insert(found, key);
-        m_lastRow = std::max(m_lastRow, row);
-        m_lastColumn = std::max(m_lastColumn, column);
-    }
-    Entry& entry = *found;
-    entry.flags = 0;
-    switch (value.kind) {
-    case CellValue::Kind::Empty:
-        entry.kind = static_cast<std::uint8_t>(CellKind::Empty);
-        break;
-    case CellValue::Kind::Number:
-        entry.kind = static_cast<std::uint8_t>(CellKind::Number);
-        entry.value.number = value.number;
-        break;
-    case CellValue::Kind::Text:
-        entry.kind = static_cast<std::uint8_t>(CellKind::Text);
-        entry.flags = ownTextFlag;
-        entry.value.text = m_texts.add(value.text);
-        break;
-    }
+    return first;
 }
 
 } // namespace platform

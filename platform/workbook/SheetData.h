@@ -1,7 +1,7 @@
 #pragma once
 // The cells of one worksheet part, read in one streaming pass and kept compactly: one small
 // entry per cell, sorted by row and column, texts as indexes into the shared strings or into the
-// sheet's own pool. Writes change the entries in place, so a read after a write sees it.
+// sheet's own pool. The template as it was read: a run's writes are kept apart (SheetWrites).
 #include "platform/workbook/SharedStrings.h"
 #include "platform/workbook/StringPool.h"
 #include "platform/workbook/Workbook.h"
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,16 +46,17 @@ public:
     // The style that a cell without an entry shows: its row's, when the row sets one, else its column's.
     std::uint32_t styleOfAbsentCell(std::int32_t row, std::int32_t column) const;
 
-    // The range of the multi-cell array formula that covers the cell, as "A1:B3"; empty when none does.
-    std::string arrayFormulaAt(std::int32_t row, std::int32_t column) const;
+    // The first cell of the rectangle that a multi-cell array formula covers, with that formula's range.
+    struct ArrayPart {
+        std::int32_t row, column;
+        std::string range;
+    };
+    std::optional<ArrayPart> arrayFormulaIn(std::int32_t firstRow, std::int32_t firstColumn, std::int32_t lastRow,
+                                            std::int32_t lastColumn) const;
 
     std::int32_t lastRow() const { return m_lastRow; }
     std::int32_t lastColumn() const { return m_lastColumn; }
     std::size_t cellCount() const { return m_cells.size(); }
-
-    // The cell takes `value` (Empty, Number or Text as given, no conversion) and loses its formula;
-    // an existing cell keeps its style, a new one takes the style of its row or column.
-    void write(std::int32_t row, std::int32_t column, const CellValue& value);
 
 private:
     void finishParse(bool sorted);

@@ -2,6 +2,8 @@
 
 #include "platform/workbook/PackageXml.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <optional>
@@ -105,6 +107,9 @@ Styles Styles::parse(std::string_view xml, const std::string& where)
     }
 
     Styles styles;
+    for (const auto& [id, code] : customCodes)
+        styles.m_formats.emplace_back(id, code);
+    styles.m_formatsInPart = styles.m_formats.size();
     for (pugi::xml_node xf : child(root, "cellXfs").children()) {
         if (!sameName(xf, "xf"))
             continue;
@@ -125,6 +130,92 @@ Styles Styles::parse(std::string_view xml, const std::string& where)
 const std::string& Styles::formatCode(std::uint32_t index) const
 {
     return index < m_codes.size() ? m_codes[index] : m_general;
+}
+
+namespace {
+bool sameCode(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The first id of the formats that a workbook defines itself; those below are built in.
+constexpr int firstCustomFormatId = 164;
+} // namespace
+
+std::uint32_t Styles::withFormat(std::uint32_t index, std::string_view code)
+{
+    const std::size_t partStyles = m_codes.size() - m_addedStyles.size();
+    if (partStyles == 0)
+        return index;
+    const std::uint32_t from = index < partStyles ? index : 0;
+    auto format = std::find_if(m_formats.begin(), m_formats.end(),
+                               [&](const auto& known) { return sameCode(known.second, code); });
+    if (format == m_formats.end()) {
+        int id = firstCustomFormatId;
+        for (const auto& [known, unused] : m_formats)
+            id = std::max(id, known + 1);
+        m_formats.emplace_back(id, std::string(code));
+        format = m_formats.end() - 1;
+    }
+    const int formatId = format->first;
+    for (std::size_t i = 0; i < m_addedStyles.size(); ++i) {
+        if (m_addedStyles[i].from == from && m_addedStyles[i].formatId == formatId)
+            return static_cast<std::uint32_t>(partStyles + i);
+    }
+    m_addedStyles.push_back({from, formatId});
+    m_codes.push_back(format->second);
+    return static_cast<std::uint32_t>(m_codes.size() - 1);
+}
+
+std::string Styles::saved(std::string_view xml, const std::string& where) const
+{
+    pugi::xml_document document;
+    xml::load(document, xml, where);
+    pugi::xml_node root = document.document_element();
+    const std::string prefix = xml::prefixOf(root);
+    const auto setCount = [](pugi::xml_node list, std::string_view element) {
+        std::size_t count = 0;
+        for (pugi::xml_node node : list.children())
+            count += sameName(node, element) ? 1 : 0;
+        pugi::xml_attribute attribute = list.attribute("count");
+        if (!attribute)
+            attribute = list.append_attribute("count");
+        attribute.set_value(std::to_string(count).c_str());
+    };
+
+    if (m_formats.size() > m_formatsInPart) {
+        pugi::xml_node formats = child(root, "numFmts");
+        if (!formats) // numFmts is the styles part's first child
+            formats = root.prepend_child((prefix + "numFmts").c_str());
+        for (std::size_t i = m_formatsInPart; i < m_formats.size(); ++i) {
+            pugi::xml_node format = formats.append_child((prefix + "numFmt").c_str());
+            format.append_attribute("numFmtId").set_value(m_formats[i].first);
+            format.append_attribute("formatCode").set_value(m_formats[i].second.c_str());
+        }
+        setCount(formats, "numFmt");
+    }
+
+    pugi::xml_node cellStyles = child(root, "cellXfs");
+    std::vector<pugi::xml_node> xfs;
+    for (pugi::xml_node xf : cellStyles.children()) {
+        if (sameName(xf, "xf"))
+            xfs.push_back(xf);
+    }
+    for (const AddedStyle& added : m_addedStyles) {
+        if (added.from >= xfs.size())
+            throw WorkbookError(where + " lost the cell style " + std::to_string(added.from));
+        pugi::xml_node xf = cellStyles.append_copy(xfs[added.from]);
+        for (const char* name : {"numFmtId", "applyNumberFormat"}) {
+            if (!xf.attribute(name))
+                xf.append_attribute(name);
+        }
+        xf.attribute("numFmtId").set_value(added.formatId);
+        xf.attribute("applyNumberFormat").set_value("1");
+    }
+    setCount(cellStyles, "xf");
+    return xml::save(document, xml);
 }
 
 } // namespace platform

@@ -11,4 +11,19 @@ namespace platform {
 // number too large for a double, is nothing.
 std::optional<double> typedNumber(std::string_view text);
 
+// Most numbers are short decimals ("4001.25"): an optional "-", digits and at most one decimal
+// point, nothing else. With at most 15 significant digits the digits make an exact whole number,
+// and one division by an exact power of ten gives the correctly rounded value, the one the general
+// conversion gives, at a fraction of its cost. False for any other text, which the general
+// conversion then reads.
+bool parseShortDecimal(std::string_view text, double& value);
+
+// A date, or a date and time, in the fixed forms in which the library stores them: "yyyy/mm/dd" and
+// "yyyy/mm/dd HH:mm:ss" (24-hour clock), a day the calendar has. Anything else is nothing.
+struct TypedDate {
+    int year, month, day, hour, minute, second;
+    bool hasTime;
+};
+std::optional<TypedDate> typedDate(std::string_view text);
+
 } // namespace platform

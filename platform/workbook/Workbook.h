@@ -65,6 +65,8 @@ class Sheet {
 public:
     virtual ~Sheet() = default;
     virtual const std::string& name() const = 0;
+    // A chart sheet shows one chart and holds no cells: nothing can be written into it.
+    virtual bool isChartSheet() const { return false; }
     virtual Cell cell(std::int32_t row, std::int32_t column) const = 0;
     // The used range: the last row and column that hold a cell (0 when the sheet is empty).
     virtual std::int32_t lastRow() const = 0;
@@ -91,12 +93,22 @@ public:
 
     // Sets one cell; a later cell() read gives what was written. Text that would be typed as a
     // number (trimmed: optional sign, digits, one optional decimal point, optional exponent) is
-    // written as that number, unless the value is literal. An empty value clears the cell's value and keeps its style.
+    // written as that number, and a date or date and time in the library's fixed forms
+    // ("yyyy/mm/dd", "yyyy/mm/dd HH:mm:ss") as its serial in the workbook's date system, unless
+    // the value is literal or the cell is formatted as text ("@"). A date keeps the cell's style;
+    // a cell in the General format takes a date format. An empty value clears the cell's value and
+    // keeps its style. A chart sheet takes no values.
     virtual void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column,
                           const CellValue& value) = 0;
+    // Whether setValue would refuse a cell of the rectangle from (firstRow, firstColumn) to (lastRow,
+    // lastColumn), whatever the value: the message that names the first such cell (one outside the
+    // sheet, or a part of an array formula), or empty when every cell of it can be written.
+    virtual std::string unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
+                                        std::int32_t lastRow, std::int32_t lastColumn) = 0;
     // Writes the workbook to `target` (a temporary name beside it, then a rename), with the
-    // edited sheets rewritten, formulas set to recalculate on open and every other part copied
-    // byte for byte. The workbook stays open on its original file.
+    // written cells merged into their sheets, every formula cell without its cached result and
+    // set to recalculate on open, and every other part copied byte for byte. The workbook stays
+    // open on its original file.
     virtual void saveAs(const std::filesystem::path& target) = 0;
 };
 

@@ -132,8 +132,10 @@ WorkbookManifest readWorkbookManifest(const ZipPackage& package, const std::stri
             continue;
         SheetEntry entry{sheet.attribute("name").value(), sheet.attribute("sheetId").value(), {}};
         const auto relationship = relationships.find(relationshipId(sheet));
-        if (relationship != relationships.end())
+        if (relationship != relationships.end()) {
             entry.partName = relationship->second.partName;
+            entry.chartSheet = relationship->second.type == "chartsheet";
+        }
         manifest.sheets.push_back(std::move(entry));
     }
     for (const auto& [id, relationship] : relationships) {

@@ -14,6 +14,7 @@ struct SheetEntry {
     std::string name;
     std::string sheetId;
     std::string partName; // the zip entry, e.g. "xl/worksheets/sheet1.xml"; empty when the relationship is missing
+    bool chartSheet = false; // a sheet that shows one chart and holds no cells
 };
 
 struct WorkbookManifest {

@@ -106,6 +106,22 @@ Cell XlsxSheet::cell(std::int32_t row, std::int32_t column) const
         throw WorkbookError(m_where + ": the cell (row " + std::to_string(row) + ", column " + std::to_string(column) +
                             ") lies outside the sheet");
     Cell result;
+    if (const SheetWrites::Written* written = m_writes.find(row, column)) {
+        result.formatCode = m_styles.formatCode(written->style);
+        switch (written->kind) {
+        case CellValue::Kind::Number:
+            result.kind = CellKind::Number;
+            result.number = written->value.number;
+            break;
+        case CellValue::Kind::Text:
+            result.kind = CellKind::Text;
+            result.text = m_writes.text(*written);
+            break;
+        case CellValue::Kind::Empty:
+            break;
+        }
+        return result;
+    }
     const SheetData::Entry* entry = m_data ? m_data->find(row, column) : nullptr;
     if (!entry) {
         result.formatCode = m_styles.formatCode(m_data ? m_data->styleOfAbsentCell(row, column) : 0);
@@ -136,7 +152,7 @@ XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file) : m_path(file), m_
         m_sheetNames.push_back(entry.name);
         const std::string sheetWhere =
             where() + ", sheet " + inQuotes(entry.name) + (entry.partName.empty() ? "" : " (" + entry.partName + ")");
-        m_sheets.push_back(std::make_unique<XlsxSheet>(entry.name, sheetWhere, m_styles));
+        m_sheets.push_back(std::make_unique<XlsxSheet>(entry.name, sheetWhere, m_styles, entry.chartSheet));
     }
     if (!m_manifest.sharedStringsPart.empty())
         m_sharedStrings =
@@ -194,45 +210,119 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     const auto index = indexOf(sheetName);
     if (!index)
         throw WorkbookError(where() + " has no sheet " + inQuotes(sheetName));
-    if (!insideGrid(row, column))
-        throw WorkbookError(where() + ", sheet " + inQuotes(sheetName) + ": the cell (row " + std::to_string(row) +
-                            ", column " + std::to_string(column) + ") lies outside the sheet");
+    if (const std::string refusal = unwritableCells(*index, row, column, row, column); !refusal.empty())
+        throw WorkbookError(refusal);
+    XlsxSheet& sheet = loadedSheet(*index);
+    const SheetData& data = sheet.data();
+
+    SheetWrites& writes = sheet.writes();
+    const SheetWrites::Written* earlier = writes.find(row, column);
+    const SheetData::Entry* entry = earlier ? nullptr : data.find(row, column);
+    if (entry && SheetData::hasFormula(*entry))
+        sheet.overwroteFormula();
+    // An existing cell keeps its style; a new one looks as the empty cell looked.
+    std::uint32_t style = earlier ? earlier->style : entry ? entry->style : data.styleOfAbsentCell(row, column);
+
     CellValue stored = value;
     if (value.kind == CellValue::Kind::Text) {
-        if (value.text.empty())
+        // A cell formatted as text keeps what is typed into it as text.
+        const bool asTyped = !value.literal && m_styles.formatCode(style) != textFormat;
+        if (value.text.empty()) {
             stored = CellValue::empty(); // assigning "" empties a cell
-        else if (const auto number = value.literal ? std::nullopt : typedNumber(value.text))
+        } else if (const auto number = asTyped ? typedNumber(value.text) : std::nullopt) {
             stored = CellValue::ofNumber(*number);
+        } else if (const auto date = asTyped ? typedDate(value.text) : std::nullopt) {
+            if (const auto serial = dateSerial(*date)) {
+                stored = CellValue::ofNumber(*serial);
+                if (m_styles.formatCode(style) == generalFormat)
+                    style = m_styles.withFormat(style, date->hasTime ? dateTimeFormat : dateFormat);
+            }
+        }
     }
     if (stored.kind == CellValue::Kind::Number)
         numberText(stored.number); // throws for a number that no cell can hold
-    SheetData& data = loadedSheet(*index).data();
+    writes.set(row, column, stored, style);
+}
+
+std::optional<double> XlsxWorkbook::dateSerial(const TypedDate& date) const
+{
+    // A day before the date system's first stays the text it was, as the spreadsheet program keeps it.
+    const bool date1904 = m_manifest.date1904;
+    if (date.year < (date1904 ? 1904 : 1900))
+        return std::nullopt;
+    return excel_date::toSerial(date.year, date.month, date.day, date1904) +
+           (date.hour * 3600 + date.minute * 60 + date.second) / 86400.0;
+}
+
+std::string XlsxWorkbook::unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
+                                          std::int32_t lastRow, std::int32_t lastColumn)
+{
+    const auto index = indexOf(sheetName);
+    if (!index)
+        return where() + " has no sheet " + inQuotes(sheetName);
+    return unwritableCells(*index, firstRow, firstColumn, lastRow, lastColumn);
+}
+
+std::string XlsxWorkbook::unwritableCells(std::size_t index, std::int32_t firstRow, std::int32_t firstColumn,
+                                          std::int32_t lastRow, std::int32_t lastColumn)
+{
+    const auto sheet = [&] { return where() + ", sheet " + inQuotes(m_sheetNames[index]); };
+    if (loadedSheet(index).isChartSheet())
+        return where() + ": the sheet " + inQuotes(m_sheetNames[index]) +
+               " is a chart sheet, which holds no cells to write into";
+    for (const auto& [row, column] : {std::pair{firstRow, firstColumn}, std::pair{lastRow, lastColumn}}) {
+        if (!insideGrid(row, column))
+            return sheet() + ": the cell (row " + std::to_string(row) + ", column " + std::to_string(column) +
+                   ") lies outside the sheet";
+    }
     // As in the spreadsheet program, a part of an array cannot be changed on its own.
-    if (const std::string array = data.arrayFormulaAt(row, column); !array.empty())
-        throw WorkbookError(where() + ", sheet " + inQuotes(sheetName) + ": the cell " + cellReference(row, column) +
-                            " is part of the array formula over " + array + ", which cannot be changed in part");
-    data.write(row, column, stored);
-    m_edits[*index].push_back({{row, column}, std::move(stored)});
+    const auto array = loadedSheet(index).data().arrayFormulaIn(firstRow, firstColumn, lastRow, lastColumn);
+    if (array)
+        return sheet() + ": the cell " + cellReference(array->row, array->column) +
+               " is part of the array formula over " + array->range + ", which cannot be changed in part";
+    return {};
 }
 
 void XlsxWorkbook::saveAs(const std::filesystem::path& target)
 {
     std::map<std::string, std::string> replaced;
+    std::map<std::string, PartFile> files;
     std::set<std::string> dropped;
     std::map<std::string, std::vector<CellPosition>> formulasRemoved; // by sheetId
 
-    for (const auto& [index, edits] : m_edits) {
+    // Every sheet goes through the merge, written or not: formula cells lose their cached results.
+    // A sheet that comes out as it was is copied as stored.
+    for (std::size_t index = 0; index < m_sheets.size(); ++index) {
         const SheetEntry& entry = m_manifest.sheets[index];
+        XlsxSheet& sheet = *m_sheets[index];
+        if (entry.partName.empty() || !m_package.contains(entry.partName)) {
+            if (!sheet.writes().empty())
+                throw WorkbookError(where() + ": the part of the sheet " + inQuotes(entry.name) + " is missing");
+            continue;
+        }
+        const std::string name = m_package.storedName(entry.partName);
+        if (files.count(name))
+            continue;
         const std::string sheetWhere = where() + ", sheet " + inQuotes(entry.name) + " (" + entry.partName + ")";
-        EditedSheet edited = editSheet(m_package.read(entry.partName), edits, sheetWhere);
-        replaced[m_package.storedName(entry.partName)] = std::move(edited.xml);
+        SheetEditOptions options;
+        options.templateHasCells = !sheet.loaded() || sheet.data().lastRow() > 0;
+        options.overwritesFormulas = sheet.overwritesFormulas();
+        PartFile file;
+        SheetEdit edit = editSheet(
+            piecesOf(entry.partName), sheet.writes(), sheetWhere, [&](std::string_view bytes) { file.append(bytes); },
+            options);
+        if (edit.changed)
+            files.emplace(name, std::move(file));
         auto& removed = formulasRemoved[entry.sheetId];
-        removed.insert(removed.end(), edited.formulasRemoved.begin(), edited.formulasRemoved.end());
+        removed.insert(removed.end(), edit.formulasRemoved.begin(), edit.formulasRemoved.end());
     }
 
     const std::string& workbookPart = m_manifest.workbookPart;
     replaced[m_package.storedName(workbookPart)] =
         withFullCalcOnLoad(m_package.read(workbookPart), where(workbookPart));
+    if (m_styles.edited())
+        replaced[m_package.storedName(m_manifest.stylesPart)] =
+            m_styles.saved(m_package.read(m_manifest.stylesPart), where(m_manifest.stylesPart));
 
     const std::string& calcChainPart = m_manifest.calcChainPart;
     const bool anyFormulaRemoved = std::any_of(formulasRemoved.begin(), formulasRemoved.end(),
@@ -254,7 +344,7 @@ void XlsxWorkbook::saveAs(const std::filesystem::path& target)
         }
     }
 
-    m_package.saveAs(target, replaced, dropped);
+    m_package.saveAs(target, replaced, dropped, files);
 }
 
 } // namespace platform

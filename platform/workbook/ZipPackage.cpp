@@ -5,11 +5,14 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
 #include <system_error>
+#include <unistd.h>
 
 namespace platform {
 
@@ -53,6 +56,20 @@ std::filesystem::path temporaryNameBeside(const std::filesystem::path& target)
 }
 
 } // namespace
+
+PartFile::PartFile() : m_file(std::tmpfile())
+{
+    if (!m_file)
+        throw WorkbookError(std::string("Cannot make a temporary file for a part of the workbook: ") +
+                            std::strerror(errno));
+}
+
+void PartFile::append(std::string_view bytes)
+{
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file.get()) != bytes.size())
+        throw WorkbookError(std::string("Cannot write a part of the workbook into a temporary file: ") +
+                            std::strerror(errno));
+}
 
 struct ZipPackage::Archive {
     ZipHandle handle;
@@ -177,7 +194,7 @@ std::string ZipPackage::read(std::string_view name, std::size_t maximum) const
 }
 
 void ZipPackage::saveAs(const std::filesystem::path& target, const std::map<std::string, std::string>& replaced,
-                        const std::set<std::string>& dropped) const
+                        const std::set<std::string>& dropped, const std::map<std::string, PartFile>& files) const
 {
     zip_t* source = m_archive->handle.get();
     const std::filesystem::path temporary = temporaryNameBeside(target);
@@ -189,6 +206,24 @@ void ZipPackage::saveAs(const std::filesystem::path& target, const std::map<std:
     ZipHandle output(zip_open(temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &code));
     if (!output)
         throw fail(libzipMessage(code));
+
+    // libzip reads a filed part through a stream of its own, which it closes when it is done.
+    const auto fileSource = [&](const PartFile& part) -> zip_source_t* {
+        // The new stream shares the file's offset: it starts at the beginning.
+        if (std::fflush(part.m_file.get()) != 0 || std::fseek(part.m_file.get(), 0, SEEK_SET) != 0)
+            throw fail(std::strerror(errno));
+        const int descriptor = ::dup(fileno(part.m_file.get()));
+        std::FILE* stream = descriptor < 0 ? nullptr : ::fdopen(descriptor, "rb");
+        if (!stream) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            throw fail(std::strerror(errno));
+        }
+        zip_source_t* data = zip_source_filep(output.get(), stream, 0, -1);
+        if (!data)
+            std::fclose(stream);
+        return data;
+    };
 
     const zip_int64_t count = zip_get_num_entries(source, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -206,8 +241,11 @@ void ZipPackage::saveAs(const std::filesystem::path& target, const std::map<std:
         } else {
             zip_source_t* data = nullptr;
             const auto replacement = replaced.find(name);
+            const auto file = files.find(name);
             if (replacement != replaced.end())
                 data = zip_source_buffer(output.get(), replacement->second.data(), replacement->second.size(), 0);
+            else if (file != files.end())
+                data = fileSource(file->second);
             else
                 data = zip_source_zip(output.get(), source, index, 0, 0, -1); // the stored bytes as they are
             if (!data)
@@ -219,7 +257,7 @@ void ZipPackage::saveAs(const std::filesystem::path& target, const std::map<std:
             }
             // The fastest deflate level: a rewritten sheet of a large report is most of the save's
             // time at the default level, and XML shrinks nearly as well at this one.
-            if (replacement != replaced.end() &&
+            if ((replacement != replaced.end() || file != files.end()) &&
                 zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1) != 0)
                 throw fail(archiveMessage(output.get()));
         }

@@ -3,6 +3,7 @@
 // some parts are replaced and every other entry is copied as it was stored (compressed bytes,
 // name, time), so that a saved package differs from its template only where it was edited.
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,6 +14,21 @@
 #include <vector>
 
 namespace platform {
+
+// A part's new bytes, written piece by piece into an unnamed temporary file, so that a large part
+// never lies in memory whole.
+class PartFile {
+public:
+    PartFile(); // throws WorkbookError when no temporary file can be made
+    void append(std::string_view bytes);
+
+private:
+    friend class ZipPackage;
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, Closer> m_file;
+};
 
 class ZipPackage {
 public:
@@ -51,10 +67,10 @@ public:
                       std::size_t grace = inflateGrace) const;
 
     // Writes the package to `target` through a temporary file beside it and a rename: the entries
-    // named in `replaced` get the new bytes, those in `dropped` are left out, the others are copied
-    // without recompression. Names as storedName gives them.
+    // named in `replaced` or `files` get the new bytes, those in `dropped` are left out, the others
+    // are copied without recompression. Names as storedName gives them.
     void saveAs(const std::filesystem::path& target, const std::map<std::string, std::string>& replaced,
-                const std::set<std::string>& dropped = {}) const;
+                const std::set<std::string>& dropped = {}, const std::map<std::string, PartFile>& files = {}) const;
 
 private:
     struct Archive;

@@ -65,6 +65,10 @@ void Form14::Command1_Click()
         return;
     }
     const ScheduleTexts texts = m_controls.texts();
+    if (const QString refusal = scheduleRefusal(texts); !refusal.isEmpty()) {
+        m_dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
+        return;
+    }
     m_module1.strBackupFreq = texts.Freq;
     m_module1.strBackupTime = texts.Time;
     m_module1.strBackupDay = texts.Day;

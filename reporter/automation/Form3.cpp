@@ -10,8 +10,8 @@ namespace {
 const QString section = QStringLiteral("cpct");
 }
 
-Form3::Form3(Module1& module1, const iniEdit& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_module1(module1), m_settings(settings),
+Form3::Form3(Module1& module1, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_module1(module1), m_settings(settings), m_dialogs(dialogs),
       Command1(new QPushButton(QStringLiteral("OK"), this)), Command2(new QPushButton(QStringLiteral("Delete"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -43,6 +43,10 @@ void Form3::Combo1_Click()
 void Form3::Command1_Click()
 {
     const ScheduleTexts texts = m_controls.texts();
+    if (const QString refusal = scheduleRefusal(texts); !refusal.isEmpty()) {
+        m_dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
+        return;
+    }
     m_module1.strCpctFreq = texts.Freq;
     m_module1.strCpctTime = texts.Time;
     m_module1.strCpctDay = texts.Day;

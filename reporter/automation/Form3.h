@@ -1,5 +1,6 @@
 #pragma once
 // "Tabularix - Schedule compacting database": the compaction schedule, kept in [cpct] and Module1.
+#include "platform/ui/Dialogs.h"
 #include "reporter/automation/MaintenanceSchedule.h"
 #include "reporter/automation/ScheduleControls.h"
 #include "reporter/core/Module1.h"
@@ -14,7 +15,7 @@ class Form3 : public QWidget {
     Q_OBJECT
 public:
     // A window of its own, deleted when closed; show() it (it is not modal).
-    Form3(Module1& module1, const iniEdit& settings, QWidget* parent = nullptr);
+    Form3(Module1& module1, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
 private:
     void Form_Load();
@@ -24,6 +25,7 @@ private:
 
     Module1& m_module1;
     const iniEdit& m_settings;
+    platform::Dialogs& m_dialogs;
     ScheduleControls m_controls; // Label1..4, Combo1..4
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowKeys.h"
 #include "reporter/automation/ScheduleList.h"
+#include "reporter/automation/ScheduleRules.h"
 #include "reporter/core/ScheduleGrid.h"
 #include "reporter/core/SettingsValues.h"
 
@@ -125,7 +126,8 @@ void Form5::Command3_Click()
                                    platform::Buttons::Ok);
         return;
     }
-    const auto row = scheduleRow(m_module.schedules[static_cast<std::size_t>(position - 1)]);
+    const auto row =
+        scheduleRow(m_module.schedules[static_cast<std::size_t>(position - 1)], knownReports(m_module)).cells;
     const QString question = "You are attempting to delete\nFileName : " + row[1] + "\nSchedule : " + row[2] +
                              "\nTime : " + row[3] + "\n Are you sure to delete this?";
     if (m_services.dialogs.message(question, platform::Icon::Exclamation, platform::Buttons::YesNoDefaultNo) !=

@@ -1,5 +1,7 @@
 #include "reporter/automation/MaintenanceSchedule.h"
 
+#include "reporter/automation/ScheduleRules.h"
+
 namespace reporter {
 
 DayBoxes dayBoxesFor(const QString& frequency)
@@ -25,6 +27,14 @@ std::vector<std::pair<QString, QString>> scheduleWrites(const ScheduleTexts& tex
         break;
     }
     return writes;
+}
+
+QString scheduleRefusal(const ScheduleTexts& texts)
+{
+    if (texts.Freq.isEmpty())
+        return {};
+    return jobRefusal(texts.Freq, dayBoxesFor(texts.Freq) == DayBoxes::Weekday ? texts.Day : texts.Date, texts.Time,
+                      QStringLiteral("Please choose the frequency: Everyday, Every week or Every month."));
 }
 
 QStringList frequencyList()

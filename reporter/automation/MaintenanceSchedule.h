@@ -23,6 +23,10 @@ DayBoxes dayBoxesFor(const QString& frequency);
 // "Every month" Date and an empty Day; for any other frequency Day and Date keep their values.
 std::vector<std::pair<QString, QString>> scheduleWrites(const ScheduleTexts& texts);
 
+// The refusal of an OK whose texts could never run, "" when they can be stored. An empty frequency
+// turns the schedule off and is stored whatever the other boxes hold.
+QString scheduleRefusal(const ScheduleTexts& texts);
+
 QStringList frequencyList(); // "Everyday", "Every week", "Every month"
 QStringList hourList();      // "01:00" ... "23:00", "00:00"
 QStringList weekdayList();   // "Sun" ... "Sat"

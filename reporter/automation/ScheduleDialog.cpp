@@ -3,8 +3,9 @@
 #include "platform/ui/WholeTexts.h"
 #include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form8.h"
+#include "reporter/automation/MaintenanceSchedule.h"
 #include "reporter/automation/ScheduleList.h"
-#include "reporter/automation/Scheduler.h"
+#include "reporter/automation/ScheduleRules.h"
 #include "reporter/core/RegisteredReports.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace reporter {
 
@@ -42,22 +45,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
     return created;
 }
 
-QStringList hours()
-{
-    QStringList items;
-    for (int hour = 1; hour <= 24; ++hour)
-        items << QStringLiteral("%1:00").arg(hour % 24, 2, 10, QLatin1Char('0'));
-    return items;
-}
-
-QStringList monthDays()
-{
-    QStringList items;
-    for (int day = 1; day <= 31; ++day)
-        items << QString::number(day);
-    return items;
-}
-
 } // namespace
 
 bool mailServerSetUp(const Module1& module)
@@ -72,16 +59,16 @@ ScheduleDialog::ScheduleDialog(Module1& module, Services& services, ScheduleWind
     Label1 = label(this, "Label1", "Report file");
     Combo1 = comboBox(this, "Combo1", {}, {});
     Label2 = label(this, "Label2", "Frequency");
-    Combo2 = comboBox(this, "Combo2", {"Everyday", "Every week", "Every month"}, {});
+    Combo2 = comboBox(this, "Combo2", frequencyList(), {});
     connect(Combo2, &QComboBox::activated, this, &ScheduleDialog::Combo2_Click);
     platform::fitText(Combo1, chooseReport);
     platform::fitText(Combo2, chooseFrequency);
     Label3 = label(this, "Label3", "Time to run");
-    Combo3 = comboBox(this, "Combo3", hours(), "00:00");
+    Combo3 = comboBox(this, "Combo3", hourList(), "00:00");
     Label4 = label(this, "Label4", "Day of the week");
-    Combo4 = comboBox(this, "Combo4", {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}, "Sun");
+    Combo4 = comboBox(this, "Combo4", weekdayList(), "Sun");
     Label5 = label(this, "Label5", "Date of the month");
-    Combo5 = comboBox(this, "Combo5", monthDays(), "1");
+    Combo5 = comboBox(this, "Combo5", monthDateList(), "1");
     Check1 = new QCheckBox("Deliver report by email", this);
     Check1->setObjectName("Check1");
     // A click of the user only: setting the box in code opens nothing.
@@ -145,13 +132,11 @@ void ScheduleDialog::Combo2_Click()
 
 void ScheduleDialog::showDayBoxes(const QString& freq)
 {
-    m_dayBox = freq == QLatin1String("Every week")    ? DayBox::Weekday
-               : freq == QLatin1String("Every month") ? DayBox::MonthDay
-                                                      : DayBox::None;
-    Label4->setVisible(m_dayBox == DayBox::Weekday);
-    Combo4->setVisible(m_dayBox == DayBox::Weekday);
-    Label5->setVisible(m_dayBox == DayBox::MonthDay);
-    Combo5->setVisible(m_dayBox == DayBox::MonthDay);
+    const DayBoxes boxes = dayBoxesFor(freq);
+    Label4->setVisible(boxes == DayBoxes::Weekday);
+    Combo4->setVisible(boxes == DayBoxes::Weekday);
+    Label5->setVisible(boxes == DayBoxes::MonthDate);
+    Combo5->setVisible(boxes == DayBoxes::MonthDate);
 }
 
 void ScheduleDialog::emailBoxClicked(bool checked)
@@ -187,17 +172,30 @@ void ScheduleDialog::refuse(const QString& text)
     m_services.dialogs.message(text, platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 
-bool ScheduleDialog::checkCommonFields()
+QString ScheduleDialog::dayFor(const QString& freq) const
 {
-    if (!Scheduler::isTime(Combo3->currentText())) {
-        refuse("Please input the time to run as hh:mm, from 00:00 to 23:59.");
+    switch (dayBoxesFor(freq)) {
+    case DayBoxes::Weekday:
+        return Combo4->currentText();
+    case DayBoxes::MonthDate:
+        return Combo5->currentText();
+    case DayBoxes::None:
+        break;
+    }
+    return {};
+}
+
+bool ScheduleDialog::checkSchedule(const QString& fileName)
+{
+    const QString freq = Combo2->currentText();
+    if (const QString refusal = jobRefusal(freq, dayFor(freq), Combo3->currentText(), noFrequency);
+        !refusal.isEmpty()) {
+        refuse(refusal);
         return false;
     }
-    for (const QComboBox* box : {Combo1, Combo2, Combo4, Combo5}) {
-        if (!ScheduleList::storable(box->currentText())) {
-            refuse("A comma or a line break cannot be stored in a schedule: \"" + box->currentText() + "\".");
-            return false;
-        }
+    if (!ScheduleList::storable(fileName)) {
+        refuse("A comma or a line break cannot be stored in a schedule: \"" + fileName + "\".");
+        return false;
     }
     return true;
 }
@@ -241,19 +239,14 @@ bool Form6::store()
         refuse(noReportName);
         return false;
     }
-    if (Combo2->currentText() == chooseFrequency) {
-        refuse(noFrequency);
-        return false;
-    }
-    if (!checkCommonFields())
+    const RegisteredReport& report = m_reports[static_cast<std::size_t>(chosen)];
+    if (!checkSchedule(report.strFile))
         return false;
     ScheduleEntry entry;
-    entry.strFileName = m_reports[static_cast<std::size_t>(chosen)].strFile;
-    entry.intID = m_reports[static_cast<std::size_t>(chosen)].intID;
+    entry.strFileName = report.strFile;
+    entry.intID = report.intID;
     entry.strFreq = Combo2->currentText();
-    entry.strDay = m_dayBox == DayBox::Weekday    ? Combo4->currentText()
-                   : m_dayBox == DayBox::MonthDay ? Combo5->currentText()
-                                                  : QString();
+    entry.strDay = dayFor(entry.strFreq);
     entry.strTime = Combo3->currentText();
     entry.strMailFile = Check1->isChecked() ? m_draft.strMailFile : QString();
     try {
@@ -286,9 +279,9 @@ void Form7::Form_Load()
     Combo1->setEditText(m_draft.strFileName);
     Combo2->setEditText(m_draft.strFreq);
     showDayBoxes(m_draft.strFreq);
-    if (m_dayBox == DayBox::Weekday)
+    if (dayBoxesFor(m_draft.strFreq) == DayBoxes::Weekday)
         Combo4->setEditText(m_draft.strDay);
-    else if (m_dayBox == DayBox::MonthDay)
+    else if (dayBoxesFor(m_draft.strFreq) == DayBoxes::MonthDate)
         Combo5->setEditText(m_draft.strDay);
     Combo3->setEditText(m_draft.strTime);
     Check1->setChecked(!m_draft.strMailFile.isEmpty());
@@ -307,32 +300,27 @@ bool Form7::store()
     const int chosen = Combo1->currentIndex();
     // Names come from the report list only: a typed name would become a path.
     const bool picked = m_blnReportChanged && chosen >= 0 && Combo1->currentText() == Combo1->itemText(chosen);
-    const bool kept = !m_blnReportChanged && stored.blnValid && Combo1->currentText() == stored.strFileName;
+    // A kept report must still be registered under the schedule's ID, or the schedule could never run.
+    const bool kept = !m_blnReportChanged && stored.blnValid && Combo1->currentText() == stored.strFileName &&
+                      std::any_of(m_reports.begin(), m_reports.end(), [&stored](const RegisteredReport& report) {
+                          return report.intID == stored.intID && report.strFile == stored.strFileName;
+                      });
     if (Combo1->currentText().isEmpty() || (!picked && !kept)) {
         refuse(noReportName);
         return false;
     }
-    if (Combo2->currentText().isEmpty()) {
-        refuse(noFrequency);
-        return false;
-    }
-    if (!checkCommonFields())
-        return false;
-
     ScheduleEntry entry = stored;
-    entry.blnValid = true;
-    entry.strRecord.clear();
     if (picked) {
         entry.strFileName = m_reports[static_cast<std::size_t>(chosen)].strFile;
         entry.intID = m_reports[static_cast<std::size_t>(chosen)].intID;
     }
+    if (!checkSchedule(entry.strFileName))
+        return false;
+
+    entry.blnValid = true;
+    entry.strRecord.clear();
     entry.strFreq = Combo2->currentText();
-    if (entry.strFreq == QLatin1String("Everyday"))
-        entry.strDay.clear();
-    else if (entry.strFreq == QLatin1String("Every week"))
-        entry.strDay = Combo4->currentText();
-    else if (entry.strFreq == QLatin1String("Every month"))
-        entry.strDay = Combo5->currentText();
+    entry.strDay = dayFor(entry.strFreq);
     entry.strTime = Combo3->currentText();
     entry.strMailFile = Check1->isChecked() ? m_draft.strMailFile : QString();
     try {

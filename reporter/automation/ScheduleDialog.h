@@ -38,19 +38,19 @@ protected:
     void showDayBoxes(const QString& freq);
     void emailBoxClicked(bool checked);
     void Command3_Click();
-    // Refuses what the record cannot hold; true when the boxes can be stored.
-    bool checkCommonFields();
+    // The day box that a frequency asks for: the weekday's, the date's, or none ("").
+    QString dayFor(const QString& freq) const;
+    // Refuses a schedule that could never run or that the record cannot hold (a report file named
+    // `fileName`); true when the boxes can be stored.
+    bool checkSchedule(const QString& fileName);
     void refuse(const QString& text);
     virtual bool store() = 0;
-
-    enum class DayBox { None, Weekday, MonthDay };
 
     Module1& m_module;
     Services& m_services;
     ScheduleWindowHooks m_hooks;
     std::vector<RegisteredReport> m_reports; // arrSchReportID: the list's reports by position
     ScheduleEntry m_draft;                   // the schedule as the window makes it
-    DayBox m_dayBox = DayBox::None;
 
     QLabel* Label1 = nullptr;
     QComboBox* Combo1 = nullptr; // report file

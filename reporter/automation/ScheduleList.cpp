@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace reporter {
 
 namespace {
@@ -36,8 +38,8 @@ ScheduleEntry ScheduleList::parseRecord(const QString& line)
 {
     ScheduleEntry entry;
     entry.strRecord = line;
-    // Each field runs to the next comma: blanks and quotes are part of it, as the writer wrote them.
-    const QStringList fields = line.split(u',');
+    // The items of a sequential file: each field runs to the next comma, its leading blanks skipped.
+    const QStringList fields = library::SequentialItems::itemsOfLine(line);
     const auto field = [&fields](int index) { return index < fields.size() ? fields[index] : QString(); };
     entry.strFileName = field(0);
     entry.strFreq = field(1);
@@ -49,8 +51,10 @@ ScheduleEntry ScheduleList::parseRecord(const QString& line)
     if (!isNumber)
         entry.intID = 0;
 
+    // A quoted field may hold a comma, which no rewrite could keep.
     entry.blnValid = fields.size() == fieldCount && isNumber && plainName(entry.strFileName) &&
-                     (entry.strMailFile.isEmpty() || plainName(entry.strMailFile));
+                     (entry.strMailFile.isEmpty() || plainName(entry.strMailFile)) &&
+                     std::all_of(fields.begin(), fields.end(), storable);
     return entry;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The schedule list file ScheduledReports.txt in the settings folder: one record per line, six
 // fields joined by "," (report file, frequency, day, time, report ID, email option file), every line
-// ending with CR LF; read with CR LF or LF.
+// ending with CR LF; read with CR LF or LF, each field as an item of a sequential file (its leading
+// blanks skipped).
 #include "reporter/core/Module1.h"
 
 #include <QString>

@@ -1,24 +1,25 @@
 #include "reporter/automation/Scheduler.h"
 
 #include "library/LibraryPaths.h"
+#include "reporter/automation/ScheduleRules.h"
 
-#include <array>
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 namespace reporter {
 
 namespace {
 
-const QString timeFormat = QStringLiteral("hh:mm");
+constexpr qint64 minutesPerDay = 24 * 60;
+// How far the clock may run ahead of the monotonic clock between two ticks (a time server's small
+// corrections) before it counts as set forward.
+constexpr qint64 forwardJumpMs = 60 * 1000;
 
-QString minuteOf(const QDateTime& at)
+qint64 localMinute(const QDateTime& at)
 {
-    return at.toString(timeFormat);
-}
-
-QDateTime startOfMinute(const QDateTime& at)
-{
-    return QDateTime(at.date(), QTime(at.time().hour(), at.time().minute()));
+    const QDateTime local = at.toLocalTime();
+    return local.date().toJulianDay() * minutesPerDay + local.time().hour() * 60 + local.time().minute();
 }
 
 } // namespace
@@ -26,126 +27,176 @@ QDateTime startOfMinute(const QDateTime& at)
 Scheduler::Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs)
     : m_module(module), m_clock(clock), m_jobs(jobs)
 {
+    reset();
 }
 
 void Scheduler::reset()
 {
-    m_blnJobRan = false;
-    m_dtCatchUpFrom = {};
-    m_lastTick = {};
-    m_waiting.clear();
+    m_lastTick = m_clock.now();
+    m_lastTickMonotonicMs = m_clock.monotonicMs();
+    m_next = localMinute(m_lastTick);
+    m_examined.clear();
+    m_partMinute.reset();
 }
 
-bool Scheduler::isTime(const QString& time)
+bool Scheduler::held() const
 {
-    if (time.size() != 5 || time[2] != u':')
-        return false;
-    for (const int at : {0, 1, 3, 4}) {
-        if (time[at] < u'0' || time[at] > u'9')
-            return false;
-    }
-    return time.left(2).toInt() <= 23 && time.mid(3, 2).toInt() <= 59;
-}
-
-bool Scheduler::dayRuleHolds(const QString& freq, const QString& day, const QDate& date)
-{
-    static const std::array<const char*, 7> weekdays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    if (freq == QLatin1String("Everyday"))
-        return true;
-    if (freq == QLatin1String("Every week"))
-        return day == QLatin1String(weekdays[static_cast<std::size_t>(date.dayOfWeek() - 1)]);
-    if (freq == QLatin1String("Every month")) {
-        bool isNumber = false;
-        const int dayOfMonth = day.toInt(&isNumber);
-        return isNumber && dayOfMonth == date.day();
-    }
-    return false;
-}
-
-// `from` is the catch-up window's first minute; without it only `now` itself is met.
-bool Scheduler::met(const QString& time, const QString& now, const std::optional<QString>& from) const
-{
-    if (!isTime(time))
-        return false;
-    if (!from)
-        return time == now;
-    if (now < *from) // the window crosses midnight
-        return *from <= time || time <= now;
-    return *from <= time && time <= now;
+    return m_jobs.manualRunInProgress && m_jobs.manualRunInProgress();
 }
 
 bool Scheduler::tick()
 {
-    const QDateTime tickTime = m_clock.now();
-    const QString now = minuteOf(tickTime);
-    const bool catchUp = m_blnJobRan;
-    const bool setBack = m_lastTick.isValid() && tickTime < m_lastTick;
-    m_lastTick = tickTime;
+    // Held runs leave the minutes and the last tick as they are: they are examined when the hold ends.
+    if (held())
+        return false;
+    const QDateTime now = m_clock.now();
+    const qint64 monotonicMs = m_clock.monotonicMs();
+    const qint64 passedMs = monotonicMs - m_lastTickMonotonicMs;
+    const QDateTime passedTo = m_lastTick.addMSecs(passedMs);
+    m_lastTick = now;
+    m_lastTickMonotonicMs = monotonicMs;
+    collectJobTimes();
 
-    // Which minutes this tick examines: its own (a regular pass, or a clock set back, which would
-    // otherwise look like a window across midnight and run nearly every job of the day), the
-    // catch-up window, or none when the paused tick's minute has not yet passed.
-    bool examines = true;
-    std::optional<QString> from;
-    if (catchUp && !setBack) {
-        if (tickTime < m_dtCatchUpFrom)
-            examines = false;
-        else
-            from = minuteOf(m_dtCatchUpFrom);
-    } else if (!catchUp && !setBack && m_dtCatchUpFrom.isValid() && tickTime < m_dtCatchUpFrom) {
-        examines = false; // the paused tick's own minute was examined already
-    }
-
-    bool anyMet = false;
-    if (!m_waiting.empty() && !(m_jobs.manualRunInProgress && m_jobs.manualRunInProgress())) {
-        anyMet = true;
-        runWaitingReports();
-    }
-
-    if (examines) {
-        const int count = m_module.intSchCount();
-        for (int k = 0; k < count && k < m_module.intSchCount(); ++k) {
-            const ScheduleEntry entry = m_module.schedules[static_cast<std::size_t>(k)];
-            if (!entry.blnValid || !met(entry.strTime, now, from))
-                continue;
-            anyMet = true;
-            if (!dayRuleHolds(entry.strFreq, entry.strDay,
-                              entry.strFreq == QLatin1String("Every month") ? tickTime.date() : m_clock.now().date()))
-                continue;
-            if (m_jobs.manualRunInProgress && m_jobs.manualRunInProgress())
-                m_waiting.push_back(entry);
-            else
-                runReport(entry);
+    bool met = false;
+    Minute first = m_next;
+    const Minute last = localMinute(now);
+    if (passedTo.msecsTo(now) > forwardJumpMs) {
+        // Set forward or woken up: the minutes that really passed are examined, those jumped over not.
+        const Minute passedMinute = localMinute(passedTo);
+        met = examine(first, passedMinute);
+        if (m_next <= passedMinute) { // held back
+            // The next tick finds the jump again and examines the rest of what passed before it.
+            m_lastTick = passedTo;
+            return met;
         }
-        if (met(m_module.strCpctTime, now, from)) {
-            anyMet = true;
-            const QString day =
-                m_module.strCpctFreq == QLatin1String("Every month") ? m_module.strCpctDate : m_module.strCpctDay;
-            if (dayRuleHolds(m_module.strCpctFreq, day, m_clock.now().date()))
-                runMaintenance("compaction", m_jobs.MCompactNow_Click);
-        }
-        if (met(m_module.strBackupTime, now, from)) {
-            anyMet = true;
-            const QString day =
-                m_module.strBackupFreq == QLatin1String("Every month") ? m_module.strBackupDate : m_module.strBackupDay;
-            if (dayRuleHolds(m_module.strBackupFreq, day, m_clock.now().date()))
-                runMaintenance("backup", m_jobs.RunScheduledBackup);
-        }
+        first = last;
     }
-
-    m_blnJobRan = catchUp ? false : anyMet;
-    if (anyMet)
-        m_dtCatchUpFrom = startOfMinute(tickTime).addSecs(60);
-    return anyMet;
+    // A clock that went back examines from its new minute; examine() skips what was examined before.
+    return examine(std::min(first, last), last) || met;
 }
 
-void Scheduler::runWaitingReports()
+void Scheduler::collectJobTimes()
 {
-    while (!m_waiting.empty()) {
-        const ScheduleEntry entry = m_waiting.front();
-        m_waiting.pop_front();
-        runReport(entry);
+    m_jobTimes.clear();
+    for (const ScheduleEntry& entry : m_module.schedules) {
+        if (const std::optional<int> minute = minuteOfDay(entry.strTime); entry.blnValid && minute)
+            m_jobTimes.push_back(*minute);
     }
+    for (const QString* time : {&m_module.strCpctTime, &m_module.strBackupTime}) {
+        if (const std::optional<int> minute = minuteOfDay(*time))
+            m_jobTimes.push_back(*minute);
+    }
+    std::sort(m_jobTimes.begin(), m_jobTimes.end());
+    m_jobTimes.erase(std::unique(m_jobTimes.begin(), m_jobTimes.end()), m_jobTimes.end());
+}
+
+std::optional<Scheduler::Minute> Scheduler::nextTimeOfAJob(Minute from) const
+{
+    if (m_jobTimes.empty())
+        return std::nullopt;
+    const Minute day = from / minutesPerDay;
+    const auto later = std::lower_bound(m_jobTimes.begin(), m_jobTimes.end(), static_cast<int>(from % minutesPerDay));
+    if (later != m_jobTimes.end())
+        return day * minutesPerDay + *later;
+    return (day + 1) * minutesPerDay + m_jobTimes.front();
+}
+
+bool Scheduler::examine(Minute first, Minute last)
+{
+    bool met = false;
+    Minute minute = first;
+    while (minute <= last) {
+        // Skip a run of minutes examined before; stop the stretch at the next such run.
+        const auto after = m_examined.upper_bound(minute);
+        if (after != m_examined.begin() && std::prev(after)->second >= minute) {
+            minute = std::prev(after)->second + 1;
+            continue;
+        }
+        const Minute stretchEnd = after == m_examined.end() ? last : std::min(last, after->first - 1);
+        const std::optional<Minute> due = nextTimeOfAJob(minute);
+        if (!due || *due > stretchEnd) {
+            markExamined(minute, stretchEnd);
+            minute = stretchEnd + 1;
+            continue;
+        }
+        if (held())
+            break;
+        met = true;
+        // A minute whose jobs were held back part way goes on with its first job not run.
+        std::size_t next = m_partMinute == due ? m_partNext : 0;
+        bool ran = false;
+        const bool finished = runJobsOf(*due, next, ran);
+        if (ran)
+            collectJobTimes(); // the list may have changed while they ran
+        if (!finished) {
+            if (minute < *due)
+                markExamined(minute, *due - 1);
+            m_partMinute = due;
+            m_partNext = next;
+            minute = *due;
+            break;
+        }
+        m_partMinute.reset();
+        markExamined(minute, *due);
+        minute = *due + 1;
+    }
+    m_next = minute; // past `last`, or the minute whose jobs are held back
+    return met;
+}
+
+void Scheduler::markExamined(Minute first, Minute last)
+{
+    auto next = m_examined.upper_bound(first);
+    if (next != m_examined.begin() && std::prev(next)->second >= first - 1) {
+        const auto before = std::prev(next);
+        first = before->first;
+        last = std::max(last, before->second);
+        m_examined.erase(before);
+    }
+    while (next != m_examined.end() && next->first <= last + 1) {
+        last = std::max(last, next->second);
+        next = m_examined.erase(next);
+    }
+    m_examined.emplace(first, last);
+}
+
+bool Scheduler::jobDue(std::size_t position, const QString& time, const QDate& date) const
+{
+    const std::size_t reports = m_module.schedules.size();
+    if (position < reports) {
+        const ScheduleEntry& entry = m_module.schedules[position];
+        return entry.blnValid && entry.strTime == time && dayRuleHolds(entry.strFreq, entry.strDay, date);
+    }
+    // The compaction and the backup take their monthly day from Date, their weekday from Day.
+    const bool compaction = position == reports;
+    const QString& freq = compaction ? m_module.strCpctFreq : m_module.strBackupFreq;
+    const QString& day = freq == QLatin1String("Every month")
+                             ? (compaction ? m_module.strCpctDate : m_module.strBackupDate)
+                             : (compaction ? m_module.strCpctDay : m_module.strBackupDay);
+    return (compaction ? m_module.strCpctTime : m_module.strBackupTime) == time && dayRuleHolds(freq, day, date);
+}
+
+bool Scheduler::runJobsOf(Minute minute, std::size_t& next, bool& ran)
+{
+    const QDate date = QDate::fromJulianDay(minute / minutesPerDay);
+    const QString time = QTime(0, 0).addSecs(static_cast<int>(minute % minutesPerDay) * 60).toString("hh:mm");
+    // The list may change while a job runs: each position is read when it is reached.
+    for (; next < m_module.schedules.size() + 2; ++next) {
+        if (!jobDue(next, time, date))
+            continue;
+        // A manual run started inside an earlier job's waits holds the rest back.
+        if (held())
+            return false;
+        ran = true;
+        const std::size_t reports = m_module.schedules.size();
+        if (next < reports)
+            runReport(ScheduleEntry(m_module.schedules[next]));
+        else if (next == reports)
+            runMaintenance("compaction", m_jobs.MCompactNow_Click);
+        else
+            runMaintenance("backup", m_jobs.RunScheduledBackup);
+    }
+    return true;
 }
 
 void Scheduler::runReport(const ScheduleEntry& entry)

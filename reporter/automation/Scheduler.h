@@ -1,20 +1,27 @@
 #pragma once
-// The scheduler: at every tick of the main window's Timer1 it finds which jobs are due (the
+// The scheduler: at every tick of the main window's Timer1 it runs the jobs that fell due (the
 // scheduled reports in list order, each followed by its mail, then the compaction, then the backup)
-// and runs them through ScheduledJobs. It holds the rules only; the window's timers drive it.
+// through ScheduledJobs. It holds the rules only; the window's timers drive it.
 //
-// A tick whose minute meets a job's time is followed by a pause (Timer1 off, Timer2 on), and the next
-// tick is a catch-up pass over the minutes from the paused tick's minute plus one to its own, so
-// jobs whose minute passed while a job ran still run; catching up goes one level deep.
+// A job falls due once per occurrence: its time of day on one date of the local clock. Each tick
+// examines, in order, every minute of the local clock from the one after the last examined to the
+// present one, so minutes that passed while jobs ran, while a manual run held scheduled runs back
+// or while the window's thread was busy are examined late, and each of their jobs runs once. A
+// minute is examined once in the program's life: when the clock goes back (set back, or the end of
+// daylight saving time) the minutes examined before are skipped and the others examined as they
+// come. When the clock jumps forward by more than the time that passed (set forward, or the machine
+// suspended), the minutes jumped over are not caught up, as jobs due while the program was not
+// running are not.
 #include "platform/os/Clock.h"
 #include "reporter/core/Module1.h"
 
 #include <QDateTime>
 #include <QString>
 
-#include <deque>
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace reporter {
 
@@ -22,7 +29,9 @@ namespace reporter {
 // that is not set is reported as not available when it falls due. Each job reports a failure by
 // throwing; the scheduler reports it through `notify` and goes on with the next job.
 struct ScheduledJobs {
-    // True while a report run started by the user is in progress: due reports wait for its end.
+    // True while scheduled runs are held back (a report run of the user's, or a compaction or backup
+    // on its worker, is in progress): no minute is examined meanwhile, so the jobs that fall due wait
+    // and then run in time order.
     std::function<bool()> manualRunInProgress;
     // The file name that the report catalogue registers under a report ID; nothing when the ID has no
     // [Form] row. A due report runs only when it names the file of its schedule.
@@ -40,39 +49,50 @@ struct ScheduledJobs {
 
 class Scheduler {
 public:
+    // Starts as reset() does.
     Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs);
 
     // Form1.Timer1_Timer: one tick. True when a job's time was met, so that the window pauses
     // (Timer2 on) before the next tick; the tick's jobs have all run (or failed) by then.
     bool tick();
-    // The start-up's first step: the next tick is a regular pass.
+    // The program's start: the present minute is the first one examined, nothing before it is.
     void reset();
 
-    bool blnJobRan() const { return m_blnJobRan; }
-    const QDateTime& dtCatchUpFrom() const { return m_dtCatchUpFrom; }
-    // Reports due while a manual run was in progress, in list order, waiting for its end.
-    std::size_t waitingReports() const { return m_waiting.size(); }
-
-    // "hh:mm" with an hour 00 to 23 and a minute 00 to 59; any other text is never met.
-    static bool isTime(const QString& time);
-    // The day rule: "Everyday" always; "Every week" when `day` is `date`'s weekday ("Sun".."Sat",
-    // case by case); "Every month" when `day` is a whole number equal to `date`'s day of the month.
-    static bool dayRuleHolds(const QString& freq, const QString& day, const QDate& date);
-
 private:
-    bool met(const QString& time, const QString& now, const std::optional<QString>& from) const;
+    // Minutes of the local clock, counted from the start of the Julian day 0, so that a minute
+    // that the clock shows twice (a clock set back) is one number.
+    using Minute = qint64;
+
+    bool held() const;
+    // Examines the minutes `first` to `last` that were not examined before, in order; stops early
+    // when the runs are held back. True when a job's time was met.
+    bool examine(Minute first, Minute last);
+    // The jobs' times of day, in minutes, sorted, read afresh: the list may change while jobs run.
+    void collectJobTimes();
+    // The first minute from `from` on whose time of day is some job's time; nothing when no job has one.
+    std::optional<Minute> nextTimeOfAJob(Minute from) const;
+    // Whether the job at `position` (the reports, then the compaction, then the backup) falls due at
+    // `time` on `date`.
+    bool jobDue(std::size_t position, const QString& time, const QDate& date) const;
+    // Runs the jobs due in `minute` from position `next` on (the reports in list order, then the
+    // compaction, then the backup), setting `ran` when any ran. False when runs were held back
+    // before one of them, `next` then naming it.
+    bool runJobsOf(Minute minute, std::size_t& next, bool& ran);
+    void markExamined(Minute first, Minute last);
     void runReport(const ScheduleEntry& entry);
-    void runWaitingReports();
     void runMaintenance(const char* what, const std::function<void()>& job);
     void fail(const QString& message);
 
     Module1& m_module;
     const platform::Clock& m_clock;
     ScheduledJobs& m_jobs;
-    bool m_blnJobRan = false;
-    QDateTime m_dtCatchUpFrom;
-    QDateTime m_lastTick;
-    std::deque<ScheduleEntry> m_waiting;
+    Minute m_next = 0;                   // the minute after the last one examined
+    QDateTime m_lastTick;                // the clock at the last tick that examined minutes
+    qint64 m_lastTickMonotonicMs = 0;    // and the monotonic clock then
+    std::map<Minute, Minute> m_examined; // runs of examined minutes, first to last, apart from each other
+    std::vector<int> m_jobTimes;
+    std::optional<Minute> m_partMinute; // a minute whose jobs were held back part way
+    std::size_t m_partNext = 0;         // and the position of its first job not run
 };
 
 } // namespace reporter

@@ -5,6 +5,9 @@ namespace reporter {
 namespace {
 
 constexpr QStringView conjunction = u" AND ";
+// A catalogue edited by hand may join conditions by " OR "; it is read, and every condition holds
+// all the same: conjunctions play no part in combining them.
+constexpr QStringView otherConjunction = u" OR ";
 constexpr QStringView likeOperator = u"like";
 
 // Characters that would end a name or a value early when the string is read back.
@@ -34,9 +37,13 @@ public:
             pieces.push_back(piece());
             if (m_at == m_text.size())
                 return pieces;
-            if (!m_text.sliced(m_at).startsWith(conjunction))
-                fail(QStringLiteral("\" AND \" or the end was expected"));
-            m_at += conjunction.size();
+            const QStringView rest = m_text.sliced(m_at);
+            if (rest.startsWith(conjunction))
+                m_at += conjunction.size();
+            else if (rest.startsWith(otherConjunction))
+                m_at += otherConjunction.size();
+            else
+                fail(QStringLiteral("\" AND \", \" OR \" or the end was expected"));
         }
     }
 

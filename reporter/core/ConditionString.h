@@ -3,11 +3,12 @@
 // `ParameterQuery` (conditions on the datafile's parameter columns): one grammar for the writer
 // (the definition wizard's Finish) and the reader (the report engine).
 //
-//     string    := piece { " AND " piece }
+//     string    := piece { (" AND " | " OR ") piece }
 //     piece     := "[" name "] " operator " " '"' value '"'
 //     operator  := "=" | ">" | "<" | ">=" | "<=" | "<>" | "like"
 //
-// A "like" value is stored between two "%" wildcards inside the quotes. Names and values are stored
+// The writer joins pieces by " AND " only; the reader takes " OR " as well, and every piece must
+// hold whichever word joins it. A "like" value is stored between two "%" wildcards inside the quotes. Names and values are stored
 // as typed: nothing is escaped or trimmed, so neither may hold a double quote or a bracket (the form
 // could not carry them back). Names in `ParameterQuery` are the columns "Parameter_X1" to
 // "Parameter_Y3"; names in `Query` are data names, never a parameter item.

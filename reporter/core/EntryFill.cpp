@@ -13,6 +13,7 @@
 #include <cmath>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace reporter {
@@ -131,6 +132,44 @@ Rectangle rectangle(const QString& from, const QString& to, const char* what)
     return r;
 }
 
+// The cells of a plain area: the first target cell to the last, where no last cell ("-" or empty)
+// makes the first cell a single target cell.
+struct PlainTarget {
+    Rectangle cells;
+    bool singleCell = false;
+};
+
+PlainTarget plainTarget(const DataEntry& entry)
+{
+    const library::CellAddress first = parseAddress(entry.strTargetArea_from, "first target cell");
+    if (first.column == 0)
+        throw EntryFault(QStringLiteral("The first target cell \"-\" is not a cell reference."));
+    library::CellAddress last = entry.strTargetArea_to.isEmpty()
+                                    ? library::CellAddress{0, 0}
+                                    : parseAddress(entry.strTargetArea_to, "last target cell");
+    if (last.column == 0)
+        last.column = first.column;
+    if (last.row == 0)
+        last.row = first.row;
+    return {{first.column, first.row, last.column, last.row},
+            entry.strTargetArea_to == QLatin1String("-") || entry.strTargetArea_to.isEmpty()};
+}
+
+// The target cell of a table with one axis: its row for an X axis, its column for a Y axis.
+library::CellAddress tableTarget(const DataEntry& entry)
+{
+    const library::CellAddress target = parseAddress(entry.strTargetArea_from, "first target cell");
+    if (target.column == 0)
+        throw EntryFault(QStringLiteral("The first target cell \"-\" is not a cell reference."));
+    return target;
+}
+
+Rectangle labelCells(const DataEntry& entry, bool x)
+{
+    return x ? rectangle(entry.strParaX_from, entry.strParaX_to, "first X label cell")
+             : rectangle(entry.strParaY_from, entry.strParaY_to, "first Y label cell");
+}
+
 enum class Function { Plain, Sum, Avg, Min, Max, Count, Sdv, Other };
 
 Function functionOf(const QString& strDataFunction)
@@ -167,7 +206,7 @@ struct Tally {
     double sum = 0, mean = 0, m2 = 0, min = 0, max = 0;
 
     // Returns true for the first qualifying value.
-    bool add(const std::string& data, bool qualifying, Function function)
+    bool add(std::string_view data, bool qualifying, Function function)
     {
         anyRow = true;
         if (!qualifying)
@@ -248,6 +287,12 @@ std::optional<int> axisParameterIndex(const QString& name)
     return parameterIndex(column);
 }
 
+// Hashes a text without a copy: the table fill looks up every value's stored labels.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // A label as it is written into its cell: a number where the number reads back as the same text,
 // otherwise text ("007" and "1.50" stay as stored), so that the table fill finds it again.
 platform::CellValue labelValue(std::string label)
@@ -299,8 +344,9 @@ QString tableFunctionMessage()
 
 struct EntryFill::ValueRow {
     std::int64_t regId = 0;
-    std::string data;
-    std::array<std::string, 6> parameters; // in the order of parameterColumns; Null reads as ""
+    std::string_view data;
+    std::array<std::string_view, 6> parameters{}; // in the order of parameterColumns; Null reads as ""
+    std::array<bool, 6> nullParameter{};          // a Null parameter meets no condition
 };
 
 EntryFill::EntryFill(platform::Database& datafile, platform::Workbook& workbook, std::string sheet,
@@ -317,11 +363,17 @@ QString EntryFill::entryName() const
 
 void EntryFill::FillDataArea()
 {
+    const AreaFill fill = areaFillFor(m_entry.strParaX_ReadRefer, m_entry.strParaY_ReadRefer);
+    // An entry is filled whole or not at all: its conditions are read and every cell it may write
+    // is checked before the first is written.
+    if (fill != AreaFill::None)
+        prepareConditions();
+    checkTargetsWritable(fill);
     if (m_entry.strParaX_ReadRefer == QLatin1String("Read"))
         FillAxisLabelsX();
     if (m_entry.strParaY_ReadRefer == QLatin1String("Read"))
         FillAxisLabelsY();
-    switch (areaFillFor(m_entry.strParaX_ReadRefer, m_entry.strParaY_ReadRefer)) {
+    switch (fill) {
     case AreaFill::TableXY:
         FillTableXY();
         break;
@@ -339,31 +391,49 @@ void EntryFill::FillDataArea()
     }
 }
 
-void EntryFill::write(std::int32_t columnCode, std::int32_t row, platform::CellValue value)
+// The label cells of "Read" axes and the cells of the area: a table's crossings of its label
+// columns and rows, a plain area's target cells (a summary writes its first cell only).
+void EntryFill::checkTargetsWritable(AreaFill fill)
 {
-    m_pending.push_back({row, columnCode - columnCodeOffset, std::move(value)});
+    const bool readX = m_entry.strParaX_ReadRefer == QLatin1String("Read");
+    const bool readY = m_entry.strParaY_ReadRefer == QLatin1String("Read");
+    const bool x = fill == AreaFill::TableXY || fill == AreaFill::TableX;
+    const bool y = fill == AreaFill::TableXY || fill == AreaFill::TableY;
+    const Rectangle xCells = x || readX ? labelCells(m_entry, true) : Rectangle{};
+    const Rectangle yCells = y || readY ? labelCells(m_entry, false) : Rectangle{};
+    std::vector<Rectangle> ranges;
+    if (readX)
+        ranges.push_back(xCells);
+    if (readY)
+        ranges.push_back(yCells);
+    if (fill == AreaFill::TableXY && !xCells.isEmpty() && !yCells.isEmpty()) {
+        ranges.push_back({xCells.c1, yCells.r1, xCells.c2, yCells.r2});
+    } else if (fill == AreaFill::TableX && !xCells.isEmpty()) {
+        const library::CellAddress target = tableTarget(m_entry);
+        ranges.push_back({xCells.c1, target.row, xCells.c2, target.row});
+    } else if (fill == AreaFill::TableY && !yCells.isEmpty()) {
+        const library::CellAddress target = tableTarget(m_entry);
+        ranges.push_back({target.column, yCells.r1, target.column, yCells.r2});
+    } else if (fill == AreaFill::Plain) {
+        const Rectangle cells = plainTarget(m_entry).cells;
+        const bool summary = functionOf(m_entry.strDataFunction) != Function::Plain;
+        ranges.push_back(summary ? Rectangle{cells.c1, cells.r1, cells.c1, cells.r1} : cells);
+    }
+    for (const Rectangle& cells : ranges) {
+        if (cells.isEmpty())
+            continue;
+        const std::string refusal = m_workbook.unwritableCells(m_sheet, cells.r1, cells.c1 - columnCodeOffset,
+                                                               cells.r2, cells.c2 - columnCodeOffset);
+        if (!refusal.empty())
+            throw EntryFault(QString::fromStdString(refusal));
+    }
 }
 
-// The cells go into the sheet row by row, the order in which the sheet keeps them, so that a large
-// area costs no more than its cells; where a cell was written twice the later value stays.
-void EntryFill::flush()
+// Straight into the workbook, which keeps a run's writes apart and merges them into the sheet in
+// order at the save: a later value of the same cell replaces an earlier one.
+void EntryFill::write(std::int32_t columnCode, std::int32_t row, platform::CellValue value)
 {
-    std::vector<std::uint32_t> order(m_pending.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const PendingCell& x = m_pending[a];
-        const PendingCell& y = m_pending[b];
-        return x.row != y.row ? x.row < y.row : x.column < y.column;
-    });
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const PendingCell& cell = m_pending[order[i]];
-        const bool overwritten = i + 1 < order.size() && m_pending[order[i + 1]].row == cell.row &&
-                                 m_pending[order[i + 1]].column == cell.column;
-        if (!overwritten)
-            m_workbook.setValue(m_sheet, cell.row, cell.column, cell.value);
-    }
-    m_pending.clear();
+    m_workbook.setValue(m_sheet, row, columnCode - columnCodeOffset, value);
 }
 
 // ---- Conditions
@@ -394,8 +464,10 @@ void EntryFill::prepareConditions()
     addParameterPeriodConditions(m_parameterConditions, m_entry.strDateQuery_Data, m_entry.strDateQuery_Period,
                                  m_today);
     for (const Comparison& c : m_parameterConditions) {
-        if (parameterIndex(c.name) < 0)
+        const int column = parameterIndex(c.name);
+        if (column < 0)
             throw EntryFault(QStringLiteral("The condition on \"%1\" names no parameter column.").arg(c.name));
+        m_parameterConditionColumns.push_back(column);
     }
 
     blnHasQuery = !setConditions.empty();
@@ -437,92 +509,119 @@ void EntryFill::prepareConditions()
 
 bool EntryFill::passesParameters(const ValueRow& row) const
 {
-    for (const Comparison& c : m_parameterConditions) {
-        const std::string& stored = row.parameters[static_cast<std::size_t>(parameterIndex(c.name))];
-        if (!meets(QString::fromStdString(stored), c.op, c.value))
+    for (std::size_t i = 0; i < m_parameterConditions.size(); ++i) {
+        const auto column = static_cast<std::size_t>(m_parameterConditionColumns[i]);
+        // A Null parameter (the area has no such parameter, or no label belongs to the cell) is no
+        // value at all: it meets no comparison, as in SQL.
+        if (row.nullParameter[column])
+            return false;
+        const std::string_view stored = row.parameters[column];
+        const Comparison& c = m_parameterConditions[i];
+        if (!meets(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())), c.op, c.value))
             return false;
     }
     return true;
 }
 
-bool EntryFill::selected(const ValueRow& row) const
+bool EntryFill::selected(QStringView data) const
 {
     for (const Comparison& c : m_ownConditions) {
-        if (!selects(QString::fromStdString(row.data), c.op, c.value))
+        if (!selects(data, c.op, c.value))
             return false;
     }
     return true;
 }
 
-bool EntryFill::qualifies(const ValueRow& row) const
+bool EntryFill::qualifies(QStringView data) const
 {
-    return m_ownConditions.empty() || meetsAll(QString::fromStdString(row.data), m_ownConditions);
+    return meetsAll(data, m_ownConditions);
 }
 
 // Reads the values of the entry's data name that its import sets and parameter conditions leave,
-// in one pass over [Data], and hands each that the own-data conditions select to `visit` with whether
-// it qualifies under them. Only the parameter columns in `parameters` (and those of the conditions) are read.
-// The imports (a few rows of [ControlTable]) are looked up in memory rather than joined row by row,
-// and an order is made in memory: newest import first by [Date/Time], then by RegID, or by RegID;
-// within one import the values keep the order in which it stored them.
+// and hands each that the own-data conditions select to `visit` with whether it qualifies under
+// them; `visit` returns false when it needs no more. Only the parameter columns in `parameters`
+// (and those of the conditions) are read. No value is held: each lives until the next is read.
+// RowOrder::Stored reads [Data] in one pass as it lies and looks each value's import up among the
+// qualifying ones in memory, rather than joining row by row. An order is the database's: the
+// qualifying imports newest first by [Date/Time], then by RegID, or by RegID, and each import's
+// values through the RegID index, in the order in which the import stored them.
 template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit)
 {
-    std::unordered_map<std::int64_t, std::string> imports; // RegID -> [Date/Time]
-    {
-        platform::Statement rows = m_datafile.prepare(
-            blnHasQuery ? "SELECT c.[RegID], c.[Date/Time] FROM [ControlTable] AS c JOIN [TempTable] AS t ON "
-                          "c.[RegID]=t.[RegID]"
-                        : "SELECT [RegID], [Date/Time] FROM [ControlTable]");
-        while (rows.step())
-            imports.emplace(rows.integer(0), rows.text(1));
-    }
-    for (const Comparison& c : m_parameterConditions)
-        parameters.push_back(parameterIndex(c.name));
+    parameters.insert(parameters.end(), m_parameterConditionColumns.begin(), m_parameterConditionColumns.end());
     std::sort(parameters.begin(), parameters.end());
     parameters.erase(std::unique(parameters.begin(), parameters.end()), parameters.end());
-
-    std::string sql = "SELECT [RegID], [Data]";
+    std::string columns = "[RegID], [Data]";
     for (const int p : parameters)
-        sql += std::string(", [") + parameterColumns[static_cast<std::size_t>(p)] + "]";
-    sql += " FROM [Data] WHERE [DataName]=?";
-    platform::Statement rows = m_datafile.prepare(sql);
-    rows.bind(1, utf8(m_entry.strDataName));
+        columns += std::string(", [") + parameterColumns[static_cast<std::size_t>(p)] + "]";
+    const std::string imports = blnHasQuery ? "SELECT c.[RegID] FROM [ControlTable] AS c JOIN [TempTable] AS t ON "
+                                              "c.[RegID]=t.[RegID]"
+                                            : "SELECT c.[RegID] FROM [ControlTable] AS c";
 
-    std::vector<std::pair<const std::string*, ValueRow>> kept; // for an order: the import's date, the row
+    std::array<bool, 6> conditioned{}; // Null matters to a condition only; a label finds nothing either way
+    for (const int p : m_parameterConditionColumns)
+        conditioned[static_cast<std::size_t>(p)] = true;
     ValueRow row;
-    auto import = imports.end();
-    while (rows.step()) {
-        // An import's values lie together: the last one found is most often the one.
-        const std::int64_t regId = rows.integer(0);
-        if (import == imports.end() || import->first != regId)
-            import = imports.find(regId);
-        if (import == imports.end())
-            continue;
+    // Returns false when `visit` needs no more values.
+    const auto offer = [&](const platform::Statement& values, std::int64_t regId) -> bool {
         row.regId = regId;
-        row.data.assign(rows.textView(1));
-        for (std::size_t i = 0; i < parameters.size(); ++i)
-            row.parameters[static_cast<std::size_t>(parameters[i])].assign(rows.textView(static_cast<int>(i) + 2));
-        if (!m_parameterConditions.empty() && !passesParameters(row))
-            continue;
-        if (!selected(row))
-            continue;
-        if (order == RowOrder::None)
-            visit(row, qualifies(row));
-        else
-            kept.emplace_back(&import->second, row);
+        row.data = values.textView(1);
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            const int field = static_cast<int>(i) + 2;
+            const auto p = static_cast<std::size_t>(parameters[i]);
+            row.nullParameter[p] = conditioned[p] && values.isNull(field);
+            row.parameters[p] = values.textView(field);
+        }
+        if (!passesParameters(row))
+            return true;
+        if (m_ownConditions.empty())
+            return visit(row, true);
+        const QString data = QString::fromUtf8(row.data.data(), static_cast<qsizetype>(row.data.size()));
+        return !selected(data) || visit(row, qualifies(data));
+    };
+
+    if (order == RowOrder::Stored) {
+        std::unordered_set<std::int64_t> qualifying;
+        {
+            platform::Statement rows = m_datafile.prepare(imports);
+            while (rows.step())
+                qualifying.insert(rows.integer(0));
+        }
+        platform::Statement values = m_datafile.prepare("SELECT " + columns + " FROM [Data] WHERE [DataName]=?");
+        values.bind(1, utf8(m_entry.strDataName));
+        std::optional<std::int64_t> lastImport;
+        bool lastQualifies = false;
+        while (values.step()) {
+            // An import's values lie together: the last answer is most often the one.
+            const std::int64_t regId = values.integer(0);
+            if (regId != lastImport) {
+                lastImport = regId;
+                lastQualifies = qualifying.count(regId) > 0;
+            }
+            if (lastQualifies && !offer(values, regId))
+                return;
+        }
+        return;
     }
-    if (order == RowOrder::NewestFirst) {
-        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
-            if (*a.first != *b.first)
-                return *a.first > *b.first;
-            return a.second.regId > b.second.regId;
-        });
-    } else if (order == RowOrder::ImportOrder) {
-        std::stable_sort(kept.begin(), kept.end(),
-                         [](const auto& a, const auto& b) { return a.second.regId < b.second.regId; });
+
+    std::vector<std::int64_t> ordered;
+    {
+        platform::Statement rows = m_datafile.prepare(
+            imports + (order == RowOrder::NewestFirst ? " ORDER BY c.[Date/Time] DESC, c.[RegID] DESC"
+                                                      : " ORDER BY c.[RegID]"));
+        while (rows.step())
+            ordered.push_back(rows.integer(0));
     }
-    for (const auto& [date, kept_row] : kept)
-        visit(kept_row, qualifies(kept_row));
+    platform::Statement values =
+        m_datafile.prepare("SELECT " + columns + " FROM [Data] WHERE [RegID]=? AND [DataName]=? ORDER BY rowid");
+    values.bind(2, utf8(m_entry.strDataName));
+    for (const std::int64_t regId : ordered) {
+        values.bind(1, regId);
+        while (values.step()) {
+            if (!offer(values, regId))
+                return;
+        }
+        values.reset();
+    }
 }
 
 // ---- The plain area: no axis
@@ -530,28 +629,20 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
 void EntryFill::FillPlainArea()
 {
     prepareConditions();
-    const library::CellAddress first = parseAddress(m_entry.strTargetArea_from, "first target cell");
-    if (first.column == 0)
-        throw EntryFault(QStringLiteral("The first target cell \"-\" is not a cell reference."));
-    library::CellAddress last = m_entry.strTargetArea_to.isEmpty()
-                                    ? library::CellAddress{0, 0}
-                                    : parseAddress(m_entry.strTargetArea_to, "last target cell");
-    // No last cell is a single target cell, as "-" is.
-    const bool singleCell = m_entry.strTargetArea_to == QLatin1String("-") || m_entry.strTargetArea_to.isEmpty();
-    if (last.column == 0)
-        last.column = first.column;
-    if (last.row == 0)
-        last.row = first.row;
+    const auto [target, singleCell] = plainTarget(m_entry);
     const Function function = functionOf(m_entry.strDataFunction);
 
     if (function != Function::Plain) {
+        // A summary needs no order and no value held: each is folded in as it is read.
         Tally tally;
-        readValueRows(singleCell ? RowOrder::NewestFirst : RowOrder::ImportOrder, {},
-                      [&](const ValueRow& row, bool qualifying) { tally.add(row.data, qualifying, function); });
+        readValueRows(RowOrder::Stored, {}, [&](const ValueRow& row, bool qualifying) {
+            tally.add(row.data, qualifying, function);
+            return !tally.textValue; // the message is all that is left to say
+        });
         platform::CellValue value;
         switch (summary(function, tally, value)) {
         case Outcome::Write:
-            write(first.column, first.row, value);
+            write(target.c1, target.r1, value);
             break;
         case Outcome::TextValue:
             m_messages.show(plainFunctionMessage());
@@ -559,40 +650,35 @@ void EntryFill::FillPlainArea()
         case Outcome::Nothing:
             break;
         }
-        flush();
         return;
     }
 
-    const Rectangle target{first.column, first.row, last.column, last.row};
     if (target.cells() > largestRectangle)
         throw EntryFault(QStringLiteral("The target cells %1 to %2 are too many for one area.")
                              .arg(m_entry.strTargetArea_from, m_entry.strTargetArea_to));
     if (target.isEmpty())
         return;
-    std::vector<std::string> values;
+    // The values go into the cells in order as they are read, until either runs out. "DR" (or no
+    // direction): down each column, then across; otherwise across each row, then down.
+    const bool downFirst = m_entry.strFillDirection.isEmpty() || m_entry.strFillDirection == QLatin1String("DR");
+    const std::int64_t inner = downFirst ? target.r2 - target.r1 + 1 : target.c2 - target.c1 + 1;
     const std::int64_t capacity = target.cells();
+    std::int64_t next = 0;
     readValueRows(singleCell ? RowOrder::NewestFirst : RowOrder::ImportOrder, {},
                   [&](const ValueRow& row, bool qualifying) {
-                      if (qualifying && static_cast<std::int64_t>(values.size()) < capacity)
-                          values.push_back(row.data);
+                      if (!qualifying)
+                          return true;
+                      const auto o = static_cast<std::int32_t>(next / inner);
+                      const auto i = static_cast<std::int32_t>(next % inner);
+                      platform::CellValue value = platform::CellValue::ofText(std::string(row.data));
+                      if (downFirst)
+                          write(target.c1 + o, target.r1 + i, std::move(value));
+                      else
+                          write(target.c1 + i, target.r1 + o, std::move(value));
+                      return ++next < capacity;
                   });
-    if (values.empty()) {
-        write(first.column, first.row, platform::CellValue::ofText({}));
-        flush();
-        return;
-    }
-    // "DR" (or no direction): down each column, then across; otherwise across each row, then down.
-    const bool downFirst = m_entry.strFillDirection.isEmpty() || m_entry.strFillDirection == QLatin1String("DR");
-    std::size_t next = 0;
-    const std::int32_t outer1 = downFirst ? target.c1 : target.r1, outer2 = downFirst ? target.c2 : target.r2;
-    const std::int32_t inner1 = downFirst ? target.r1 : target.c1, inner2 = downFirst ? target.r2 : target.c2;
-    for (std::int32_t o = outer1; o <= outer2 && next < values.size(); ++o) {
-        for (std::int32_t i = inner1; i <= inner2 && next < values.size(); ++i) {
-            const platform::CellValue value = platform::CellValue::ofText(std::move(values[next++]));
-            downFirst ? write(o, i, value) : write(i, o, value);
-        }
-    }
-    flush();
+    if (next == 0)
+        write(target.c1, target.r1, platform::CellValue::ofText({}));
 }
 
 // ---- Axis tables
@@ -629,9 +715,7 @@ EntryFill::Axis EntryFill::readAxis(Side side)
 {
     const bool x = side == Side::X;
     const QString& name = x ? m_entry.strParaX_Name : m_entry.strParaY_Name;
-    const Rectangle cells =
-        rectangle(x ? m_entry.strParaX_from : m_entry.strParaY_from, x ? m_entry.strParaX_to : m_entry.strParaY_to,
-                  x ? "first X label cell" : "first Y label cell");
+    const Rectangle cells = labelCells(m_entry, x);
     Axis axis;
     axis.used = true;
     if (name.contains(QLatin1String("-Parameter"))) {
@@ -703,12 +787,7 @@ void EntryFill::fillTable(bool useX, bool useY)
     prepareConditions();
     const Axis xAxis = useX ? readAxis(Side::X) : Axis{};
     const Axis yAxis = useY ? readAxis(Side::Y) : Axis{};
-    library::CellAddress target{0, 0};
-    if (!useX || !useY) {
-        target = parseAddress(m_entry.strTargetArea_from, "first target cell");
-        if (target.column == 0)
-            throw EntryFault(QStringLiteral("The first target cell \"-\" is not a cell reference."));
-    }
+    const library::CellAddress target = useX && useY ? library::CellAddress{0, 0} : tableTarget(m_entry);
     const std::size_t nx = useX ? xAxis.labels.size() : 1;
     const std::size_t ny = useY ? yAxis.labels.size() : 1;
     if (nx == 0 || ny == 0)
@@ -720,7 +799,6 @@ void EntryFill::fillTable(bool useX, bool useY)
     const Function function = functionOf(m_entry.strDataFunction);
     std::vector<Tally> tallies(nx * ny);
     std::vector<std::string> firsts(function == Function::Plain ? nx * ny : 0);
-    m_pending.reserve(nx * ny);
     static const std::vector<int> only = {0};
     std::vector<int> parameters;
     for (const Axis* axis : {&xAxis, &yAxis}) {
@@ -731,21 +809,25 @@ void EntryFill::fillTable(bool useX, bool useY)
     struct Lookup {
         const Axis& axis;
         bool used;
-        std::string lastText;
+        std::string_view lastText; // a key of `seen`
         std::int64_t lastImport = -1;
         const std::vector<int>* last = nullptr;
-        std::unordered_map<std::string, const std::vector<int>*> seen; // a stored text -> its labels
+        std::unordered_map<std::string, const std::vector<int>*, TextHash, std::equal_to<>> seen; // text -> labels
         const std::vector<int>& of(const ValueRow& row)
         {
             if (!used)
                 return only;
             if (axis.parameter >= 0) {
-                const std::string& text = row.parameters[static_cast<std::size_t>(axis.parameter)];
+                const std::string_view text = row.parameters[static_cast<std::size_t>(axis.parameter)];
                 if (!last || text != lastText) {
-                    lastText = text;
-                    const auto known = seen.find(text);
-                    last = known != seen.end() ? known->second
-                                               : seen.emplace(text, &axis.labelsOf(0, matchKey(text))).first->second;
+                    auto known = seen.find(text);
+                    if (known == seen.end()) {
+                        std::string stored(text);
+                        const std::vector<int>* labels = &axis.labelsOf(0, matchKey(stored));
+                        known = seen.emplace(std::move(stored), labels).first;
+                    }
+                    lastText = known->first;
+                    last = known->second;
                 }
             } else if (!last || row.regId != lastImport) {
                 lastImport = row.regId;
@@ -756,16 +838,18 @@ void EntryFill::fillTable(bool useX, bool useY)
     };
     Lookup xLookup{xAxis, useX, {}, -1, nullptr, {}};
     Lookup yLookup{yAxis, useY, {}, -1, nullptr, {}};
-    readValueRows(function == Function::Plain ? RowOrder::NewestFirst : RowOrder::None, std::move(parameters),
+    // Plain values take each cell's newest qualifying value; a summary folds its values in as read.
+    readValueRows(function == Function::Plain ? RowOrder::NewestFirst : RowOrder::Stored, std::move(parameters),
                   [&](const ValueRow& row, bool qualifying) {
                       const std::vector<int>& ys = yLookup.of(row);
                       for (const int xi : xLookup.of(row)) {
                           for (const int yi : ys) {
                               const std::size_t cell = static_cast<std::size_t>(xi) * ny + static_cast<std::size_t>(yi);
                               if (tallies[cell].add(row.data, qualifying, function) && function == Function::Plain)
-                                  firsts[cell] = row.data; // the newest qualifying value
+                                  firsts[cell] = row.data;
                           }
                       }
+                      return true;
                   });
 
     // Crossing cells in the walk order: X label by X label, within each the Y labels; a later label
@@ -797,7 +881,6 @@ void EntryFill::fillTable(bool useX, bool useY)
             }
         }
     }
-    flush();
     if (textValue)
         m_messages.show(tableFunctionMessage() + QStringLiteral(" (") + entryName() + QStringLiteral(")"));
 }
@@ -820,9 +903,7 @@ void EntryFill::FillAxisLabels(Side side)
     const QString& name = x ? m_entry.strParaX_Name : m_entry.strParaY_Name;
     const QString& sort = x ? m_entry.strParaX_Sort : m_entry.strParaY_Sort;
     const QString& period = x ? m_entry.strParaX_Period : m_entry.strParaY_Period;
-    const Rectangle cells =
-        rectangle(x ? m_entry.strParaX_from : m_entry.strParaY_from, x ? m_entry.strParaX_to : m_entry.strParaY_to,
-                  x ? "first X label cell" : "first Y label cell");
+    const Rectangle cells = labelCells(m_entry, x);
 
     std::string column = "[Data]";
     std::vector<std::string> values;
@@ -897,7 +978,6 @@ void EntryFill::FillAxisLabels(Side side)
         for (std::int32_t r = cells.r1; r <= cells.r2 && next < labels.size(); ++r)
             write(c, r, labelValue(std::move(labels[next++])));
     }
-    flush();
 }
 
 } // namespace reporter

@@ -58,18 +58,18 @@ private:
     struct Axis;
     struct ValueRow;
     enum class Side { X, Y };
-    enum class RowOrder { None, ImportOrder, NewestFirst };
+    enum class RowOrder { Stored, ImportOrder, NewestFirst };
 
     void FillAxisLabels(Side side);
+    void checkTargetsWritable(AreaFill fill);
     void prepareConditions();
     Axis readAxis(Side side);
     void fillTable(bool useX, bool useY);
     template <typename Visit> void readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit);
     bool passesParameters(const ValueRow& row) const;
-    bool selected(const ValueRow& row) const;
-    bool qualifies(const ValueRow& row) const;
+    bool selected(QStringView data) const;
+    bool qualifies(QStringView data) const;
     void write(std::int32_t columnCode, std::int32_t row, platform::CellValue value);
-    void flush();
     QString entryName() const;
 
     platform::Database& m_datafile;
@@ -78,18 +78,13 @@ private:
     const DataEntry& m_entry;
     RunMessages& m_messages;
     QDate m_today;
-    struct PendingCell {
-        std::int32_t row;
-        std::int32_t column;
-        platform::CellValue value;
-    };
-    std::vector<PendingCell> m_pending; // the cells of the fill in hand, written by flush()
 
     // The entry's conditions, worked out once.
     bool m_conditionsReady = false;
     bool blnHasQuery = false;          // the entry's condition sets are in [TempTable] and the values join it
     Comparisons m_ownConditions;       // on the entry's own data name
     Comparisons m_parameterConditions; // on parameter columns, period conditions included
+    std::vector<int> m_parameterConditionColumns; // the parameter column of each, by index
 };
 
 } // namespace reporter

@@ -106,8 +106,8 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
 
     m_manualReport = std::make_unique<ManualReport>(m_module, m_services, this);
     setOpener(Opener::CreateReport, [this] { m_manualReport->Command1_Click(); });
-    // A scheduled report never starts inside the user's run, nor beside a compaction or backup that
-    // runs on its worker: it waits for their end.
+    // No scheduled job starts inside the user's run, nor beside a compaction or backup that runs on
+    // its worker: the jobs that fall due meanwhile wait for their end.
     m_jobs.manualRunInProgress = [this] {
         return m_manualReport->inProgress() || (m_maintenance && m_maintenance->running());
     };
@@ -392,6 +392,8 @@ void Form1::loadReportList()
     // A list that cannot be read is no list: the old one would name another library's reports.
     m_module.reports.clear();
     reloadReportList(m_module);
+    // The grid marks the schedules whose report is not registered once the list is known.
+    FillMainGrid();
 }
 
 void Form1::reportStartupFailure(const QString& what, const std::exception& error)
@@ -582,7 +584,7 @@ void Form1::MCompactNow_Click()
 
 void Form1::MCompactSchedule_Click()
 {
-    showSingle(m_form3, [this] { return new Form3(m_module, m_ini, this); });
+    showSingle(m_form3, [this] { return new Form3(m_module, m_ini, m_services.dialogs, this); });
 }
 
 void Form1::MBackupNow_Click()

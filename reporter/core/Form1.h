@@ -97,7 +97,6 @@ public:
     ScheduledJobs& scheduledJobs() { return m_jobs; }
     // Both timers' interval; shorter than timerInterval only where a test drives the built program.
     void setTimerInterval(int milliseconds);
-    const Scheduler& scheduler() const { return m_scheduler; }
     // The maintenance jobs (compaction, backup) and the mail delivery, for the scheduler as for the
     // menus: one of each for the program's life.
     Maintenance& maintenance() { return *m_maintenance; }

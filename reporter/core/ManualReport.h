@@ -5,7 +5,7 @@
 // not block the caller: each step goes on when the window before it has closed.
 //
 // The run takes the one run slot (ReportRun) when the chooser opens and holds it until the end, so
-// no second run starts inside it; a scheduled report that falls due meanwhile waits for its end
+// no second run starts inside it; scheduled jobs that fall due meanwhile wait for its end
 // (inProgress()).
 #include "reporter/core/Module1.h"
 #include "reporter/core/ReportRun.h"

@@ -107,6 +107,9 @@ void ReportRun::FillDataArea(const DataEntry& entry)
         const platform::Sheet* sheet = m_workbook->findSheet(entry.strWorkSheet.toStdString());
         if (!sheet)
             throw EntryFault(QStringLiteral("The report form has no worksheet \"%1\".").arg(entry.strWorkSheet));
+        if (sheet->isChartSheet())
+            throw EntryFault(
+                QStringLiteral("The sheet \"%1\" is a chart sheet, which holds no cells.").arg(entry.strWorkSheet));
         const QString datafile = library::LibraryPaths(m_module.strDataLocation).datafile(entry.strDataFrom);
         platform::Database data(library::toPath(datafile), platform::Database::Mode::ReadOnly);
         createScratchTables(data);

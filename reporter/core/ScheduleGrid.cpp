@@ -1,6 +1,7 @@
 #include "reporter/core/ScheduleGrid.h"
 
 #include "platform/ui/WholeTexts.h"
+#include "reporter/automation/ScheduleRules.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -12,16 +13,23 @@ namespace {
 // The column widths of the schedule grids, 900, 2800, 1500, 1100 and 1100 twips at 15 twips per pixel.
 constexpr std::array<int, 5> columnWidths{60, 187, 100, 73, 73};
 
+const QString notValid = QStringLiteral("Not valid");
+
 } // namespace
 
-std::array<QString, 5> scheduleRow(const ScheduleEntry& entry)
+QString scheduledText(const ScheduleEntry& entry)
 {
+    return entry.strDay.isEmpty() ? entry.strFreq : entry.strFreq + QStringLiteral(" (") + entry.strDay + u')';
+}
+
+ScheduleRow scheduleRow(const ScheduleEntry& entry, const std::vector<RegisteredReport>* reports)
+{
+    const QString fault = scheduleFaults(entry, reports).join(u'\n');
     if (!entry.blnValid)
-        return {QString(), entry.strRecord, QStringLiteral("Not valid"), QString(), QString()};
-    const QString scheduled =
-        entry.strDay.isEmpty() ? entry.strFreq : entry.strFreq + QStringLiteral(" (") + entry.strDay + u')';
-    return {QString::number(entry.intID), entry.strFileName, scheduled, entry.strTime,
-            entry.strMailFile.isEmpty() ? QStringLiteral("No") : QStringLiteral("Yes")};
+        return {{QString(), entry.strRecord, notValid, QString(), QString()}, fault};
+    return {{QString::number(entry.intID), entry.strFileName, fault.isEmpty() ? scheduledText(entry) : notValid,
+             entry.strTime, entry.strMailFile.isEmpty() ? QStringLiteral("No") : QStringLiteral("Yes")},
+            fault};
 }
 
 void setUpScheduleGrid(QTableWidget* grid)
@@ -41,9 +49,10 @@ void fillScheduleGrid(QTableWidget* grid, const Module1& module)
     grid->clearContents();
     grid->setRowCount(module.intSchGridRows() - 1);
     for (int row = 0; row < module.intSchCount(); ++row) {
-        const auto texts = scheduleRow(module.schedules[static_cast<std::size_t>(row)]);
-        for (int column = 0; column < static_cast<int>(texts.size()); ++column) {
-            auto* item = new QTableWidgetItem(texts[static_cast<std::size_t>(column)]);
+        const ScheduleRow texts = scheduleRow(module.schedules[static_cast<std::size_t>(row)], knownReports(module));
+        for (int column = 0; column < static_cast<int>(texts.cells.size()); ++column) {
+            auto* item = new QTableWidgetItem(texts.cells[static_cast<std::size_t>(column)]);
+            item->setToolTip(texts.fault);
             item->setTextAlignment(column == 1 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
             grid->setItem(row, column, item);
         }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 class QTableWidget;
 
@@ -14,14 +15,24 @@ namespace reporter {
 
 inline const QStringList scheduleGridHeaders{"Report ID", "Report file", "Scheduled", "Time to run", "Send Mail"};
 
-// The texts of one schedule's row: "Every week (Mon)" for a schedule with a day, "Yes" or "No" for
-// its mail. A record that is not a schedule shows its line as read, marked as not valid.
-std::array<QString, 5> scheduleRow(const ScheduleEntry& entry);
+struct ScheduleRow {
+    std::array<QString, 5> cells;
+    QString fault; // why the schedule can never run, one reason a line; "" when it can
+};
+
+// How a schedule runs: its frequency, with its day where it has one, as in "Every week (Mon)".
+QString scheduledText(const ScheduleEntry& entry);
+
+// The row of one schedule: "Every week (Mon)" for a schedule with a day, "Yes" or "No" for its
+// mail. A schedule that can never run shows "Not valid" under "Scheduled" and says why in `fault`;
+// a record that is not a schedule at all shows its line as read. `reports` as scheduleFaults takes it.
+ScheduleRow scheduleRow(const ScheduleEntry& entry, const std::vector<RegisteredReport>* reports);
 
 // Makes `grid` a schedule grid (columns, header, widths); called once per grid.
 void setUpScheduleGrid(QTableWidget* grid);
 // Empties every cell, sets the rows (intSchGridRows counts the header row too, so nine empty rows
-// follow the last schedule) and writes one row per schedule.
+// follow the last schedule) and writes one row per schedule, each cell of a schedule that can
+// never run telling why in its tooltip.
 void fillScheduleGrid(QTableWidget* grid, const Module1& module);
 
 } // namespace reporter

@@ -27,10 +27,8 @@ QStringList FormDeleteRep::schedulesOf(const Module1& module, std::int64_t id)
 {
     QStringList schedules;
     for (const ScheduleEntry& entry : module.schedules) {
-        if (entry.blnValid && entry.intID == id) {
-            const auto row = scheduleRow(entry);
-            schedules << row[2] + u' ' + row[3];
-        }
+        if (entry.blnValid && entry.intID == id)
+            schedules << scheduledText(entry) + u' ' + entry.strTime;
     }
     return schedules;
 }

@@ -1,5 +1,6 @@
 // A sheet's cells read in one streaming pass, on inline XML.
 #include "platform/workbook/SheetData.h"
+#include "platform/workbook/SheetWrites.h"
 
 #include "platform/workbook/CellReference.h"
 
@@ -144,12 +145,6 @@ TEST_F(SheetDataTest, CellsAreFoundInAnyOrderOfReadingAlsoAfterWritesInsertedCel
         for (const Read& read : reads)
             EXPECT_EQ(value(read.row, read.column), read.expected) << read.row << "," << read.column;
     }
-    // After the read of A1, C1 is written between B1 and D1: the entry after A1's is now another.
-    EXPECT_EQ(value(1, 1), 1);
-    data.write(1, 3, CellValue::ofNumber(3));
-    data.write(1, 1, CellValue::ofNumber(10));
-    for (const Read& read : {Read{1, 1, 10}, Read{1, 2, 2}, Read{1, 3, 3}, Read{1, 4, 4}, Read{2, 1, 5}})
-        EXPECT_EQ(value(read.row, read.column), read.expected) << read.row << "," << read.column;
 }
 
 TEST_F(SheetDataTest, EveryCellIsFoundWhateverTheOrderOfReading)
@@ -254,27 +249,42 @@ TEST_F(SheetDataTest, AnAbsentCellTakesItsRowStyleElseItsColumnStyle)
     EXPECT_EQ(data.styleOfAbsentCell(3, 4), 0u);
 }
 
-TEST_F(SheetDataTest, AWriteReplacesTheValueKeepsTheStyleAndDropsTheFormula)
+TEST(SheetWrites, AWriteIsFoundAgainAndALaterOneOfTheSameCellReplacesIt)
 {
-    SheetData data = parse(R"(<row r="1"><c r="A1" s="3"><f>B1</f><v>1</v></c></row>)");
-    data.write(1, 1, CellValue::ofText("new"));
-    const SheetData::Entry* entry = data.find(1, 1);
-    EXPECT_EQ(SheetData::kind(*entry), CellKind::Text);
-    EXPECT_EQ(data.text(*entry), "new");
-    EXPECT_EQ(entry->style, 3u);
-    EXPECT_FALSE(SheetData::hasFormula(*entry));
+    SheetWrites writes;
+    writes.set(4, 3, CellValue::ofNumber(5), 2);
+    writes.set(1, 1, CellValue::ofText("first"), 0);
+    writes.set(1, 1, CellValue::ofText("second"), 3);
+    ASSERT_NE(writes.find(4, 3), nullptr);
+    EXPECT_EQ(writes.find(4, 3)->value.number, 5);
+    EXPECT_EQ(writes.find(4, 3)->style, 2u);
+    EXPECT_EQ(writes.text(*writes.find(1, 1)), "second");
+    EXPECT_EQ(writes.find(1, 1)->style, 3u);
+    EXPECT_EQ(writes.find(3, 4), nullptr);
+    EXPECT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes.lastRow(), 4);
+    EXPECT_EQ(writes.lastColumn(), 3);
 }
 
-TEST_F(SheetDataTest, AWrittenNewCellTakesItsColumnStyleAndWidensTheUsedRange)
+TEST(SheetWrites, ManyWritesInAnyOrderComeOutInRowAndColumnOrder)
 {
-    SheetData data =
-        parse(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", R"(<cols><col min="3" max="3" style="2"/></cols>)");
-    data.write(4, 3, CellValue::ofNumber(5));
-    ASSERT_NE(data.find(4, 3), nullptr);
-    EXPECT_EQ(data.find(4, 3)->style, 2u);
-    EXPECT_EQ(data.find(1, 1)->value.number, 1);
-    EXPECT_EQ(data.lastRow(), 4);
-    EXPECT_EQ(data.lastColumn(), 3);
+    // Columns walked down first, as a table fill writes, past several growths of the index.
+    SheetWrites writes;
+    for (std::int32_t column = 300; column >= 1; --column) {
+        for (std::int32_t row = 1; row <= 20; ++row)
+            writes.set(row, column, CellValue::ofNumber(row * 1000 + column), 0);
+    }
+    for (std::int32_t row = 1; row <= 20; ++row) // written again: still one entry each
+        writes.set(row, 7, CellValue::ofNumber(-row), 0);
+    const auto ordered = writes.ordered();
+    ASSERT_EQ(ordered.size(), 6000u);
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const auto row = static_cast<std::int32_t>(i / 300 + 1), column = static_cast<std::int32_t>(i % 300 + 1);
+        ASSERT_EQ(ordered[i]->row, row);
+        ASSERT_EQ(ordered[i]->column, column);
+        EXPECT_EQ(ordered[i]->value.number, column == 7 ? -row : row * 1000 + column);
+        EXPECT_EQ(writes.find(row, column), ordered[i]);
+    }
 }
 
 struct BadCase {

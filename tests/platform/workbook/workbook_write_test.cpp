@@ -311,6 +311,105 @@ TEST_F(WorkbookWrite, APartOfAnArrayFormulaCannotBeChangedAlone)
               entryData(excelMade("array_formula01.xlsx"), "xl/calcChain.xml"));
 }
 
+TEST_F(WorkbookWrite, StoredDatesAreTypedAsDateSerialsInTheWorkbooksDateSystem)
+{
+    const double text = std::nan(""); // the value stays the text it was
+    struct Case {
+        const char* name;
+        CellValue value;
+        double number;
+        const char* formatCode;
+    };
+    const Case cases[] = {
+        {"a General cell takes the date format", CellValue::ofText("2024/05/02"), 45414, "yyyy/mm/dd"},
+        {"a date and time", CellValue::ofText("2024/05/01 06:30:00"), 45413.270833333336, "yyyy/mm/dd hh:mm:ss"},
+        {"a literal date", CellValue::ofLiteralText("2024/05/01"), text, "General"},
+        {"a date before the date system's first", CellValue::ofText("1899/12/31"), text, "General"},
+        {"a day the calendar lacks", CellValue::ofText("2023/02/29"), text, "General"},
+        {"another form of date", CellValue::ofText("2024/5/1"), text, "General"},
+        {"a time alone", CellValue::ofText("06:30:00"), text, "General"},
+    };
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    workbook->setValue("Report", 2, 2, CellValue::ofText("2024/05/01")); // formatted "0.00": kept
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        workbook->setValue("Report", static_cast<int>(10 + i), 1, cases[i].value);
+    workbook->saveAs(path("dates.xlsx"));
+    const auto reopened = Workbook::open(path("dates.xlsx"));
+    for (Workbook* book : {workbook.get(), reopened.get()}) {
+        const Sheet& sheet = book->sheet("Report");
+        EXPECT_EQ(sheet.cell(2, 2).number, 45413);
+        EXPECT_EQ(sheet.cell(2, 2).formatCode, "0.00");
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const Cell cell = sheet.cell(static_cast<int>(10 + i), 1);
+            if (std::isnan(c.number)) {
+                EXPECT_EQ(cell.kind, CellKind::Text) << c.name;
+                EXPECT_EQ(cell.text, c.value.text) << c.name;
+            } else {
+                EXPECT_EQ(cell.kind, CellKind::Number) << c.name;
+                EXPECT_EQ(cell.number, c.number) << c.name;
+            }
+            EXPECT_EQ(cell.formatCode, c.formatCode) << c.name;
+        }
+    }
+
+    const auto dates1904 = Workbook::open(copyOf(fixture("openpyxl_1904.xlsx")));
+    dates1904->setValue("Dates", 3, 1, CellValue::ofText("2024/05/01"));
+    EXPECT_EQ(dates1904->sheet("Dates").cell(3, 1).number, 45413 - 1462);
+}
+
+TEST_F(WorkbookWrite, DatesInGeneralCellsShareOneAddedFormatAndStyle)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    const std::string before = entryData(fixture("openpyxl_template.xlsx"), "xl/styles.xml");
+    for (int row = 9; row <= 11; ++row)
+        workbook->setValue("Report", row, 1, CellValue::ofText("2024/05/0" + std::to_string(row - 8)));
+    workbook->saveAs(path("dates.xlsx"));
+    const std::string styles = entryData(path("dates.xlsx"), "xl/styles.xml");
+    EXPECT_THAT(before, Not(HasSubstr("yyyy/mm/dd")));
+    EXPECT_THAT(styles, HasSubstr(R"(formatCode="yyyy/mm/dd")"));
+    EXPECT_EQ(styles.find("yyyy/mm/dd"), styles.rfind("yyyy/mm/dd"));
+    const auto saved = Workbook::open(path("dates.xlsx"));
+    EXPECT_EQ(saved->sheet("Report").cell(11, 1).number, 45415);
+    EXPECT_EQ(saved->sheet("Report").cell(11, 1).formatCode, "yyyy/mm/dd");
+    EXPECT_THAT(entryData(path("dates.xlsx"), "xl/worksheets/sheet1.xml"),
+                HasSubstr(R"(<c r="A9" s="4"><v>45413</v></c>)")); // openpyxl's template has four styles
+    EXPECT_THAT(styles, HasSubstr(R"(<cellXfs count="5">)"));
+}
+
+TEST_F(WorkbookWrite, ACellFormattedAsTextKeepsWhatIsWrittenAsText)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("libreoffice_formulas.xlsx")));
+    workbook->setValue("Summary", 1, 4, CellValue::ofText("007"));
+    EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).kind, CellKind::Text);
+    EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).text, "007");
+    workbook->setValue("Summary", 1, 4, CellValue::ofText("2024/05/01"));
+    EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).text, "2024/05/01");
+    workbook->setValue("Summary", 1, 5, CellValue::ofNumber(7)); // a number stays a number
+    EXPECT_EQ(workbook->sheet("Summary").cell(1, 5).number, 7);
+}
+
+TEST_F(WorkbookWrite, FormulaCellsOfEverySheetLoseTheirCachedResults)
+{
+    const auto source = fixture("libreoffice_mixed.xlsx");
+    const auto workbook = Workbook::open(source);
+    workbook->saveAs(path("saved.xlsx"));
+    const auto before = entryData(source);
+    const auto after = entryData(path("saved.xlsx"));
+    // The sheet of formulas, which was not written: its formulas stay, their results go.
+    const std::string& formulas = after.at("xl/worksheets/sheet2.xml");
+    EXPECT_THAT(before.at("xl/worksheets/sheet2.xml"), HasSubstr("<v>42</v>"));
+    EXPECT_THAT(formulas, HasSubstr("<f aca=\"false\">A1*2</f>"));
+    EXPECT_THAT(formulas, Not(HasSubstr("<v>42</v>")));
+    EXPECT_THAT(formulas, HasSubstr("<v>21</v>")); // a plain value stays
+    // A sheet without formulas is copied as stored.
+    EXPECT_EQ(storedEntries(path("saved.xlsx")).at("xl/worksheets/sheet1.xml"),
+              storedEntries(source).at("xl/worksheets/sheet1.xml"));
+    const Cell reread = Workbook::open(path("saved.xlsx"))->sheet("Formulas").cell(1, 2);
+    EXPECT_TRUE(reread.hasFormula);
+    EXPECT_EQ(reread.kind, CellKind::Empty);
+}
+
 TEST_F(WorkbookWrite, WritesThatCannotBeMadeThrow)
 {
     const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
@@ -347,6 +446,32 @@ TEST_F(WorkbookWrite, LibreOfficeReadsTheWrittenValuesAndRecalculates)
     EXPECT_EQ(lines[4], "Total,19.75,,,,"); // the total's formula was calculated again
     EXPECT_EQ(lines[5], "\"note, with \"\"quotes\"\"\",,,,,");
     EXPECT_EQ(lines[6], ",,Grüße,,,");
+}
+
+TEST_F(WorkbookWrite, LibreOfficeCalculatesFormulasOverWrittenCellsAndDatesAfresh)
+{
+    const QString soffice = findSoffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+
+    // Summary: A1 1, A2 2, A3 =SUM(A1:A2) (3); B1 =Inputs!A1*10 (50); C1 =Rate*2 (8), Rate being
+    // Inputs!B1; D1 formatted as text; D2 a date, D3 =D2+1; E3 =DAY(E2+1)*100+HOUR(E2).
+    const auto workbook = Workbook::open(copyOf(fixture("libreoffice_formulas.xlsx")));
+    workbook->setValue("Summary", 1, 1, CellValue::ofNumber(10));
+    workbook->setValue("Inputs", 1, 1, CellValue::ofNumber(7));
+    workbook->setValue("Inputs", 1, 2, CellValue::ofText("6"));
+    workbook->setValue("Summary", 1, 4, CellValue::ofText("007"));
+    workbook->setValue("Summary", 2, 4, CellValue::ofText("2024/05/01"));
+    workbook->setValue("Summary", 2, 5, CellValue::ofText("2024/05/01 06:30:00"));
+    const auto saved = path("report.xlsx");
+    workbook->saveAs(saved);
+
+    const std::vector<std::string> lines =
+        firstSheetAsCsv(soffice, QString::fromStdString(saved.string()), m_folder.path());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "10,70,12,007,");
+    EXPECT_EQ(lines[1], "2,,,2024/05/01,2024/05/01 06:30:00");
+    EXPECT_EQ(lines[2], "12,,,2024/05/02,206");
 }
 
 } // namespace

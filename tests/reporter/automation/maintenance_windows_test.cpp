@@ -92,7 +92,7 @@ TEST_F(ScheduleWindowsTest, Form3ShowsTheDayBoxOfItsFrequency)
 {
     m_module1.strCpctFreq = "Every week";
     m_module1.strCpctDay = "Tue";
-    QPointer<Form3> window = new Form3(m_module1, m_settings);
+    QPointer<Form3> window = new Form3(m_module1, m_settings, m_dialogs);
     window->show();
     EXPECT_EQ(window->windowTitle(), "Tabularix - Schedule compacting database");
     EXPECT_TRUE(shown(window, "Combo3") && shown(window, "Label3"));
@@ -121,12 +121,11 @@ TEST_F(ScheduleWindowsTest, Form3OkWritesTheKeysOfItsFrequency)
         {"everyday keeps Day and Date", "Everyday", "03:00", "Mon", "15", "Wed", "20"},
         {"weekly writes Day, empties Date", "Every week", "04:00", "Mon", "15", "Mon", ""},
         {"monthly writes Date, empties Day", "Every month", "05:00", "Mon", "15", "", "15"},
-        {"any text is taken", "Every fortnight", "5am", "x", "y", "Wed", "20"},
     };
     for (const Case& c : cases) {
         platform::writeIni(m_ini, "cpct", "Day", "Wed");
         platform::writeIni(m_ini, "cpct", "Date", "20");
-        QPointer<Form3> window = new Form3(m_module1, m_settings);
+        QPointer<Form3> window = new Form3(m_module1, m_settings, m_dialogs);
         typeInto(window, "Combo1", c.freq);
         typeInto(window, "Combo2", c.time);
         typeInto(window, "Combo3", c.day);
@@ -143,13 +142,64 @@ TEST_F(ScheduleWindowsTest, Form3OkWritesTheKeysOfItsFrequency)
     }
 }
 
+TEST_F(ScheduleWindowsTest, BothScheduleWindowsRefuseAScheduleThatCouldNeverRun)
+{
+    const QString frequency = "Please choose the frequency: Everyday, Every week or Every month.";
+    const QString time = "Please input the time as hh:mm, from 00:00 to 23:59.";
+    const QString weekday = "Please choose the day of the week: Sun, Mon, Tue, Wed, Thu, Fri or Sat.";
+    const QString monthDay = "Please choose the date of the month, from 1 to 31.";
+    struct Case {
+        const char* name;
+        QString freq, time, day, date;
+        QString message;
+    };
+    const Case cases[] = {
+        {"another frequency", "Daily", "03:00", "", "", frequency},
+        {"a weekly schedule without time or day", "Every week", "", "", "", time},
+        {"an hour and a minute out of range", "Everyday", "25:99", "", "", time},
+        {"a time without its leading zero", "Everyday", "8:00", "", "", time},
+        {"a weekly schedule without a day", "Every week", "03:00", "", "15", weekday},
+        {"a weekday no week has", "Every week", "03:00", "Monday", "", weekday},
+        {"a monthly schedule on day 32", "Every month", "03:00", "Mon", "32", monthDay},
+        {"a monthly schedule on a weekday", "Every month", "03:00", "", "Mon", monthDay},
+    };
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"Form3", [this] { return new Form3(m_module1, m_settings, m_dialogs); }},
+        {"Form14",
+         [this] {
+             auto* window = new Form14(m_module1, m_settings, m_dialogs);
+             window->findChild<QLineEdit*>("Text1")->setText("/media/usb");
+             return window;
+         }},
+    };
+    for (const auto& [name, make] : windows) {
+        for (const Case& c : cases) {
+            QPointer<QWidget> window = make();
+            typeInto(window, "Combo1", c.freq);
+            typeInto(window, "Combo2", c.time);
+            typeInto(window, "Combo3", c.day);
+            typeInto(window, "Combo4", c.date);
+            m_dialogs.answer(platform::Answer::Ok);
+            click(window, "Command1");
+            runEvents();
+            ASSERT_FALSE(window.isNull()) << name << ": " << c.name;
+            EXPECT_EQ(m_dialogs.shown().back().text, c.message) << name << ": " << c.name;
+            EXPECT_EQ(m_dialogs.shown().back().icon, platform::Icon::Exclamation);
+            window->close();
+            runEvents();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(m_ini));
+    EXPECT_TRUE(m_module1.strCpctFreq.isEmpty() && m_module1.strBackupFreq.isEmpty());
+}
+
 TEST_F(ScheduleWindowsTest, Form3DeleteEmptiesTheFrequencyOnlyAndAnOkAfterItStoresEmptyTexts)
 {
     m_module1.strCpctFreq = "Everyday";
     m_module1.strCpctTime = "02:00";
     platform::writeIni(m_ini, "cpct", "Freq", "Everyday");
     platform::writeIni(m_ini, "cpct", "Time", "02:00");
-    QPointer<Form3> window = new Form3(m_module1, m_settings);
+    QPointer<Form3> window = new Form3(m_module1, m_settings, m_dialogs);
     click(window, "Command2");
     EXPECT_FALSE(window.isNull());
     EXPECT_EQ(ini("cpct", "Freq"), "");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace reporter {
 namespace {
 
@@ -65,32 +67,46 @@ TEST(ScheduleList, LinesThatAreNoScheduleAreKeptAsTheyWereAndMarked)
     }
 }
 
-TEST(ScheduleList, TypedFieldsAreReadBackAsTheyWereWritten)
+TEST(ScheduleList, FieldsAreReadAsItemsOfASequentialFile)
 {
-    // The windows store day and frequency texts as typed; each field runs to the next comma.
+    // Each field runs to the next comma with its leading blanks skipped; a quoted one ends at its quote.
     const struct {
         const char* name;
-        QString freq;
-        QString day;
+        QString line;
+        std::array<QString, 6> fields;
+        bool valid;
     } cases[] = {
-        {"a day with a leading blank", "Every week", " Mon"},
-        {"a day opening with a quote", "Every month", "\"1"},
-        {"a quoted frequency", "\"Everyday\"", ""},
-        {"a frequency with blanks around it", " Every week ", "Tue"},
+        {"blanks before the fields",
+         "Report.xlsx, Everyday, , 11:38, 1,",
+         {"Report.xlsx", "Everyday", "", "11:38", "1", ""},
+         true},
+        {"a tab before a day",
+         "Report.xlsx,Every week,\tMon,08:00,2,M1",
+         {"Report.xlsx", "Every week", "Mon", "08:00", "2", "M1"},
+         true},
+        {"quoted fields",
+         "\"Report.xlsx\",\"Every month\",\"5\",\"07:00\",3,",
+         {"Report.xlsx", "Every month", "5", "07:00", "3", ""},
+         true},
+        {"a quoted comma, which no rewrite could keep",
+         "\"Sales, north.xlsx\",Everyday,,07:00,3,",
+         {"Sales, north.xlsx", "Everyday", "", "07:00", "3", ""},
+         false},
     };
     for (const auto& c : cases) {
-        QTemporaryDir dir;
-        const ScheduleList list(dir.path());
-        list.write({schedule("Sales.xlsx", c.freq, c.day, "08:30", 12, "M240102-093000")});
-        const auto read = list.read();
-        ASSERT_EQ(read.size(), 1u) << c.name;
-        EXPECT_TRUE(read[0].blnValid) << c.name;
-        EXPECT_EQ(read[0].strFreq, c.freq) << c.name;
-        EXPECT_EQ(read[0].strDay, c.day) << c.name;
-        EXPECT_EQ(read[0].strTime, "08:30") << c.name;
-        EXPECT_EQ(read[0].intID, 12) << c.name;
-        EXPECT_EQ(read[0].strMailFile, "M240102-093000") << c.name;
+        const ScheduleEntry entry = ScheduleList::parseRecord(c.line);
+        EXPECT_EQ(entry.blnValid, c.valid) << c.name;
+        EXPECT_EQ((std::array<QString, 6>{entry.strFileName, entry.strFreq, entry.strDay, entry.strTime,
+                                          QString::number(entry.intID), entry.strMailFile}),
+                  c.fields)
+            << c.name;
     }
+    // A rewrite writes the fields without their blanks.
+    QTemporaryDir dir;
+    const ScheduleList list(dir.path());
+    writeFile(list.path(), "Report.xlsx, Everyday, , 11:38, 1,\r\n");
+    list.write(list.read());
+    EXPECT_EQ(fileBytes(list.path()), QByteArray("Report.xlsx,Everyday,,11:38,1,\r\n"));
 }
 
 TEST(ScheduleList, ReadsLfLinesAndAnInvalidLineSurvivesARewrite)

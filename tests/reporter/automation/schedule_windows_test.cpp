@@ -8,6 +8,7 @@
 #include "reporter/automation/Form8.h"
 #include "reporter/automation/ScheduleDialog.h"
 #include "reporter/automation/ScheduleList.h"
+#include "reporter/automation/ScheduleRules.h"
 #include "reporter/core/iniEdit.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/TestScreens.h"
@@ -137,6 +138,7 @@ TEST_F(ScheduleWindowsTest, EditAndDeleteWithoutASchedule)
 
 TEST_F(ScheduleWindowsTest, DeletingTheMiddleScheduleMovesTheNextIntoItsPlace)
 {
+    module.reports = {{"A.xlsx", 1}, {"B.xlsx", 2}, {"C.xlsx", 3}};
     writeSchedules(
         "A.xlsx,Everyday,,01:00,1,\r\nB.xlsx,Every week,Mon,02:00,2,\r\nC.xlsx,Every month,15,03:00,3,M1\r\n");
     auto window = listWindow();
@@ -159,6 +161,29 @@ TEST_F(ScheduleWindowsTest, DeletingTheMiddleScheduleMovesTheNextIntoItsPlace)
     dialogs.answer(Answer::Ok);
     click(window.get(), "Command2");
     EXPECT_EQ(shownTexts().last(), "There is no report to edit. Please add new report.");
+}
+
+TEST_F(ScheduleWindowsTest, TheListMarksSchedulesThatCanNeverRunAndSaysWhy)
+{
+    module.reports = {{"Report.xlsx", 1}, {"B.xlsx", 2}, {"C.xlsx", 3}};
+    // The first line's blanks lead its fields, as a text editor may leave them: it runs.
+    writeSchedules(
+        "Report.xlsx, Everyday, , 11:38, 1,\r\nB.xlsx,Daily,,02:00,2,\r\nC.xlsx,Every week,Mon,02:00,9,\r\n");
+    auto window = listWindow();
+    auto* grid = window->findChild<QTableWidget*>("MSFlexGrid1");
+    const auto row = [grid](int at) {
+        QStringList texts;
+        for (int column = 0; column < 5; ++column)
+            texts << grid->item(at, column)->text();
+        return texts;
+    };
+    EXPECT_EQ(row(0), (QStringList{"1", "Report.xlsx", "Everyday", "11:38", "No"}));
+    EXPECT_EQ(grid->item(0, 2)->toolTip(), "");
+    EXPECT_EQ(row(1), (QStringList{"2", "B.xlsx", "Not valid", "02:00", "No"}));
+    EXPECT_EQ(grid->item(1, 0)->toolTip(),
+              "The frequency \"Daily\" is none of \"Everyday\", \"Every week\" and \"Every month\".");
+    EXPECT_EQ(row(2), (QStringList{"9", "C.xlsx", "Not valid", "02:00", "No"}));
+    EXPECT_EQ(grid->item(2, 3)->toolTip(), "The report ID 9 is not registered.");
 }
 
 TEST_F(ScheduleWindowsTest, WithoutARegisteredReportTheAddWindowOffersTheRegistration)
@@ -233,29 +258,6 @@ TEST_F(ScheduleWindowsTest, AnAddStoresTheChosenReportWithTheDefaultsOfItsBoxes)
     EXPECT_EQ(module.intSchCount(), 3);
 }
 
-TEST_F(ScheduleWindowsTest, TheAddWindowStoresATypedFrequencyAsTyped)
-{
-    const auto sales = world.registerReport(world.library(), "Sales.xlsx");
-    const struct {
-        const char* name;
-        QString frequency;
-    } cases[] = {
-        {"an empty frequency", ""},
-        {"a frequency of another case", "every week"},
-    };
-    QByteArray expected;
-    for (const auto& c : cases) {
-        auto window = addWindow();
-        pick(window.get(), "Combo1", 0);
-        typeInto(window.get(), "Combo2", c.frequency);
-        click(window.get(), "Command1");
-        EXPECT_EQ(window->result(), QDialog::Accepted) << c.name;
-        expected += "Sales.xlsx," + c.frequency.toUtf8() + ",,00:00," + QByteArray::number(sales) + ",\r\n";
-        EXPECT_EQ(scheduleFile(), expected) << c.name;
-    }
-    EXPECT_TRUE(dialogs.shown().empty());
-}
-
 TEST_F(ScheduleWindowsTest, TheAddWindowRefusesWhatCannotBeAScheduleAndStaysOpen)
 {
     world.registerReport(world.library(), "Sales.xlsx");
@@ -279,13 +281,40 @@ TEST_F(ScheduleWindowsTest, TheAddWindowRefusesWhatCannotBeAScheduleAndStaysOpen
              pick(w, "Combo2", 0);
              typeInto(w, "Combo3", "7:30");
          },
-         "Please input the time to run as hh:mm, from 00:00 to 23:59."},
-        {"a comma in a typed frequency",
+         timeRefusal},
+        {"an hour and a minute out of range",
          [](QWidget* w) {
              pick(w, "Combo1", 0);
-             typeInto(w, "Combo2", "Every, day");
+             pick(w, "Combo2", 0);
+             typeInto(w, "Combo3", "25:99");
          },
-         "A comma or a line break cannot be stored in a schedule: \"Every, day\"."},
+         timeRefusal},
+        {"another frequency typed",
+         [](QWidget* w) {
+             pick(w, "Combo1", 0);
+             typeInto(w, "Combo2", "Daily");
+         },
+         noFrequency},
+        {"an empty frequency",
+         [](QWidget* w) {
+             pick(w, "Combo1", 0);
+             typeInto(w, "Combo2", "");
+         },
+         noFrequency},
+        {"a weekday that no week has",
+         [](QWidget* w) {
+             pick(w, "Combo1", 0);
+             pick(w, "Combo2", 1);
+             typeInto(w, "Combo4", "Monday");
+         },
+         "Please choose the day of the week: Sun, Mon, Tue, Wed, Thu, Fri or Sat."},
+        {"day 32 of a month",
+         [](QWidget* w) {
+             pick(w, "Combo1", 0);
+             pick(w, "Combo2", 2);
+             typeInto(w, "Combo5", "32");
+         },
+         "Please choose the date of the month, from 1 to 31."},
         {"a comma in the registered report's name",
          [](QWidget* w) {
              pick(w, "Combo1", 1);
@@ -350,7 +379,8 @@ TEST_F(ScheduleWindowsTest, TheEmailBoxNeedsAMailServerAndStaysCheckedOnlyWithSt
 TEST_F(ScheduleWindowsTest, TheEditWindowKeepsOrChangesTheReportOnlyFromTheList)
 {
     const auto costs = world.registerReport(world.library(), "Costs.xlsm");
-    writeSchedules("Sales.xlsx,Every week,Mon,02:00,2,M1\r\nA.xlsx,Everyday,,01:00,1,\r\n");
+    const QByteArray sales = QByteArray::number(world.registerReport(world.library(), "Sales.xlsx"));
+    writeSchedules("Sales.xlsx,Every week,Mon,02:00," + sales + ",M1\r\nA.xlsx,Everyday,,01:00,1,\r\n");
     const QByteArray before = scheduleFile();
 
     // OK without a change writes every line again, unchanged.
@@ -369,6 +399,15 @@ TEST_F(ScheduleWindowsTest, TheEditWindowKeepsOrChangesTheReportOnlyFromTheList)
     EXPECT_EQ(shownTexts().last(), noReportName);
     EXPECT_EQ(scheduleFile(), before);
 
+    // A day that the month never has is refused.
+    window = editWindow(1);
+    pick(window.get(), "Combo2", 2);
+    typeInto(window.get(), "Combo5", "32");
+    dialogs.answer(Answer::Ok);
+    click(window.get(), "Command1");
+    EXPECT_EQ(shownTexts().last(), "Please choose the date of the month, from 1 to 31.");
+    EXPECT_EQ(scheduleFile(), before);
+
     // A report picked from the list brings its ID; the mail box cleared drops the mail.
     window = editWindow(1);
     pick(window.get(), "Combo1", 0);
@@ -378,6 +417,13 @@ TEST_F(ScheduleWindowsTest, TheEditWindowKeepsOrChangesTheReportOnlyFromTheList)
     click(window.get(), "Command1");
     EXPECT_EQ(scheduleFile(),
               "Costs.xlsm,Every month,31,02:00," + QByteArray::number(costs) + ",\r\nA.xlsx,Everyday,,01:00,1,\r\n");
+
+    // A kept report whose ID is not registered for it could never run: the report must be picked again.
+    window = editWindow(2);
+    dialogs.answer(Answer::Ok);
+    click(window.get(), "Command1");
+    EXPECT_EQ(shownTexts().last(), noReportName);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(ScheduleWindowsTest, TheEmailOptionWindowShowsTheStoredFile)

@@ -1,17 +1,278 @@
-// The scheduler's rules over a fixed clock: which jobs a tick runs, in which order, the catch-up
-// window after a pause, the day rules, failing jobs and a clock set back.
+// The scheduler over a scripted clock: one table of clock scripts (the clock's readings, the jobs,
+// the runs they give), then the jobs' own order, mail and failures, and the day and time rules.
 #include "reporter/automation/Scheduler.h"
 
+#include "reporter/automation/ScheduleRules.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QMap>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <stdexcept>
 
 namespace reporter {
 namespace {
+
+// The scripts read the local clock of Europe/Berlin, whose daylight saving time some of them cross.
+const bool berlin = [] {
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    return true;
+}();
+
+QDateTime reading(const char* text)
+{
+    const QDateTime at = QDateTime::fromString(QLatin1String(text), Qt::ISODate);
+    EXPECT_TRUE(at.isValid()) << text;
+    return at;
+}
+
+QString shown(const QDateTime& at)
+{
+    return at.toLocalTime().toString("yyyy-MM-dd hh:mm");
+}
+
+// ---- The clock scripts
+
+struct Reading {
+    const char* at;         // ISO 8601; without an offset, the local time of Europe/Berlin
+    int passedSeconds = -1; // on the monotonic clock since the reading before; -1: as the clock moved
+    bool held = false;      // a manual run holds scheduled runs back at this tick
+};
+
+struct Job {
+    const char* name; // "compaction", "backup", or a report
+    const char* freq;
+    const char* day;
+    const char* time;
+    int runsMinutes = 0;
+    bool startsManualRun = false; // the user starts a manual run inside the job's waits
+};
+
+struct Script {
+    const char* name;
+    std::vector<Job> jobs;
+    std::vector<Reading> readings; // the first is the program's start, and every one is a tick
+    QStringList runs;              // each job as it ran: its name and the clock when it started
+};
+
+// 2024-03-04 is a Monday, 2024-03-09 a Saturday; daylight saving time ends on 2026-10-25 at 03:00
+// (the clock goes back to 02:00) and begins on 2026-03-29 at 02:00 (the clock goes on to 03:00).
+const Script scripts[] = {
+    {"a job runs once, at the first tick of its minute",
+     {{"A", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:40"}, {"2024-03-04T08:00:10"}, {"2024-03-04T08:00:40"}, {"2024-03-04T08:01:10"}},
+     {"A 2024-03-04 08:00"}},
+    {"the start's own minute is examined, none before it",
+     {{"Before", "Everyday", "", "07:00"}, {"Now", "Everyday", "", "08:00"}},
+     {{"2024-03-04T08:00:50"}, {"2024-03-04T08:01:20"}},
+     {"Now 2024-03-04 08:00"}},
+    {"jobs of one minute: the reports in list order, then the compaction, then the backup",
+     {{"backup", "Everyday", "", "08:00"},
+      {"B", "Everyday", "", "08:00"},
+      {"compaction", "Everyday", "", "08:00"},
+      {"A", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:10"}},
+     {"B 2024-03-04 08:00", "A 2024-03-04 08:00", "compaction 2024-03-04 08:00", "backup 2024-03-04 08:00"}},
+    {"the minutes that pass while jobs run are examined after them, however deep",
+     {{"A", "Everyday", "", "08:00", 4},
+      {"B", "Everyday", "", "08:03", 7},
+      {"C", "Everyday", "", "08:06"},
+      {"D", "Everyday", "", "08:10"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:20"}, {"2024-03-04T08:05:20"}, {"2024-03-04T08:13:20"}},
+     {"A 2024-03-04 08:00", "B 2024-03-04 08:05", "C 2024-03-04 08:13", "D 2024-03-04 08:13"}},
+    {"a busy window's thread runs the minutes it missed late, in time order",
+     {{"A", "Everyday", "", "08:10"}, {"B", "Everyday", "", "08:00"}, {"compaction", "Everyday", "", "08:05"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:20:10"}},
+     {"B 2024-03-04 08:20", "compaction 2024-03-04 08:20", "A 2024-03-04 08:20"}},
+    {"midnight: a job of 00:00 runs on the new date",
+     {{"Monday", "Every week", "Mon", "00:00"}, {"Tuesday", "Every week", "Tue", "00:00"}},
+     {{"2024-03-04T23:59:50"}, {"2024-03-05T00:00:10"}},
+     {"Tuesday 2024-03-05 00:00"}},
+    {"catching up after midnight tests each job against its own minute's date",
+     {{"Long", "Every week", "Sat", "23:58", 5},
+      {"Sat", "Every week", "Sat", "23:59"},
+      {"Sun", "Every week", "Sun", "23:59"},
+      {"Night", "Everyday", "", "00:02"}},
+     {{"2024-03-09T23:57:50"}, {"2024-03-09T23:58:10"}, {"2024-03-10T00:04:10"}, {"2024-03-10T23:59:10"}},
+     {"Long 2024-03-09 23:58", "Sat 2024-03-10 00:04", "Night 2024-03-10 00:04", "Sun 2024-03-10 23:59"}},
+    {"day rules: a weekday by its name, case by case",
+     {{"Mon", "Every week", "Mon", "09:00"},
+      {"Tue", "Every week", "Tue", "09:00"},
+      {"lower", "Every week", "mon", "09:00"},
+      {"Fourth", "Every month", "4", "09:00"},
+      {"Fifth", "Every month", "05", "09:00"}},
+     {{"2024-03-04T08:59:50"}, {"2024-03-04T09:00:10"}, {"2024-03-05T09:00:10"}},
+     {"Mon 2024-03-04 09:00", "Fourth 2024-03-04 09:00", "Tue 2024-03-05 09:00", "Fifth 2024-03-05 09:00"}},
+    {"a leap year's 29 February runs day 29, no month day 31",
+     {{"M29", "Every month", "29", "00:00"},
+      {"M31", "Every month", "31", "00:00"},
+      {"Thursday", "Every week", "Thu", "00:00"}},
+     {{"2024-02-28T23:59:50"}, {"2024-02-29T00:00:10"}, {"2024-03-01T00:00:10"}},
+     {"M29 2024-02-29 00:00", "Thursday 2024-02-29 00:00"}},
+    {"a year without 29 February runs no day 29 in it",
+     {{"M29", "Every month", "29", "00:00"}},
+     {{"2023-02-28T23:59:50"}, {"2023-03-01T00:00:10"}},
+     {}},
+    {"a clock set back repeats no examined minute and examines those it had not",
+     {{"A", "Everyday", "", "08:00"},
+      {"B", "Everyday", "", "08:15"},
+      {"C", "Everyday", "", "08:30"},
+      {"D", "Everyday", "", "08:45"},
+      {"E", "Everyday", "", "09:02"},
+      {"F", "Everyday", "", "07:30"}},
+     {{"2024-03-04T07:59:50"},
+      {"2024-03-04T08:00:10"},
+      {"2024-03-04T08:15:10"},
+      {"2024-03-04T08:30:10"},
+      {"2024-03-04T08:45:10"},
+      {"2024-03-04T09:00:10"},
+      {"2024-03-04T07:29:50", 30},
+      {"2024-03-04T07:30:10"},
+      {"2024-03-04T08:15:10"},
+      {"2024-03-04T08:59:50"},
+      {"2024-03-04T09:02:10"}},
+     {"A 2024-03-04 08:00", "B 2024-03-04 08:15", "C 2024-03-04 08:30", "D 2024-03-04 08:45", "F 2024-03-04 07:30",
+      "E 2024-03-04 09:02"}},
+    {"a clock a year fast and then corrected runs the jobs of its new today and tomorrow",
+     {{"A", "Everyday", "", "09:00"}},
+     {{"2025-03-04T08:00:10"}, {"2024-03-04T08:00:40", 30}, {"2024-03-04T09:00:10"}, {"2024-03-05T09:00:10"}},
+     {"A 2024-03-04 09:00", "A 2024-03-05 09:00"}},
+    {"the end of daylight saving time runs the repeated hour's jobs once",
+     {{"J", "Everyday", "", "02:30"}, {"K", "Everyday", "", "03:00"}, {"L", "Everyday", "", "02:10"}},
+     {{"2026-10-25T02:09:50+02:00"},
+      {"2026-10-25T02:10:10+02:00"},
+      {"2026-10-25T02:30:10+02:00"},
+      {"2026-10-25T02:59:50+02:00"},
+      {"2026-10-25T02:00:20+01:00"},
+      {"2026-10-25T02:10:10+01:00"},
+      {"2026-10-25T02:30:10+01:00"},
+      {"2026-10-25T03:00:10+01:00"}},
+     {"L 2026-10-25 02:10", "J 2026-10-25 02:30", "K 2026-10-25 03:00"}},
+    {"the start of daylight saving time runs the skipped hour's jobs at 03:00, once",
+     {{"J", "Everyday", "", "02:30"}, {"K", "Everyday", "", "03:00"}},
+     {{"2026-03-29T01:59:50+01:00"}, {"2026-03-29T03:00:10+02:00"}, {"2026-03-29T03:00:40+02:00"}},
+     {"J 2026-03-29 03:00", "K 2026-03-29 03:00"}},
+    {"a clock set forward does not catch up the minutes it jumped over",
+     {{"A", "Everyday", "", "09:00"}, {"B", "Everyday", "", "12:00"}},
+     {{"2024-03-04T08:59:30"}, {"2024-03-04T12:00:10", 20}},
+     {"B 2024-03-04 12:00"}},
+    {"a machine suspended overnight does not catch up the night",
+     {{"A", "Everyday", "", "23:00"}, {"B", "Everyday", "", "07:00"}},
+     {{"2024-03-04T22:00:00"}, {"2024-03-05T07:00:20", 30}},
+     {"B 2024-03-05 07:00"}},
+    {"a jump after a busy spell still runs the minutes that passed before it",
+     {{"P", "Everyday", "", "08:05"}, {"Q", "Everyday", "", "09:00"}, {"R", "Everyday", "", "10:00"}},
+     {{"2024-03-04T08:00:00"}, {"2024-03-04T10:00:10", 600}},
+     {"P 2024-03-04 10:00", "R 2024-03-04 10:00"}},
+    {"a manual run holds scheduled runs back; they run in time order when it ends",
+     {{"A", "Everyday", "", "08:00"}, {"B", "Everyday", "", "08:03"}, {"compaction", "Everyday", "", "08:02"}},
+     {{"2024-03-04T07:59:50", -1, true},
+      {"2024-03-04T08:00:10", -1, true},
+      {"2024-03-04T08:05:10", -1, true},
+      {"2024-03-04T08:06:10"}},
+     {"A 2024-03-04 08:06", "compaction 2024-03-04 08:06", "B 2024-03-04 08:06"}},
+    {"a manual run started inside a job holds the jobs after it, those of its own minute too",
+     {{"A", "Everyday", "", "08:00", 1, true},
+      {"B", "Everyday", "", "08:00"},
+      {"compaction", "Everyday", "", "08:00"},
+      {"C", "Everyday", "", "08:02"}},
+     {{"2024-03-04T07:59:50"},
+      {"2024-03-04T08:00:10"},
+      {"2024-03-04T08:01:40", -1, true},
+      {"2024-03-04T08:03:10"},
+      {"2024-03-04T08:03:40"}},
+     {"A 2024-03-04 08:00", "B 2024-03-04 08:03", "compaction 2024-03-04 08:03", "C 2024-03-04 08:03"}},
+    {"the report chooser held open for a day gives each job once",
+     {{"A", "Everyday", "", "09:00"}, {"B", "Everyday", "", "10:00"}},
+     {{"2024-03-04T08:00:00"},
+      {"2024-03-04T08:30:00", -1, true},
+      {"2024-03-04T20:00:00", -1, true},
+      {"2024-03-05T08:29:30", -1, true},
+      {"2024-03-05T08:30:00"},
+      {"2024-03-05T08:30:30"}},
+     {"A 2024-03-05 08:30", "B 2024-03-05 08:30"}},
+    {"a clock set forward while runs are held back still skips what it jumped over",
+     {{"A", "Everyday", "", "08:01"}, {"B", "Everyday", "", "11:00"}, {"C", "Everyday", "", "12:00"}},
+     {{"2024-03-04T08:00:00"}, {"2024-03-04T08:01:10", -1, true}, {"2024-03-04T12:00:10", 60}},
+     {"A 2024-03-04 12:00", "C 2024-03-04 12:00"}},
+    {"times, frequencies and days that can never be met never run",
+     {{"short", "Everyday", "", "8:00"},
+      {"sixty", "Everyday", "", "07:60"},
+      {"Daily", "Daily", "", "08:00"},
+      {"lower", "everyday", "", "08:00"},
+      {"empty", "", "", "08:00"},
+      {"weekday", "Every week", "15", "08:00"},
+      {"month day", "Every month", "Mon", "08:00"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:10"}, {"2024-03-04T09:00:10"}},
+     {}},
+};
+
+TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
+{
+    for (const Script& script : scripts) {
+        SCOPED_TRACE(script.name);
+        Module1 module;
+        module.strDataLocation = "/srv/Tabularix_Data";
+        platform::FixedClock clock(reading(script.readings.front().at));
+        QStringList runs;
+        QMap<QString, Job> jobOf;
+        bool held = false;
+        ScheduledJobs jobs;
+        const auto run = [&](const QString& name) {
+            runs << name + u' ' + shown(clock.now());
+            clock.advanceSeconds(60 * jobOf.value(name).runsMinutes);
+            held = held || jobOf.value(name).startsManualRun;
+        };
+        jobs.manualRunInProgress = [&held] { return held; };
+        jobs.registeredFileName = [&module](std::int64_t id) -> std::optional<QString> {
+            return module.schedules.at(static_cast<std::size_t>(id - 1)).strFileName;
+        };
+        jobs.CreateScheduledReport = [&]() -> std::optional<QString> {
+            run(module.strReportFile);
+            return std::nullopt;
+        };
+        jobs.MCompactNow_Click = [&] { run("compaction"); };
+        jobs.RunScheduledBackup = [&] { run("backup"); };
+        jobs.notify = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+        for (const Job& job : script.jobs) {
+            const QString name = QLatin1String(job.name);
+            jobOf[name] = job;
+            if (name == u"compaction") {
+                module.strCpctFreq = job.freq;
+                module.strCpctTime = job.time;
+                (module.strCpctFreq == u"Every month" ? module.strCpctDate : module.strCpctDay) = job.day;
+            } else if (name == u"backup") {
+                module.strBackupFreq = job.freq;
+                module.strBackupTime = job.time;
+                (module.strBackupFreq == u"Every month" ? module.strBackupDate : module.strBackupDay) = job.day;
+            } else {
+                ScheduleEntry entry;
+                entry.strFileName = name;
+                entry.strFreq = job.freq;
+                entry.strDay = job.day;
+                entry.strTime = job.time;
+                entry.intID = module.intSchCount() + 1;
+                module.schedules.push_back(entry);
+            }
+        }
+
+        Scheduler scheduler(module, clock, jobs);
+        for (const Reading& next : script.readings) {
+            const QDateTime at = reading(next.at);
+            clock.advanceSeconds(next.passedSeconds < 0 ? std::max<qint64>(0, clock.now().secsTo(at))
+                                                        : next.passedSeconds);
+            clock.set(at);
+            held = next.held;
+            scheduler.tick();
+        }
+        EXPECT_EQ(runs, script.runs);
+    }
+}
+
+// ---- The jobs of a tick
 
 // The report catalogue of the tests: every schedule's ID registers its own file name.
 QMap<std::int64_t, QString> catalogue;
@@ -30,7 +291,6 @@ ScheduleEntry schedule(QString file, QString freq, QString day, QString time, QS
     return entry;
 }
 
-// 2024-03-04 is a Monday.
 QDateTime at(int day, int hour, int minute, int second = 0)
 {
     return QDateTime(QDate(2024, 3, day), QTime(hour, minute, second));
@@ -47,7 +307,6 @@ protected:
                 throw std::runtime_error("the template is missing");
             if (unsavedReports.contains(module.strReportFile))
                 return std::nullopt;
-            clock.advanceSeconds(runSeconds);
             return "/saved/" + module.strReportFile;
         };
         jobs.MailReport = [this](const QString& mailFile, const QString& saved) {
@@ -63,10 +322,10 @@ protected:
         };
     }
 
-    // A tick at `when`; what ran in it.
+    // A tick at `when`, time having passed until then; what ran in it.
     QStringList tickAt(const QDateTime& when, bool* paused = nullptr)
     {
-        clock.set(when);
+        clock.advanceSeconds(clock.now().secsTo(when));
         ran.clear();
         const bool met = scheduler.tick();
         if (paused != nullptr)
@@ -75,101 +334,39 @@ protected:
     }
 
     Module1 module;
-    platform::FixedClock clock{at(4, 0, 0)};
+    platform::FixedClock clock{at(4, 7, 59, 50)};
     ScheduledJobs jobs;
     Scheduler scheduler{module, clock, jobs};
     QStringList ran;
     QStringList notified;
     QStringList failingReports;
     QStringList unsavedReports;
-    int runSeconds = 5;
 };
 
-TEST_F(SchedulerTest, AScheduleRunsOnceAtTheFirstTickOfItsMinute)
-{
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "08:00")};
-    bool paused = false;
-    EXPECT_EQ(tickAt(at(4, 7, 59, 40), &paused), QStringList{});
-    EXPECT_FALSE(paused);
-    EXPECT_EQ(tickAt(at(4, 8, 0, 10), &paused), QStringList{"report A.xlsx"});
-    EXPECT_TRUE(paused);
-    EXPECT_TRUE(scheduler.blnJobRan());
-    EXPECT_EQ(scheduler.dtCatchUpFrom(), at(4, 8, 1));
-    EXPECT_EQ(module.strReportFormPath, "/srv/Tabularix_Data/Report_Forms/A.xlsx");
-    EXPECT_EQ(module.strReportFolder, "/srv/Tabularix_Data/Reports/A.xlsx");
-    EXPECT_EQ(module.intReportID, module.schedules[0].intID);
-    // The pause ends; the catch-up tick a minute later meets nothing and clears the flag.
-    EXPECT_EQ(tickAt(at(4, 8, 1, 15), &paused), QStringList{});
-    EXPECT_FALSE(paused);
-    EXPECT_FALSE(scheduler.blnJobRan());
-}
-
-TEST_F(SchedulerTest, JobsOfOneMinuteRunInOrderEachReportFollowedByItsMail)
+TEST_F(SchedulerTest, EachReportIsFollowedByItsMailAndSetsTheCurrentReport)
 {
     module.schedules = {schedule("A.xlsx", "Everyday", "", "08:00", "M240101-080000"),
                         schedule("B.xlsx", "Everyday", "", "09:00"), schedule("C.xlsx", "Everyday", "", "08:00")};
-    module.strCpctFreq = "Everyday";
-    module.strCpctTime = "08:00";
-    module.strBackupFreq = "Everyday";
-    module.strBackupTime = "08:00";
-    EXPECT_EQ(tickAt(at(4, 8, 0, 5)), (QStringList{"report A.xlsx", "mail M240101-080000 /saved/A.xlsx",
-                                                   "report C.xlsx", "compaction", "backup"}));
+    bool paused = false;
+    EXPECT_EQ(tickAt(at(4, 8, 0, 5), &paused),
+              (QStringList{"report A.xlsx", "mail M240101-080000 /saved/A.xlsx", "report C.xlsx"}));
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(module.strReportFormPath, "/srv/Tabularix_Data/Report_Forms/C.xlsx");
+    EXPECT_EQ(module.strReportFolder, "/srv/Tabularix_Data/Reports/C.xlsx");
+    EXPECT_EQ(module.strReportFile, "C.xlsx");
+    EXPECT_EQ(module.intReportID, module.schedules[2].intID);
 }
 
-TEST_F(SchedulerTest, TheCatchUpPassRunsWhatFellDueDuringALongRun)
+TEST_F(SchedulerTest, FiveHundredJobsOfOneMinuteRunInListOrder)
 {
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "08:00"), schedule("B.xlsx", "Everyday", "", "08:03"),
-                        schedule("C.xlsx", "Everyday", "", "08:06")};
-    runSeconds = 4 * 60;
-    EXPECT_EQ(tickAt(at(4, 8, 0, 20)), QStringList{"report A.xlsx"});
-    // Window 08:01 to 08:05: B. C's minute lies after it.
-    runSeconds = 7 * 60;
-    EXPECT_EQ(tickAt(at(4, 8, 5, 20)), QStringList{"report B.xlsx"});
-    EXPECT_FALSE(scheduler.blnJobRan());
-    // One level deep: the regular tick after the long catch-up job examines its own minute only.
-    EXPECT_EQ(tickAt(at(4, 8, 13, 0)), QStringList{});
-}
-
-TEST_F(SchedulerTest, TheCatchUpWindowCrossesMidnight)
-{
-    const struct {
-        const char* time;
-        bool runs;
-    } cases[] = {
-        {"23:58", false}, {"23:59", true}, {"00:00", true}, {"00:04", true}, {"00:05", false}, {"12:00", false},
-    };
-    for (const auto& c : cases) {
-        module.schedules = {schedule("Late.xlsx", "Everyday", "", "23:58"), schedule("X.xlsx", "Everyday", "", c.time)};
-        Scheduler scheduler(module, clock, jobs);
-        clock.set(at(4, 23, 58, 30));
-        ran.clear();
-        scheduler.tick();
-        clock.set(at(5, 0, 4, 10));
-        ran.clear();
-        scheduler.tick();
-        EXPECT_EQ(ran.contains("report X.xlsx"), c.runs) << c.time;
+    QStringList expected;
+    for (int k = 0; k < Module1::maxSchedules; ++k) {
+        const QString file = QStringLiteral("R%1.xlsx").arg(k);
+        module.schedules.push_back(schedule(file, "Everyday", "", "08:00"));
+        expected << "report " + file;
     }
-}
-
-TEST_F(SchedulerTest, DayRules)
-{
-    const QDate monday(2024, 3, 4);
-    const QDate february29(2024, 2, 29);
-    const struct {
-        const char* freq;
-        const char* day;
-        QDate date;
-        bool holds;
-    } cases[] = {
-        {"Everyday", "", monday, true},       {"Every week", "Mon", monday, true},
-        {"Every week", "Tue", monday, false}, {"Every week", "mon", monday, false},
-        {"Every month", "4", monday, true},   {"Every month", "04", monday, true},
-        {"Every month", " 4", monday, true},  {"Every month", "31", february29, false},
-        {"Every month", "", monday, false},   {"Every month", "x", monday, false},
-        {"every week", "Mon", monday, false}, {"", "", monday, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Scheduler::dayRuleHolds(c.freq, c.day, c.date), c.holds) << c.freq << " " << c.day;
+    EXPECT_EQ(tickAt(at(4, 8, 0, 5)), expected);
+    EXPECT_EQ(tickAt(at(4, 8, 0, 35)), QStringList{});
 }
 
 TEST_F(SchedulerTest, AMetTimeWhoseDayRuleFailsStillPausesAndRunsNothing)
@@ -178,37 +375,18 @@ TEST_F(SchedulerTest, AMetTimeWhoseDayRuleFailsStillPausesAndRunsNothing)
     bool paused = false;
     EXPECT_EQ(tickAt(at(4, 9, 0, 5), &paused), QStringList{});
     EXPECT_TRUE(paused);
-    EXPECT_EQ(tickAt(at(5, 9, 0, 5), &paused), QStringList{"report Weekly.xlsx"});
-}
-
-TEST_F(SchedulerTest, OnlyStrictTimesAreEverMet)
-{
-    const struct {
-        const char* time;
-        bool valid;
-    } cases[] = {
-        {"08:30", true},     {"00:00", true},  {"23:59", true},  {"8:30", false}, {"08:3", false},
-        {"08:30:00", false}, {"24:00", false}, {"08:60", false}, {"", false},     {"ab:cd", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Scheduler::isTime(c.time), c.valid) << c.time;
-
-    // "08:3" would lie inside the catch-up window 08:01 to 08:05 as a text.
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "08:00"), schedule("Bad.xlsx", "Everyday", "", "08:3")};
-    tickAt(at(4, 8, 0, 5));
-    EXPECT_EQ(tickAt(at(4, 8, 5, 0)), QStringList{});
+    EXPECT_EQ(tickAt(at(4, 9, 1, 5), &paused), QStringList{});
+    EXPECT_FALSE(paused);
 }
 
 TEST_F(SchedulerTest, EmptyOrUnsetMaintenanceNeverRuns)
 {
-    module.strCpctTime = "03:00"; // no frequency: the time pauses, nothing runs
+    module.strCpctTime = "08:00"; // no frequency: the time pauses, nothing runs
     bool paused = false;
-    EXPECT_EQ(tickAt(at(4, 3, 0, 1), &paused), QStringList{});
+    EXPECT_EQ(tickAt(at(4, 8, 0, 1), &paused), QStringList{});
     EXPECT_TRUE(paused);
-    EXPECT_EQ(tickAt(at(4, 5, 0, 1), &paused), QStringList{});
-    EXPECT_FALSE(paused);
     module.strCpctTime.clear();
-    EXPECT_EQ(tickAt(at(4, 3, 0, 1), &paused), QStringList{});
+    EXPECT_EQ(tickAt(at(5, 8, 0, 1), &paused), QStringList{});
     EXPECT_FALSE(paused);
 }
 
@@ -262,31 +440,7 @@ TEST_F(SchedulerTest, JobsNotProvidedYetAreReportedAsNotAvailable)
                                      "The scheduled backup did not run: backup is not available."}));
 }
 
-TEST_F(SchedulerTest, AClockSetBackRunsOnlyTheCurrentMinute)
-{
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "10:00"), schedule("B.xlsx", "Everyday", "", "07:00"),
-                        schedule("C.xlsx", "Everyday", "", "12:00")};
-    EXPECT_EQ(tickAt(at(4, 10, 0, 5)), QStringList{"report A.xlsx"});
-    // The catch-up tick finds the clock three hours back: not a window across midnight.
-    EXPECT_EQ(tickAt(at(4, 7, 0, 5)), QStringList{"report B.xlsx"});
-}
-
-TEST_F(SchedulerTest, AManualRunHoldsDueReportsBackUntilItEnds)
-{
-    bool manual = true;
-    jobs.manualRunInProgress = [&manual] { return manual; };
-    module.schedules = {schedule("A.xlsx", "Everyday", "", "08:00"), schedule("B.xlsx", "Everyday", "", "08:00")};
-    module.strCpctFreq = "Everyday";
-    module.strCpctTime = "08:00";
-    EXPECT_EQ(tickAt(at(4, 8, 0, 5)), QStringList{"compaction"});
-    EXPECT_EQ(scheduler.waitingReports(), 2u);
-    EXPECT_EQ(tickAt(at(4, 8, 1, 5)), QStringList{});
-    manual = false;
-    EXPECT_EQ(tickAt(at(4, 8, 2, 5)), (QStringList{"report A.xlsx", "report B.xlsx"}));
-    EXPECT_EQ(scheduler.waitingReports(), 0u);
-}
-
-TEST_F(SchedulerTest, InvalidRecordsNeverRun)
+TEST_F(SchedulerTest, RecordsThatAreNoScheduleNeverRun)
 {
     ScheduleEntry broken = schedule("A.xlsx", "Everyday", "", "08:00");
     broken.blnValid = false;
@@ -302,6 +456,50 @@ TEST_F(SchedulerTest, NoJobsAtAllNeverPause)
     for (int minute = 0; minute < 3; ++minute)
         EXPECT_EQ(tickAt(at(4, 8, minute, 5), &paused), QStringList{});
     EXPECT_FALSE(paused);
+}
+
+// ---- The rules
+
+TEST(ScheduleRules, DayRules)
+{
+    const QDate monday(2024, 3, 4);
+    const QDate sunday(2024, 3, 10);
+    const QDate february29(2024, 2, 29);
+    const struct {
+        const char* freq;
+        const char* day;
+        QDate date;
+        bool holds;
+    } cases[] = {
+        {"Everyday", "", monday, true},
+        {"Every week", "Mon", monday, true},
+        {"Every week", "Sun", sunday, true},
+        {"Every week", "Tue", monday, false},
+        {"Every week", "mon", monday, false},
+        {"Every month", "4", monday, true},
+        {"Every month", "04", monday, true},
+        {"Every month", "29", february29, true},
+        {"Every month", "31", february29, false},
+        {"Every month", "", monday, false},
+        {"Every month", "x", monday, false},
+        {"every week", "Mon", monday, false},
+        {"", "", monday, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dayRuleHolds(c.freq, c.day, c.date), c.holds) << c.freq << " " << c.day;
+}
+
+TEST(ScheduleRules, OnlyStrictTimesAreEverMet)
+{
+    const struct {
+        const char* time;
+        bool valid;
+    } cases[] = {
+        {"08:30", true},     {"00:00", true},  {"23:59", true},  {"8:30", false}, {"08:3", false},
+        {"08:30:00", false}, {"24:00", false}, {"08:60", false}, {"", false},     {"ab:cd", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isTime(c.time), c.valid) << c.time;
 }
 
 } // namespace

@@ -215,10 +215,9 @@ public:
     static std::string value(platform::Workbook& workbook, const char* sheet, const char* reference)
     {
         const auto at = platform::parseCellReference(reference);
-        const platform::Cell c = workbook.sheet(sheet).cell(at->row, at->column);
-        if (c.kind == platform::CellKind::Number)
-            return library::numberText(c.number).toStdString();
-        return c.text;
+        // As automation hands the value over: a number in a date format as its date.
+        return library::cellValueText(workbook.sheet(sheet).cell(at->row, at->column), workbook.date1904())
+            .toStdString();
     }
 
     int m_reports = 0;

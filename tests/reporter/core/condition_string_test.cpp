@@ -124,6 +124,14 @@ TEST(ConditionStringParse, AnEmptyStringHasNoPieces)
     EXPECT_TRUE(parseConditionString(u"", ConditionField::ParameterQuery).empty());
 }
 
+TEST(ConditionStringParse, ReadsOrBetweenPiecesAsAnd)
+{
+    EXPECT_EQ(parseConditionString(uR"([Qty] = "1" OR [Region] like "%OR%" AND [Qty] <> "2")", ConditionField::Query),
+              (std::vector<ConditionPiece>{{"Qty", "=", "1"}, {"Region", "like", "%OR%"}, {"Qty", "<>", "2"}}));
+    EXPECT_EQ(parseConditionString(uR"([Parameter_X1] = "A" OR [Parameter_Y1] = "B")", ConditionField::ParameterQuery),
+              (std::vector<ConditionPiece>{{"Parameter_X1", "=", "A"}, {"Parameter_Y1", "=", "B"}}));
+}
+
 TEST(ConditionStringParse, RefusesEverythingOutsideTheGrammar)
 {
     const struct {
@@ -134,8 +142,10 @@ TEST(ConditionStringParse, RefusesEverythingOutsideTheGrammar)
         {"an unknown operator", R"([Qty] == "1")", ConditionField::Query},
         {"an operator of another case", R"([Qty] LIKE "%1%")", ConditionField::Query},
         {"an empty operator", R"([Qty]  "1")", ConditionField::Query},
-        {"OR between pieces", R"([Qty] = "1" OR [Qty] = "2")", ConditionField::Query},
         {"a lower-case and", R"([Qty] = "1" and [Qty] = "2")", ConditionField::Query},
+        {"a lower-case or", R"([Qty] = "1" or [Qty] = "2")", ConditionField::Query},
+        {"OR without its blanks", R"([Qty] = "1"OR [Qty] = "2")", ConditionField::Query},
+        {"a trailing OR", R"([Qty] = "1" OR )", ConditionField::Query},
         {"a trailing AND", R"([Qty] = "1" AND )", ConditionField::Query},
         {"text after the last piece", R"([Qty] = "1"; DELETE FROM Data)", ConditionField::Query},
         {"a blank after the last piece", R"([Qty] = "1" )", ConditionField::Query},
@@ -168,11 +178,11 @@ TEST(ConditionStringParse, RefusesEverythingOutsideTheGrammar)
 TEST(ConditionStringParse, TheMessageQuotesTheStringAndThePlace)
 {
     try {
-        parseConditionString(uR"([Qty] = "1" OR [Qty] = "2")", ConditionField::Query);
+        parseConditionString(uR"([Qty] = "1" XOR [Qty] = "2")", ConditionField::Query);
         FAIL() << "the string was read";
     } catch (const ConditionError& error) {
-        EXPECT_EQ(error.message(), R"(The condition Query "[Qty] = "1" OR [Qty] = "2"" cannot be read at )"
-                                   R"(character 12: " AND " or the end was expected.)");
+        EXPECT_EQ(error.message(), R"(The condition Query "[Qty] = "1" XOR [Qty] = "2"" cannot be read at )"
+                                   R"(character 12: " AND ", " OR " or the end was expected.)");
     }
     try {
         parseConditionString(uR"([Parameter_X1] == "1")", ConditionField::ParameterQuery);

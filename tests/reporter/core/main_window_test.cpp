@@ -51,6 +51,7 @@ protected:
 
 TEST(ScheduleGrid, RowsShowTheFrequencyWithItsDayAndWhetherMailIsSent)
 {
+    const std::vector<RegisteredReport> reports{{"Sales.xlsx", 12}, {"Costs.xlsm", 3}, {"A.xlsx", 4000000000LL}};
     const struct {
         const char* name;
         ScheduleEntry entry;
@@ -65,12 +66,61 @@ TEST(ScheduleGrid, RowsShowTheFrequencyWithItsDayAndWhetherMailIsSent)
         {"everyday shows no day",
          schedule("A.xlsx", "Everyday", "", "00:00", 4000000000LL, ""),
          {"4000000000", "A.xlsx", "Everyday", "00:00", "No"}},
-        {"a record that is no schedule",
-         ScheduleList::parseRecord("A.xlsx,Everyday"),
-         {"", "A.xlsx,Everyday", "Not valid", "", ""}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(scheduleRow(c.entry), c.expected) << c.name;
+    for (const auto& c : cases) {
+        const ScheduleRow row = scheduleRow(c.entry, &reports);
+        EXPECT_EQ(row.cells, c.expected) << c.name;
+        EXPECT_EQ(row.fault, "") << c.name;
+    }
+}
+
+TEST(ScheduleGrid, AScheduleThatCanNeverRunIsNotValidAndSaysWhy)
+{
+    const std::vector<RegisteredReport> reports{{"Sales.xlsx", 12}, {"Other.xlsx", 13}};
+    const struct {
+        const char* name;
+        ScheduleEntry entry;
+        QString fault;
+    } cases[] = {
+        {"a record that is no schedule", ScheduleList::parseRecord("A.xlsx,Everyday"),
+         "The line is not a schedule record: it needs six fields, the report ID in digits and file names without "
+         "folders."},
+        {"an hour without its leading zero", schedule("Sales.xlsx", "Everyday", "", "8:00", 12, ""),
+         "The time \"8:00\" is not a time of day hh:mm from 00:00 to 23:59."},
+        {"minute 60", schedule("Sales.xlsx", "Everyday", "", "08:60", 12, ""),
+         "The time \"08:60\" is not a time of day hh:mm from 00:00 to 23:59."},
+        {"another frequency", schedule("Sales.xlsx", "Daily", "", "08:00", 12, ""),
+         "The frequency \"Daily\" is none of \"Everyday\", \"Every week\" and \"Every month\"."},
+        {"a frequency in lower case", schedule("Sales.xlsx", "everyday", "", "08:00", 12, ""),
+         "The frequency \"everyday\" is none of \"Everyday\", \"Every week\" and \"Every month\"."},
+        {"an empty frequency", schedule("Sales.xlsx", "", "", "08:00", 12, ""),
+         "The frequency \"\" is none of \"Everyday\", \"Every week\" and \"Every month\"."},
+        {"a weekly day of the month", schedule("Sales.xlsx", "Every week", "15", "08:00", 12, ""),
+         "\"Every week\" needs a day of the week from Sun to Sat, not \"15\"."},
+        {"a monthly day 32", schedule("Sales.xlsx", "Every month", "32", "08:00", 12, ""),
+         "\"Every month\" needs a date of the month from 1 to 31, not \"32\"."},
+        {"a monthly weekday", schedule("Sales.xlsx", "Every month", "Mon", "08:00", 12, ""),
+         "\"Every month\" needs a date of the month from 1 to 31, not \"Mon\"."},
+        {"an ID not registered", schedule("Sales.xlsx", "Everyday", "", "08:00", 99, ""),
+         "The report ID 99 is not registered."},
+        {"an ID registered for another file", schedule("Sales.xlsx", "Everyday", "", "08:00", 13, ""),
+         "The report ID 13 is registered for \"Other.xlsx\", not for \"Sales.xlsx\"."},
+        {"every reason, one a line", schedule("Sales.xlsx", "Daily", "", "8:00", 99, ""),
+         "The frequency \"Daily\" is none of \"Everyday\", \"Every week\" and \"Every month\".\n"
+         "The time \"8:00\" is not a time of day hh:mm from 00:00 to 23:59.\nThe report ID 99 is not registered."},
+    };
+    for (const auto& c : cases) {
+        const ScheduleRow row = scheduleRow(c.entry, &reports);
+        EXPECT_EQ(row.cells[2], "Not valid") << c.name;
+        EXPECT_EQ(row.fault, c.fault) << c.name;
+    }
+    // The line as read stands in the file's column; a readable record keeps its own texts.
+    EXPECT_EQ(scheduleRow(ScheduleList::parseRecord("A.xlsx,Everyday"), &reports).cells,
+              (std::array<QString, 5>{"", "A.xlsx,Everyday", "Not valid", "", ""}));
+    EXPECT_EQ(scheduleRow(schedule("Sales.xlsx", "Everyday", "", "8:00", 12, "M1"), &reports).cells,
+              (std::array<QString, 5>{"12", "Sales.xlsx", "Not valid", "8:00", "Yes"}));
+    // While the report list is not known, the report is not judged.
+    EXPECT_EQ(scheduleRow(schedule("Sales.xlsx", "Everyday", "", "08:00", 99, ""), nullptr).fault, "");
 }
 
 TEST_F(MainWindowTest, TheGridShowsTheHeaderTheSchedulesAndNineEmptyRows)
@@ -87,12 +137,18 @@ TEST_F(MainWindowTest, TheGridShowsTheHeaderTheSchedulesAndNineEmptyRows)
     EXPECT_EQ(grid->rowCount(), 9); // no schedules: nine empty rows under the header row
     EXPECT_EQ(gridRow(0), (QStringList{"", "", "", "", ""}));
 
+    module.reports = {{"A.xlsx", 1}, {"B.xlsx", 2}};
     module.schedules = {schedule("A.xlsx", "Everyday", "", "01:00", 1, ""),
                         schedule("B.xlsx", "Every week", "Mon", "02:00", 2, "240101-010101M"),
                         schedule("C.xlsx", "Every month", "15", "03:00", 3, "")};
     form->FillMainGrid();
     EXPECT_EQ(grid->rowCount(), 12);
     EXPECT_EQ(gridRow(1), (QStringList{"2", "B.xlsx", "Every week (Mon)", "02:00", "Yes"}));
+    EXPECT_EQ(grid->item(1, 2)->toolTip(), "");
+    // C's report is not registered: it can never run.
+    EXPECT_EQ(gridRow(2), (QStringList{"3", "C.xlsx", "Not valid", "03:00", "No"}));
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(grid->item(2, column)->toolTip(), "The report ID 3 is not registered.") << column;
     EXPECT_GT(grid->columnWidth(2), grid->fontMetrics().horizontalAdvance("Every month (15)"))
         << "a schedule shows on one line";
     EXPECT_FALSE(grid->wordWrap());
@@ -255,11 +311,24 @@ TEST_F(MainWindowTest, ItemsAreWiredFromTheStartAndAnOpenerCanBeReplaced)
     }
 }
 
+TEST_F(MainWindowTest, AtStartTheGridMarksTheSchedulesWhoseReportIsNotRegistered)
+{
+    const QByteArray sales = QByteArray::number(world.registerReport(world.library(), "Sales.xlsx"));
+    world.writeSettingsFile("ScheduledReports.txt",
+                            "Sales.xlsx,Everyday,,08:00," + sales + ",\r\nGone.xlsx,Everyday,,09:00,999,\r\n");
+    start();
+    EXPECT_EQ(gridRow(0), (QStringList{sales, "Sales.xlsx", "Everyday", "08:00", "No"}));
+    EXPECT_EQ(gridRow(1), (QStringList{"999", "Gone.xlsx", "Not valid", "09:00", "No"}));
+    EXPECT_EQ(child<QTableWidget>("MSFlexGrid1")->item(1, 1)->toolTip(), "The report ID 999 is not registered.");
+}
+
 TEST_F(MainWindowTest, TheGridShowsTheScheduleListAsItsWindowLeftIt)
 {
     start();
-    form->setOpener(Form1::Opener::ScheduleList,
-                    [this] { module.schedules = {schedule("New.xlsx", "Everyday", "", "05:00", 7, "")}; });
+    form->setOpener(Form1::Opener::ScheduleList, [this] {
+        module.reports = {{"New.xlsx", 7}};
+        module.schedules = {schedule("New.xlsx", "Everyday", "", "05:00", 7, "")};
+    });
     child<QAction>("MScheduleReport")->trigger();
     EXPECT_EQ(gridRow(0), (QStringList{"7", "New.xlsx", "Everyday", "05:00", "No"}));
 }
@@ -275,6 +344,7 @@ TEST_F(MainWindowTest, TheScheduleButtonOpensTheScheduleListWindowModally)
     EXPECT_EQ(list->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(dialogs.shown().empty());
 
+    module.reports = {{"New.xlsx", 7}};
     module.schedules = {schedule("New.xlsx", "Everyday", "", "05:00", 7, "")};
     click(list, "Command4");
     runEvents();
@@ -380,7 +450,6 @@ TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking
 
     EXPECT_FALSE(timer1->isActive());
     EXPECT_TRUE(timer2->isActive());
-    EXPECT_TRUE(form->scheduler().blnJobRan());
     auto* box = form->findChild<QMessageBox*>("UnattendedMessage");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isModal());

@@ -790,15 +790,14 @@ TEST_F(ManualRun, AScheduledReportDueDuringTheRunWaitsForItsEnd)
 
     createReport("Report.xlsx");
     ASSERT_NE(periodWindow(), nullptr);
+    // The scheduler ticks on while the run holds scheduled runs back; the first tick after the
+    // run's end runs the report that fell due, once.
     form->timer1()->start(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(scheduled.isEmpty());
-    EXPECT_EQ(form->scheduler().waitingReports(), 1u);
 
     dialogs.answer(Answer::Ok);
     finish();
-    EXPECT_TRUE(scheduled.isEmpty());
-    form->timer1()->start(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(scheduled, QStringList{"alone"});
 }

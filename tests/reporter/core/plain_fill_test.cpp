@@ -78,6 +78,12 @@ TEST_F(PlainFill, ConditionsChooseTheImportsAndTheValues)
         {"a parameter condition", with(sum, "", "[Parameter_X1] = \"a\""), "18.5"},
         {"a parameter condition and an own-data one", with(sum, "[Qty] < \"9\"", "[Parameter_X1] = \"A\""), "8.5"},
         {"conditions of both kinds", with(sum, "[Region] like \"North%\"", "[Parameter_X1] = \"B\""), "3"},
+        // A conjunction plays no part: conditions joined by OR must all hold, as with AND.
+        {"OR between an own-data condition and another", with(sum, "[Qty] > \"9\" OR [Region] = \"north\""), "10"},
+        {"OR between two sets leaves the imports in both",
+         with(sum, "[Region] = \"North\" OR [Region] = \"South\""), ""},
+        {"OR between parameter conditions", with(sum, "", "[Parameter_X1] = \"A\" OR [Parameter_X1] = \"B\""), ""},
+        {"OR in both strings", with(sum, "[Region] like \"North%\" OR [Qty] < \"9\"", "[Parameter_X1] = \"B\" OR [Parameter_X1] like \"%\""), "3"},
     };
     for (const SumCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +143,33 @@ TEST_F(PlainFill, SummariesOverEmptyAndUnqualifiedResults)
         const auto workbook = runEntries({with(entry("Qty", "F5", "-", c.function), c.query)});
         ASSERT_TRUE(workbook);
         EXPECT_EQ(value(*workbook, "Plain", "F5"), c.expected);
+    }
+}
+
+TEST_F(PlainFill, ANullParameterMeetsNoCondition)
+{
+    // Units 5 has no Y1 and no Y2 label (both Null); Units 7 has Y1 "North" and the Y2 date 2005/06/14.
+    addImport("Sales.xlsx", "2005/06/14 10:00:00",
+              {cell("Units", "5"), StoredCell{"Units", "7", {"", "", "", "North", "2005/06/14", ""}}});
+    const struct {
+        const char* function;
+        const char* parameterQuery;
+        const char* dateData;
+        const char* expected;
+    } cases[] = {
+        {"COUNT", "[Parameter_Y1] <> \"South\"", "", "1"},
+        {"SUM", "[Parameter_Y1] < \"M\"", "", "template"}, // no value selected: nothing written
+        {"COUNT", "[Parameter_Y1] = \"\"", "", "0"},
+        {"SUM", "[Parameter_Y1] like \"%\"", "", "7"},
+        {"SUM", "", "-Parameter_Y2-Day", "7"}, // a period on a parameter column
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.function) + " " + c.parameterQuery + c.dateData);
+        const auto workbook =
+            runEntries({with(entry("Units", "F5", "-", c.function), "", c.parameterQuery, c.dateData, "last 7 days")});
+        ASSERT_TRUE(workbook);
+        EXPECT_EQ(value(*workbook, "Plain", "F5"), c.expected);
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
     }
 }
 
@@ -210,6 +243,32 @@ TEST_F(PlainFill, AnAreaWithoutValuesEmptiesItsFirstCellOnly)
     EXPECT_EQ(value(*workbook, "Plain", "E1"), "kept");
 }
 
+TEST_F(PlainFill, AnAreaHoldingACellThatCannotBeWrittenIsNotFilledAtAll)
+{
+    // The form's C2:D2 is one array formula, which no cell of it can be changed apart from.
+    const std::int64_t id = registerReport("Array.xlsx");
+    ASSERT_TRUE(QFile::remove(module.strReportFormPath));
+    copyWritable(QStringLiteral(TABULARIX_SOURCE_DIR) + "/tests/reporter/core/fixtures/ArrayForm.xlsx",
+                 module.strReportFormPath);
+    DataEntry area = entry("Qty", "B2", "D2");
+    area.strFillDirection = "RD";
+    addEntry(id, area);
+    DataEntry next = entry("Qty", "F5", "-", "COUNT");
+    next.intDataNo = 2;
+    addEntry(id, next);
+
+    const RunResult result = runScheduled();
+    ASSERT_TRUE(result.saved) << result.failure.toStdString();
+    const auto workbook = saved();
+    EXPECT_EQ(value(*workbook, "Plain", "B2"), "template");
+    EXPECT_EQ(value(*workbook, "Plain", "F5"), "4"); // the run goes on with the next entry
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].startsWith("Data entry 1 (worksheet \"Plain\") of Array.xlsx was not filled: "))
+        << messages.shown[0].toStdString();
+    EXPECT_TRUE(messages.shown[0].contains("the cell C2 is part of the array formula over C2:D2"))
+        << messages.shown[0].toStdString();
+}
+
 TEST_F(PlainFill, HostileConditionStringsFailTheirEntryAndChangeNothing)
 {
     const struct {
@@ -218,7 +277,6 @@ TEST_F(PlainFill, HostileConditionStringsFailTheirEntryAndChangeNothing)
     } cases[] = {
         {"[Qty] = \"1\"; DELETE FROM [Data]", ""},
         {"[Qty] = \"1\" -- comment", ""},
-        {"[Qty] = \"1\" OR [Qty] > \"0\"", ""},
         {"[Qty] ~ \"1\"", ""},
         {"[Qty] = \"1", ""},
         {"[Qty = \"1\"", ""},

@@ -180,6 +180,27 @@ TEST_F(ReportRunTest, EntryFaultsSkipOnlyTheirEntry)
     EXPECT_TRUE(data.prepare("SELECT 1 FROM [Data]").step()); // the hostile string changed nothing
 }
 
+TEST_F(ReportRunTest, AnEntryOnAChartSheetIsSkippedAndTheRestOfTheReportSaved)
+{
+    const std::int64_t id = registerReport();
+    QFile::remove(module.strReportFormPath);
+    copyWritable(QStringLiteral(TABULARIX_SOURCE_DIR) + "/tests/reporter/core/fixtures/ChartSheetForm.xlsx",
+                 module.strReportFormPath);
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
+    DataEntry onChart = plainEntry(1, "B2");
+    onChart.strWorkSheet = "chart"; // matched without regard to case, as every sheet name
+    addEntry(id, onChart);
+    addEntry(id, plainEntry(2, "B3"));
+
+    const RunResult result = runScheduled();
+    ASSERT_TRUE(result.saved) << result.failure.toStdString();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].toStdString(),
+              "Data entry 1 (worksheet \"chart\") of Report.xlsx was not filled: The sheet \"chart\" is a chart "
+              "sheet, which holds no cells.");
+    EXPECT_EQ(value(*saved(), "Plain", "B3"), "5");
+}
+
 TEST_F(ReportRunTest, AxisModesOutsideTheTableFillNothing)
 {
     const std::int64_t id = registerReport();
