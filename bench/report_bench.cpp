@@ -275,8 +275,8 @@ double sheetWriteFloor(const std::vector<double>& table, int rounds)
             xml += "<row r=\"" + std::to_string(y + 2) + "\">";
             for (int x = 0; x < columns; ++x) {
                 xml += "<c r=\"" + platform::cellReference(y + 2, x + 2) + "\"><v>";
-                const auto end = std::to_chars(number, number + sizeof number,
-                                               table[static_cast<std::size_t>(y) * columns + x]).ptr;
+                const auto end =
+                    std::to_chars(number, number + sizeof number, table[static_cast<std::size_t>(y * columns + x)]).ptr;
                 xml.append(number, end);
                 xml += "</v></c>";
             }
