@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -187,7 +188,10 @@ int runFloor(const QString& form, const QString& datafile, const std::string& ou
     const platform::ZipPackage package(library::toPath(form));
     std::map<std::string, platform::PartFile> files;
     files.emplace(package.storedName("xl/worksheets/sheet1.xml"), std::move(sheet));
-    package.saveAs(output, {}, {}, files);
+    const std::filesystem::path target(output);
+    platform::StagedFile staged(target.parent_path(), target.filename().string());
+    package.writeTo(staged.descriptor(), {}, {}, files);
+    staged.replace(target);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "library/FormsCatalogue.h"
 #include "library/LibraryPaths.h"
+#include "library/StampedFiles.h"
 #include "library/WorkbookFiles.h"
 #include "platform/os/FileCopy.h"
 #include "platform/workbook/Workbook.h"
@@ -104,19 +105,10 @@ QString makeArchiveCopy(const QString& source, const QString& strDataLocation, c
     // a stamped name. A name is stamped to the second; a later import in the same second takes the
     // next free second.
     platform::StagedCopy copy(library::toPath(source), library::toPath(folder), fileName.toStdString());
-    QDateTime instant = importTime.addMSecs(-importTime.time().msec());
-    QString target = paths.archiveCopy(fileName, instant);
-    constexpr int maximumTries = 3600;
-    int tries = 1;
-    while (!copy.publishAs(library::toPath(target))) {
-        if (tries++ == maximumTries)
-            throw std::runtime_error("Cannot make the archive copy " + target.toStdString() +
-                                     ": every name of the hour after it is taken");
-        instant = instant.addSecs(1);
-        target = paths.archiveCopy(fileName, instant);
-    }
-    importTime = instant;
-    return target;
+    const library::StampedName name =
+        library::publishStamped(copy, folder, fileName, importTime.addMSecs(-importTime.time().msec()));
+    importTime = name.instant;
+    return name.path;
 }
 
 const QString ImportSequence::registerQuestion =

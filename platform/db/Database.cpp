@@ -74,10 +74,36 @@ sqlite3* openConnection(const std::filesystem::path& file, int flags)
     return raw;
 }
 
+// A named pipe or a device under a database's name would hold SQLite's open() until some other
+// program writes to it: only a regular file (or a link to one) is opened.
+void checkRegularFile(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw DbError(SQLITE_CANTOPEN, "Cannot open the database " + file.string() + ": it is not a file");
+}
+
+// A writer killed inside its transaction leaves a hot journal, which SQLite rolls back when the file
+// is next read, but only through a connection that may write; a read-only one fails with "attempt to
+// write a readonly database" until a writer comes. This connection opens, lets SQLite restore the
+// committed state, and closes.
+void rollBackHotJournal(const std::filesystem::path& file, int busyTimeoutMs)
+{
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> writer(
+        openConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX), &sqlite3_close_v2);
+    sqlite3_busy_timeout(writer.get(), busyTimeoutMs);
+    const int code = sqlite3_exec(writer.get(), "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        throw lastError(writer.get(), code);
+}
+
 } // namespace
 
 Database::Database(const std::filesystem::path& file, Mode mode) : m_path(file)
 {
+    checkRegularFile(file);
+
     // Memory statistics take a global lock on every allocation; nothing here reads them. The setting
     // only takes before SQLite's first use, so later calls fail harmlessly.
     static const bool memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
@@ -96,7 +122,14 @@ Database::Database(const std::filesystem::path& file, Mode mode) : m_path(file)
 
     // Reading the header proves the file is a database (an old Jet file is not) and opens a WAL
     // file if one is there, so that the journal mode below is the file's own.
-    prepare("PRAGMA schema_version").step();
+    try {
+        prepare("PRAGMA schema_version").step();
+    } catch (const DbError&) {
+        if (sqlite3_extended_errcode(m_db.get()) != SQLITE_READONLY_ROLLBACK)
+            throw;
+        rollBackHotJournal(file, m_busyTimeoutMs);
+        prepare("PRAGMA schema_version").step();
+    }
     if (mode == Mode::ReadWrite) {
         // WAL needs shared memory between the PCs, which a network drive does not give.
         auto journal = prepare("PRAGMA journal_mode");

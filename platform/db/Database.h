@@ -41,7 +41,9 @@ public:
     // How long a statement waits for a lock that another connection holds before it fails as busy.
     static constexpr std::chrono::milliseconds defaultBusyTimeout{10'000};
 
-    // Opens an existing file; a missing file throws and is never created.
+    // Opens an existing regular file; a missing file throws and is never created, and so does a
+    // named pipe or a device. A read-only connection writes nothing, except that a hot journal of a
+    // writer killed in mid-transaction is first rolled back, so that it reads the committed state.
     explicit Database(const std::filesystem::path& file, Mode mode = Mode::ReadWrite);
     // The only way to make a new file (used by the build tool and tests); an existing file throws.
     static Database create(const std::filesystem::path& file);

@@ -91,7 +91,7 @@ Descriptor makePartFile(const fs::path& folder, const std::string& name, fs::pat
         std::snprintf(suffix.data(), suffix.size(), "%016llx", static_cast<unsigned long long>(random()));
         part = folder / ("." + name + "." + suffix.data() + std::string(partSuffix));
         // 0666 lets the umask decide, as for any file the user makes.
-        Descriptor fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        Descriptor fd(::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.get() < 0) {
             if (errno != EEXIST)
                 return fd;
@@ -139,6 +139,15 @@ bool copyBytes(int from, int to)
     }
 }
 
+int openSource(const fs::path& source, const fs::path& target)
+{
+    try {
+        return openRegularFile(source);
+    } catch (const FileError& reason) {
+        fail(source, target, std::string("cannot read the source: ") + reason.what());
+    }
+}
+
 bool isInside(const fs::path& folder, const fs::path& inner)
 {
     const fs::path a = fs::weakly_canonical(folder);
@@ -148,6 +157,19 @@ bool isInside(const fs::path& folder, const fs::path& inner)
 }
 
 } // namespace
+
+int openRegularFile(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(systemError());
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw FileError("it is not a file");
+    }
+    return fd;
+}
 
 void copyFile(const fs::path& source, const fs::path& target)
 {
@@ -163,9 +185,7 @@ void copyFile(const fs::path& source, const fs::path& target)
             fail(source, target, "source and target are the same file");
     }
 
-    const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        fail(source, target, "cannot read the source: " + systemError());
+    const Descriptor in(openSource(source, target));
 
     fs::path part;
     Descriptor out = makePartFile(target.parent_path(), target.filename().string(), part);
@@ -187,38 +207,35 @@ void copyFile(const fs::path& source, const fs::path& target)
     }
 }
 
-StagedCopy::StagedCopy(const fs::path& source, const fs::path& folder, const std::string& name) : m_source(source)
+StagedFile::StagedFile(const fs::path& folder, const std::string& name)
 {
-    const fs::path target = folder / name;
-    std::error_code error;
-    if (!fs::is_regular_file(source, error))
-        fail(source, target, fs::exists(source, error) ? "the source is not a file" : "the source file does not exist");
-    const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        fail(source, target, "cannot read the source: " + systemError());
-    Descriptor out = makePartFile(folder, name, m_part);
-    if (out.get() < 0)
-        fail(source, target, "cannot write in the target's folder: " + systemError());
-    if (!copyBytes(in.get(), out.get()) || ::fsync(out.get()) != 0) {
-        const std::string reason = systemError();
-        ::unlink(m_part.c_str());
-        fail(source, target, reason);
-    }
-    // Kept open (and locked) until the copy is published or given up.
-    m_fd = out.release();
+    Descriptor fd = makePartFile(folder, name, m_part);
+    if (fd.get() < 0)
+        throw FileError("Cannot write in the folder " + folder.string() + ": " + systemError());
+    m_fd = fd.release();
 }
 
-StagedCopy::~StagedCopy()
+StagedFile::~StagedFile()
 {
     if (!m_published)
         ::unlink(m_part.c_str());
     ::close(m_fd);
 }
 
-bool StagedCopy::publishAs(const fs::path& target)
+void StagedFile::failToName(const fs::path& target) const
+{
+    throw FileError("Cannot give " + m_part.string() + " the name " + target.string() + ": " + systemError());
+}
+
+void StagedFile::checkUnpublished(const fs::path& target) const
 {
     if (m_published)
-        throw CopyError("The copy " + m_part.string() + " has been published already");
+        throw FileError("Cannot name the file " + target.string() + ": it has been published already");
+}
+
+bool StagedFile::publishAs(const fs::path& target)
+{
+    checkUnpublished(target);
     if (::renameat2(AT_FDCWD, m_part.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
         m_published = true;
         return true;
@@ -226,7 +243,7 @@ bool StagedCopy::publishAs(const fs::path& target)
     if (errno == EEXIST)
         return false;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        fail(m_source, target, systemError());
+        failToName(target);
 
     // A file system that cannot rename without replacing: a second name, then the temporary's gone.
     if (::link(m_part.c_str(), target.c_str()) == 0) {
@@ -237,7 +254,7 @@ bool StagedCopy::publishAs(const fs::path& target)
     if (errno == EEXIST)
         return false;
     if (errno != EPERM && errno != EOPNOTSUPP)
-        fail(m_source, target, systemError());
+        failToName(target);
 
     // Nor any second name: claim the name, then rename onto it. Only here can a kill between the two
     // leave an empty file under the name.
@@ -245,16 +262,40 @@ bool StagedCopy::publishAs(const fs::path& target)
     if (claimed < 0) {
         if (errno == EEXIST)
             return false;
-        fail(m_source, target, systemError());
+        failToName(target);
     }
     ::close(claimed);
     if (::rename(m_part.c_str(), target.c_str()) != 0) {
-        const std::string reason = systemError();
+        const int renameError = errno;
         ::unlink(target.c_str());
-        fail(m_source, target, reason);
+        errno = renameError;
+        failToName(target);
     }
     m_published = true;
     return true;
+}
+
+void StagedFile::replace(const fs::path& target)
+{
+    checkUnpublished(target);
+    if (::rename(m_part.c_str(), target.c_str()) != 0)
+        failToName(target);
+    m_published = true;
+}
+
+StagedCopy::StagedCopy(const fs::path& source, const fs::path& folder, const std::string& name)
+try : StagedFile(folder, name) {
+    const fs::path target = folder / name;
+    std::error_code error;
+    if (!fs::is_regular_file(source, error))
+        fail(source, target, fs::exists(source, error) ? "the source is not a file" : "the source file does not exist");
+    const Descriptor in(openSource(source, target));
+    if (!copyBytes(in.get(), descriptor()) || ::fsync(descriptor()) != 0)
+        fail(source, target, systemError());
+} catch (const CopyError&) {
+    throw;
+} catch (const FileError& error) {
+    throw CopyError("Cannot copy " + source.string() + " into " + folder.string() + ": " + error.what());
 }
 
 void removeAbandonedCopies(const fs::path& folder)

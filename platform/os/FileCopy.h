@@ -1,15 +1,28 @@
 #pragma once
-// Whole-file and whole-folder copies that never leave a half-written target.
+// Files made whole or not at all: whole-file and whole-folder copies that never leave a half-written
+// target, files staged under a hidden name until they are finished, and reading only regular files.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 namespace platform {
 
-class CopyError : public std::runtime_error {
+// A file that cannot be made, written or named; the message names it.
+class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+class CopyError : public FileError {
+public:
+    using FileError::FileError;
+};
+
+// Opens `file` for reading without waiting, and only when it is a regular file (or a link to one): a
+// named pipe would otherwise hold open() until another program writes to it. Returns the descriptor,
+// which the caller closes. Throws FileError whose message is the reason alone, for the caller to put
+// after the file's name: "it is not a file" for a pipe, a folder or a device, else the system's.
+int openRegularFile(const std::filesystem::path& file);
 
 // Copies `source` over `target`: the bytes go to a temporary name in the target's folder, which is
 // then renamed onto the target, so a reader never sees a partial file. Throws CopyError naming the
@@ -17,33 +30,49 @@ public:
 // one file (a copy onto itself would otherwise empty it).
 void copyFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// A copy of a file finished under a hidden temporary name in a folder, ".<name>.<random>.part", and
-// then given its real name in one step that never replaces a file. A program killed at any moment
-// leaves at most the temporary, never a short or empty file under the real name. The copy holds a
-// lock on its temporary while it lives, so removeAbandonedCopies() tells it from a killed one's.
-class StagedCopy {
+// A file written under a hidden temporary name in a folder, ".<name>.<random>.part", and then given
+// its real name in one step. A program killed at any moment leaves at most the temporary, never a
+// short or empty file under the real name. The file holds a lock on its temporary while it lives, so
+// removeAbandonedCopies() tells it from a killed program's.
+class StagedFile {
 public:
-    // Copies `source` into `folder` under a temporary made from `name`. Throws CopyError naming the
-    // files when the source cannot be read or the folder cannot be written.
-    StagedCopy(const std::filesystem::path& source, const std::filesystem::path& folder, const std::string& name);
-    StagedCopy(const StagedCopy&) = delete;
-    StagedCopy& operator=(const StagedCopy&) = delete;
-    ~StagedCopy(); // removes the temporary unless it was published
+    // Makes the temporary in `folder` from `name`, empty and open for reading and writing. Throws
+    // FileError naming the folder when it cannot be written.
+    StagedFile(const std::filesystem::path& folder, const std::string& name);
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile(); // removes the temporary unless it was published
 
-    // Gives the copy the name `target` (in the same folder): false when something of that name is
-    // there already, which stays untouched. Throws CopyError for any other failure.
+    // The open temporary, for the writer of the content.
+    int descriptor() const { return m_fd; }
+    const std::filesystem::path& temporaryPath() const { return m_part; }
+
+    // Gives the finished file the name `target` (in the same folder), never replacing a file: false
+    // when something of that name is there already, which stays untouched. Throws FileError for any
+    // other failure, and when the file has been published already.
     bool publishAs(const std::filesystem::path& target);
+    // Gives the finished file the name `target`, replacing a file of that name in one step.
+    void replace(const std::filesystem::path& target);
 
 private:
-    std::filesystem::path m_source;
+    void checkUnpublished(const std::filesystem::path& target) const;
+    [[noreturn]] void failToName(const std::filesystem::path& target) const;
     std::filesystem::path m_part;
     int m_fd = -1;
     bool m_published = false;
 };
 
-// Removes from `folder` the temporaries of copies whose program was killed before it published
-// them: those that no living copy holds locked. Failures are ignored: an entry that cannot be
-// removed now is tried again by the next call.
+// A copy of a file staged as above: the bytes are copied and made durable before the copy is named.
+class StagedCopy : public StagedFile {
+public:
+    // Copies `source` into `folder` under a temporary made from `name`. Throws CopyError naming the
+    // files when the source cannot be read or the folder cannot be written.
+    StagedCopy(const std::filesystem::path& source, const std::filesystem::path& folder, const std::string& name);
+};
+
+// Removes from `folder` the temporaries of staged files whose program was killed before it
+// published them: those that no living staged file holds locked. Failures are ignored: an entry
+// that cannot be removed now is tried again by the next call.
 void removeAbandonedCopies(const std::filesystem::path& folder);
 
 // Merges the folder `source` into `target` (made when missing): every file of the source tree is

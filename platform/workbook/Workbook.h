@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class StagedFile;
+
 // Every failure of the workbook layer; the message names the file and what is wrong with it.
 class WorkbookError : public std::runtime_error {
 public:
@@ -105,11 +107,13 @@ public:
     // sheet, or a part of an array formula), or empty when every cell of it can be written.
     virtual std::string unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
                                         std::int32_t lastRow, std::int32_t lastColumn) = 0;
-    // Writes the workbook to `target` (a temporary name beside it, then a rename), with the
-    // written cells merged into their sheets, every formula cell without its cached result and
-    // set to recalculate on open, and every other part copied byte for byte. The workbook stays
-    // open on its original file.
-    virtual void saveAs(const std::filesystem::path& target) = 0;
+    // Writes the workbook into `file`, which its caller then names: the written cells merged into
+    // their sheets, every formula cell without its cached result and set to recalculate on open, and
+    // every other part copied byte for byte. The workbook stays open on its original file.
+    virtual void saveInto(StagedFile& file) = 0;
+    // saveInto a staged file beside `target`, which then takes the name `target` in one step,
+    // replacing a file of that name.
+    void saveAs(const std::filesystem::path& target);
 };
 
 // Excel's serial dates: days since 1899-12-30 (or since 1904-01-01 in the 1904 date system).

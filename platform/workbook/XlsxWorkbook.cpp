@@ -1,16 +1,17 @@
 #include "platform/workbook/XlsxWorkbook.h"
 
+#include "platform/os/FileCopy.h"
 #include "platform/workbook/CalcChain.h"
 #include "platform/workbook/TypedNumber.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <cwctype>
-#include <fstream>
 #include <locale.h>
 #include <set>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -27,17 +28,18 @@ constexpr unsigned char compoundFileSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1,
 void checkReadableWorkbook(const std::filesystem::path& file)
 {
     std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (!std::filesystem::exists(status))
+    if (!std::filesystem::exists(file, error))
         throw WorkbookError("The workbook " + inQuotes(file.string()) + " does not exist");
-    if (!std::filesystem::is_regular_file(status))
-        throw WorkbookError("The workbook " + inQuotes(file.string()) + " is not a file");
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
-        throw WorkbookError("The workbook " + inQuotes(file.string()) + " cannot be read: " + std::strerror(errno));
+    int fd = -1;
+    try {
+        fd = openRegularFile(file);
+    } catch (const FileError& reason) {
+        throw WorkbookError("The workbook " + inQuotes(file.string()) + " cannot be opened: " + reason.what());
+    }
     unsigned char head[sizeof compoundFileSignature] = {};
-    stream.read(reinterpret_cast<char*>(head), sizeof head);
-    if (stream.gcount() == sizeof head && std::memcmp(head, compoundFileSignature, sizeof head) == 0)
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    if (got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, compoundFileSignature, sizeof head) == 0)
         throw NotAWorkbookError("The file " + inQuotes(file.string()) +
                                 " is a legacy .xls workbook: the workbook must be saved as .xlsx");
 }
@@ -91,6 +93,17 @@ std::unique_ptr<Workbook> Workbook::open(const std::filesystem::path& file)
 {
     checkReadableWorkbook(file);
     return std::make_unique<XlsxWorkbook>(file);
+}
+
+void Workbook::saveAs(const std::filesystem::path& target)
+{
+    try {
+        StagedFile file(target.parent_path(), target.filename().string());
+        saveInto(file);
+        file.replace(target);
+    } catch (const FileError& error) {
+        throw WorkbookError("Cannot save the workbook " + inQuotes(target.string()) + ": " + error.what());
+    }
 }
 
 const Sheet& Workbook::sheet(std::string_view name)
@@ -283,7 +296,7 @@ std::string XlsxWorkbook::unwritableCells(std::size_t index, std::int32_t firstR
     return {};
 }
 
-void XlsxWorkbook::saveAs(const std::filesystem::path& target)
+void XlsxWorkbook::saveInto(StagedFile& file)
 {
     std::map<std::string, std::string> replaced;
     std::map<std::string, PartFile> files;
@@ -344,7 +357,7 @@ void XlsxWorkbook::saveAs(const std::filesystem::path& target)
         }
     }
 
-    m_package.saveAs(target, replaced, dropped, files);
+    m_package.writeTo(file.descriptor(), replaced, dropped, files);
 }
 
 } // namespace platform

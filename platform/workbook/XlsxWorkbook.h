@@ -64,7 +64,7 @@ public:
     void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value) override;
     std::string unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
                                 std::int32_t lastRow, std::int32_t lastColumn) override;
-    void saveAs(const std::filesystem::path& target) override;
+    void saveInto(StagedFile& file) override;
 
 private:
     std::optional<std::size_t> indexOf(std::string_view name) const;

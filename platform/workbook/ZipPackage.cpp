@@ -1,5 +1,6 @@
 #include "platform/workbook/ZipPackage.h"
 
+#include "platform/os/FileCopy.h"
 #include "platform/workbook/Workbook.h"
 
 #include <zip.h>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <random>
-#include <system_error>
 #include <unistd.h>
 
 namespace platform {
@@ -47,13 +46,102 @@ std::string archiveMessage(zip_t* archive)
     return zip_error_strerror(zip_get_error(archive));
 }
 
-// A name beside the target that no other save uses, so that a failed save leaves the target alone.
-std::filesystem::path temporaryNameBeside(const std::filesystem::path& target)
-{
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    const std::string suffix = std::to_string(random() % 1000000000ULL);
-    return target.parent_path() / ("." + target.filename().string() + ".saving-" + suffix);
-}
+// The file that a new archive is written into: an open descriptor that the caller owns and names
+// afterwards. libzip's own file target writes a temporary of its own beside a path and renames it,
+// which leaves that temporary behind when the program is killed; this one writes where it is told.
+class DescriptorTarget {
+public:
+    explicit DescriptorTarget(int fd) : m_fd(fd) { zip_error_init(&m_error); }
+    ~DescriptorTarget() { zip_error_fini(&m_error); }
+    DescriptorTarget(const DescriptorTarget&) = delete;
+    DescriptorTarget& operator=(const DescriptorTarget&) = delete;
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<DescriptorTarget*>(state)->run(data, length, command);
+    }
+
+private:
+    zip_int64_t systemFailure(int code)
+    {
+        zip_error_set(&m_error, code, errno);
+        return -1;
+    }
+
+    zip_int64_t run(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                                  ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                                  ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                                  ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+        // The archive is new: there is nothing to read.
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+        case ZIP_SOURCE_READ:
+        case ZIP_SOURCE_TELL:
+            return 0;
+        case ZIP_SOURCE_SEEK:
+            return zip_source_seek_compute_offset(0, 0, data, length, &m_error) < 0 ? -1 : 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &m_error);
+            if (!stat)
+                return -1;
+            zip_stat_init(stat);
+            stat->size = 0;
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, length);
+        case ZIP_SOURCE_BEGIN_WRITE:
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE:
+            if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
+                return systemFailure(ZIP_ER_WRITE);
+            return 0;
+        case ZIP_SOURCE_WRITE: {
+            const char* bytes = static_cast<const char*>(data);
+            zip_uint64_t left = length;
+            while (left > 0) {
+                const ssize_t written = ::write(m_fd, bytes, left);
+                if (written < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    return systemFailure(ZIP_ER_WRITE);
+                }
+                bytes += written;
+                left -= static_cast<zip_uint64_t>(written);
+            }
+            return static_cast<zip_int64_t>(length);
+        }
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &m_error);
+            if (!seek)
+                return -1;
+            if (::lseek(m_fd, static_cast<off_t>(seek->offset), seek->whence) < 0)
+                return systemFailure(ZIP_ER_SEEK);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE: {
+            const off_t at = ::lseek(m_fd, 0, SEEK_CUR);
+            return at < 0 ? systemFailure(ZIP_ER_TELL) : static_cast<zip_int64_t>(at);
+        }
+        case ZIP_SOURCE_COMMIT_WRITE:
+            // On the disk before the caller gives the file its name.
+            return ::fsync(m_fd) == 0 ? 0 : systemFailure(ZIP_ER_WRITE);
+        default:
+            zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    int m_fd;
+    zip_error_t m_error;
+};
 
 } // namespace
 
@@ -77,9 +165,16 @@ struct ZipPackage::Archive {
 
 ZipPackage::ZipPackage(const std::filesystem::path& file) : m_path(file), m_archive(std::make_unique<Archive>())
 {
+    int fd = -1;
+    try {
+        fd = openRegularFile(file);
+    } catch (const FileError& error) {
+        throw WorkbookError("Cannot open the workbook " + inQuotes(file) + ": " + error.what());
+    }
     int code = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &code);
+    zip_t* archive = zip_fdopen(fd, 0, &code); // takes the descriptor when it succeeds
     if (!archive) {
+        ::close(fd);
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
             throw NotAWorkbookError("The file " + inQuotes(file) +
                                     " is not an .xlsx workbook: it must be saved as .xlsx");
@@ -193,30 +288,39 @@ std::string ZipPackage::read(std::string_view name, std::size_t maximum) const
     return bytes;
 }
 
-void ZipPackage::saveAs(const std::filesystem::path& target, const std::map<std::string, std::string>& replaced,
-                        const std::set<std::string>& dropped, const std::map<std::string, PartFile>& files) const
+void ZipPackage::writeTo(int descriptor, const std::map<std::string, std::string>& replaced,
+                         const std::set<std::string>& dropped, const std::map<std::string, PartFile>& files) const
 {
     zip_t* source = m_archive->handle.get();
-    const std::filesystem::path temporary = temporaryNameBeside(target);
     const auto fail = [&](const std::string& why) {
-        return WorkbookError("Cannot save the workbook " + inQuotes(target) + ": " + why);
+        return WorkbookError("Cannot write a copy of the workbook " + inQuotes(m_path) + ": " + why);
     };
 
-    int code = 0;
-    ZipHandle output(zip_open(temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &code));
-    if (!output)
-        throw fail(libzipMessage(code));
+    DescriptorTarget target(descriptor);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* sink = zip_source_function_create(&DescriptorTarget::callback, &target, &error);
+    zip_t* opened = sink ? zip_open_from_source(sink, ZIP_TRUNCATE, &error) : nullptr;
+    if (!opened) {
+        const std::string why = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        if (sink)
+            zip_source_free(sink);
+        throw fail(why);
+    }
+    zip_error_fini(&error);
+    ZipHandle output(opened); // owns the source from here
 
     // libzip reads a filed part through a stream of its own, which it closes when it is done.
     const auto fileSource = [&](const PartFile& part) -> zip_source_t* {
         // The new stream shares the file's offset: it starts at the beginning.
         if (std::fflush(part.m_file.get()) != 0 || std::fseek(part.m_file.get(), 0, SEEK_SET) != 0)
             throw fail(std::strerror(errno));
-        const int descriptor = ::dup(fileno(part.m_file.get()));
-        std::FILE* stream = descriptor < 0 ? nullptr : ::fdopen(descriptor, "rb");
+        const int copy = ::dup(fileno(part.m_file.get()));
+        std::FILE* stream = copy < 0 ? nullptr : ::fdopen(copy, "rb");
         if (!stream) {
-            if (descriptor >= 0)
-                ::close(descriptor);
+            if (copy >= 0)
+                ::close(copy);
             throw fail(std::strerror(errno));
         }
         zip_source_t* data = zip_source_filep(output.get(), stream, 0, -1);
@@ -268,21 +372,9 @@ void ZipPackage::saveAs(const std::filesystem::path& target, const std::map<std:
             throw fail(archiveMessage(output.get()));
     }
 
-    if (zip_close(output.get()) != 0) {
-        const std::string why = archiveMessage(output.get());
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw fail(why);
-    }
+    if (zip_close(output.get()) != 0)
+        throw fail(archiveMessage(output.get()));
     output.release(); // zip_close freed it
-
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw fail(error.message());
-    }
 }
 
 } // namespace platform

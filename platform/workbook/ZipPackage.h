@@ -66,11 +66,12 @@ public:
     void readInPieces(std::string_view name, const std::function<void(std::string_view piece)>& piece,
                       std::size_t grace = inflateGrace) const;
 
-    // Writes the package to `target` through a temporary file beside it and a rename: the entries
-    // named in `replaced` or `files` get the new bytes, those in `dropped` are left out, the others
-    // are copied without recompression. Names as storedName gives them.
-    void saveAs(const std::filesystem::path& target, const std::map<std::string, std::string>& replaced,
-                const std::set<std::string>& dropped = {}, const std::map<std::string, PartFile>& files = {}) const;
+    // Writes the package into the open file `descriptor` (made empty first; its owner names it): the
+    // entries named in `replaced` or `files` get the new bytes, those in `dropped` are left out, the
+    // others are copied without recompression. Names as storedName gives them. The file is on the
+    // disk when this returns; a failure throws WorkbookError and leaves the file's content undefined.
+    void writeTo(int descriptor, const std::map<std::string, std::string>& replaced,
+                 const std::set<std::string>& dropped = {}, const std::map<std::string, PartFile>& files = {}) const;
 
 private:
     struct Archive;

@@ -1,56 +1,52 @@
 #include "reporter/automation/Notices.h"
 
-#include <QMessageBox>
+#include "reporter/automation/NoticeWindow.h"
 
 #include <cstdio>
 
 namespace reporter {
 
-namespace {
-
-const QString programName = QStringLiteral("Tabularix_Reporter");
-
-QMessageBox::Icon boxIcon(platform::Icon icon)
+QString escapedControls(const QString& text, bool keepLineBreaks)
 {
-    switch (icon) {
-    case platform::Icon::Information:
-        return QMessageBox::Information;
-    case platform::Icon::Exclamation:
-        return QMessageBox::Warning;
-    case platform::Icon::Question:
-        return QMessageBox::Question;
-    case platform::Icon::Critical:
-        return QMessageBox::Critical;
-    case platform::Icon::None:
-        break;
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        if (!control || (keepLineBreaks && (code == u'\n' || code == u'\t'))) {
+            escaped.append(c);
+            continue;
+        }
+        const char* named = code == u'\0'   ? "\\0"
+                            : code == u'\n' ? "\\n"
+                            : code == u'\r' ? "\\r"
+                            : code == u'\t' ? "\\t"
+                                            : nullptr;
+        if (named)
+            escaped.append(QLatin1String(named));
+        else
+            escaped.append(QStringLiteral("\\x%1").arg(static_cast<unsigned>(code), 2, 16, QLatin1Char('0')));
     }
-    return QMessageBox::NoIcon;
-}
-
-} // namespace
-
-QMessageBox* showWithoutBlocking(const QString& text, platform::Icon icon, QWidget* window)
-{
-    QWidget* parent = window != nullptr && window->isVisible() ? window : nullptr;
-    auto* box = new QMessageBox(boxIcon(icon), programName, text, QMessageBox::Ok, parent);
-    box->setObjectName("UnattendedMessage");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
-    return box;
+    return escaped;
 }
 
 void writeToStandardError(const QString& text)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(programName),
-                 QString(text).replace(u'\n', QStringLiteral(" / ")).toLocal8Bit().constData());
+    std::fprintf(stderr, "Tabularix_Reporter: %s\n", escapedControls(text).toLocal8Bit().constData());
     std::fflush(stderr);
+}
+
+NoticeWindow* NonBlockingNotices::window() const
+{
+    return m_window;
 }
 
 void NonBlockingNotices::notify(const QString& text, platform::Icon icon)
 {
     writeToStandardError(text);
-    showWithoutBlocking(text, icon, m_window);
+    if (!m_window)
+        m_window = new NoticeWindow(&m_owner);
+    m_window->add(m_clock.now(), text, icon);
 }
 
 } // namespace reporter

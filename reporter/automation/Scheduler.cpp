@@ -1,10 +1,10 @@
 #include "reporter/automation/Scheduler.h"
 
 #include "library/LibraryPaths.h"
+#include "reporter/automation/Notices.h"
 #include "reporter/automation/ScheduleRules.h"
 
 #include <algorithm>
-#include <iostream>
 #include <iterator>
 
 namespace reporter {
@@ -266,9 +266,11 @@ void Scheduler::fail(const QString& message)
     // The cause at the end of a message is often a bare clause from a lower layer.
     const QString sentence =
         message.endsWith(u'.') || message.endsWith(u'!') || message.endsWith(u'?') ? message : message + u'.';
-    std::cerr << "Tabularix_Reporter: " << sentence.toStdString() << '\n';
+    // The notices write the message to standard error themselves.
     if (m_jobs.notify)
         m_jobs.notify(sentence);
+    else
+        writeToStandardError(sentence);
 }
 
 } // namespace reporter

@@ -170,7 +170,7 @@ private:
     std::map<Opener, QPushButton*> m_openerButtons;
 
     // Unattended work's messages, shown without blocking; the dialogs of unattended archiver calls.
-    NonBlockingNotices m_notices{this};
+    NonBlockingNotices m_notices{*this, m_services.clock};
     UnattendedDialogs m_unattendedDialogs{&m_notices};
     std::unique_ptr<Maintenance> m_maintenance;
     Form10* m_form10 = nullptr; // the dial-up status window of the mail delivery

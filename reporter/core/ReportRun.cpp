@@ -1,39 +1,38 @@
 #include "reporter/core/ReportRun.h"
 
 #include "library/LibraryPaths.h"
+#include "library/StampedFiles.h"
 #include "library/ValueText.h"
 #include "reporter/core/EntryFill.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <QRegularExpression>
 
 namespace reporter {
 
 namespace {
 
-// Claims `path` for this run: made empty and exclusively, so that a second run in the same second
-// never writes over it. False when the name is taken.
-bool claim(const QString& path)
+// What killed saves left that no lock guards: earlier versions of the program wrote
+// ".<report file>.saving-<digits>" (libzip a temporary of its own beside it) after claiming the
+// report's name with an empty file, and a file system that can neither rename without replacing nor
+// link still claims a name that way. Such a file unchanged for an hour was left by a kill; an empty
+// one under a report's name holds nothing to lose.
+void removeUnlockedLeftovers(const QString& folder, const QString& reportFile)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return false;
-        throw RunFailure(QStringLiteral("The report cannot be saved as %1: %2")
-                             .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    static const QRegularExpression temporary(QStringLiteral(R"(^\..+\.saving-\d+(\.[A-Za-z0-9]{6})?$)"));
+    static const QRegularExpression stamp(QStringLiteral(R"(^\(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\))"));
+    const QDateTime anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const bool emptyReport = entry.size() == 0 && name.endsWith(reportFile) &&
+                                 name.size() == 21 + reportFile.size() && stamp.match(name).hasMatch();
+        if ((emptyReport || temporary.match(name).hasMatch()) && entry.lastModified().toUTC() < anHourAgo)
+            QFile::remove(entry.filePath());
     }
-    ::close(fd);
-    return true;
 }
-
-// How long save() looks for a free name before it gives up.
-constexpr int claimAttempts = 3600;
 
 } // namespace
 
@@ -132,23 +131,21 @@ QString ReportRun::save()
 {
     if (!m_workbook)
         throw RunFailure(QStringLiteral("The report form is not open."));
-    QString path;
+    const QString& folder = m_module.strReportFolder;
     const QDateTime now = m_clock.now();
-    for (int second = 0;; ++second) {
-        if (second == claimAttempts)
-            throw RunFailure(
-                QStringLiteral("The report cannot be saved in %1: every name is taken.").arg(m_module.strReportFolder));
-        path = m_module.strReportFolder + QLatin1Char('/') + library::stampPrefix(now.addSecs(second)) +
-               m_module.strReportFile;
-        if (claim(path))
-            break;
-    }
+    // What runs killed while saving here left; a run saving now holds its temporary locked.
+    platform::removeAbandonedCopies(library::toPath(folder));
+    removeUnlockedLeftovers(folder, m_module.strReportFile);
+    QString path;
     try {
-        m_workbook->saveAs(library::toPath(path));
+        // Written under a hidden name and named when whole, so a reader never finds a report that
+        // will not open under a report's name.
+        platform::StagedFile file(library::toPath(folder), m_module.strReportFile.toStdString());
+        m_workbook->saveInto(file);
+        path = library::publishStamped(file, folder, m_module.strReportFile, now).path;
     } catch (const std::exception& error) {
-        QFile::remove(path);
         throw RunFailure(
-            QStringLiteral("The report cannot be saved as %1: %2").arg(path, QString::fromUtf8(error.what())));
+            QStringLiteral("The report cannot be saved in %1: %2").arg(folder, QString::fromUtf8(error.what())));
     }
     m_module.strSavedReport = path;
     return path;

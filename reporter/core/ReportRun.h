@@ -67,7 +67,10 @@ public:
 
     // Saves the workbook as Reports/<report file>/<stamp><report file>, on a name no other report
     // holds (the stamp moves on by a second while the name is taken); sets strSavedReport and
-    // returns the path. Throws RunFailure when the save fails; nothing is left behind then.
+    // returns the path. The workbook is written under a hidden temporary and named only when whole;
+    // what killed saves left in the folder (temporaries no living save holds locked, and the unlocked
+    // leftovers of earlier versions once an hour old) is removed first. Throws RunFailure when the
+    // save fails; nothing is left behind then.
     QString save();
 
 private:

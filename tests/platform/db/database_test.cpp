@@ -1,4 +1,5 @@
 #include "platform/db/Database.h"
+#include "tests/support/HotJournal.h"
 
 #include <QTemporaryDir>
 
@@ -10,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using platform::Database;
 using platform::DbError;
@@ -335,6 +338,40 @@ TEST_F(DatabaseTest, AReadOnlyConnectionWritesItsOwnTemporaryTables)
     auto statement = db.prepare("SELECT [RegID] FROM [TempTable]");
     ASSERT_TRUE(statement.step());
     EXPECT_EQ(statement.textView(0), "7");
+}
+
+TEST_F(DatabaseTest, AReadOnlyConnectionReadsTheCommittedStateOfAFileAKilledWriterLeft)
+{
+    const fs::path path = simpleDatabase();
+    {
+        Database db(path);
+        db.exec("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 3000) "
+                "INSERT INTO t (name, n) SELECT printf('committed %0200d', n), n FROM k");
+    }
+    leaveHotJournal(path, "UPDATE t SET name = printf('unfinished %0300d', n); DELETE FROM t WHERE n % 3 = 0");
+
+    Database db(path, Database::Mode::ReadOnly);
+    auto rows = db.prepare("SELECT COUNT(*) AS c, SUM(name LIKE 'committed %') AS kept FROM t");
+    ASSERT_TRUE(rows.step());
+    EXPECT_EQ(rows.integer("c"), 3000);
+    EXPECT_EQ(rows.integer("kept"), 3000);
+    auto check = db.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text(0), "ok");
+    EXPECT_FALSE(fs::exists(path.string() + "-journal")) << "rolled back and gone";
+    EXPECT_THROW(db.exec("DELETE FROM t"), DbError) << "and still read-only";
+}
+
+TEST_F(DatabaseTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    const fs::path pipe = file("Sales.xlsx.mdb");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const Database::Mode mode : {Database::Mode::ReadOnly, Database::Mode::ReadWrite}) {
+        const std::string message = messageOf([&] { Database db(pipe, mode); });
+        EXPECT_NE(message.find(pipe.string()), std::string::npos) << message;
+        EXPECT_NE(message.find("it is not a file"), std::string::npos) << message;
+    }
+    EXPECT_NE(messageOf([&] { Database db(m_dir.path().toStdString()); }).find("it is not a file"), std::string::npos);
 }
 
 TEST_F(DatabaseTest, FormIdsAreNotReusedAfterADelete)

@@ -176,7 +176,7 @@ TEST_F(FileCopyTest, AStagedCopyIsHiddenUntilPublishedAndNeverReplacesAFile)
         EXPECT_FALSE(copy.publishAs(path("b/taken.xlsx")));
         EXPECT_EQ(read(path("b/taken.xlsx")), "earlier copy");
         EXPECT_TRUE(copy.publishAs(path("b/free.xlsx")));
-        EXPECT_THROW(copy.publishAs(path("b/other.xlsx")), CopyError);
+        EXPECT_THROW(copy.publishAs(path("b/other.xlsx")), platform::FileError);
     }
     EXPECT_EQ(read(path("b/free.xlsx")), "new bytes");
     EXPECT_EQ(treeOf(path("b")), (std::set<std::string>{"free.xlsx", "taken.xlsx"}));

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace platform;
 using namespace workbook_test;
 using testing::ElementsAre;
@@ -229,6 +231,7 @@ std::string sheetsPart(const std::string& sheetData)
 const OpenFailure openFailures[] = {
     {"a missing file", [](const auto&) {}, "does not exist"},
     {"a folder", [](const auto& file) { std::filesystem::create_directory(file); }, "is not a file"},
+    {"a named pipe", [](const auto& file) { ::mkfifo(file.c_str(), 0600); }, "is not a file"},
     {"a text file", [](const auto& file) { writeFile(file, "just some text\n"); },
      "is not an .xlsx workbook: it must be saved as .xlsx"},
     {"an empty file", [](const auto& file) { writeFile(file, ""); },

@@ -2,7 +2,6 @@
 #include "reporter/automation/Form10.h"
 #include "reporter/automation/Form4.h"
 #include "reporter/automation/Form9.h"
-#include "reporter/automation/Notices.h"
 #include "reporter/automation/PWDEncrypt.h"
 
 #include "tests/support/FileContents.h"
@@ -12,12 +11,10 @@
 #include "tests/support/ScriptedDialogsForTest.h"
 #include "tests/support/WindowActions.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -329,42 +326,6 @@ TEST(Form10, ShowsTheEntryAMaskAndTheStatus)
     EXPECT_EQ(form.findChild<QLabel*>("Label4")->text(), "Dialing");
     form.close();
     EXPECT_FALSE(form.isVisible());
-}
-
-TEST(NonBlockingNotices, ShowAMessageThatWaitsForNoOne)
-{
-    QWidget owner;
-    owner.show();
-    NonBlockingNotices notices(&owner);
-    notices.notify("Mail delivery error The server said no.", Icon::None);
-    const QList<QMessageBox*> boxes = owner.findChildren<QMessageBox*>();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0]->text(), "Mail delivery error The server said no.");
-    EXPECT_EQ(boxes[0]->icon(), QMessageBox::NoIcon);
-    EXPECT_TRUE(boxes[0]->isVisible());
-    EXPECT_FALSE(boxes[0]->isModal());
-    boxes[0]->button(QMessageBox::Ok)->click();
-    runEvents();
-    EXPECT_TRUE(owner.findChildren<QMessageBox*>().isEmpty()); // gone once acknowledged
-}
-
-TEST(NonBlockingNotices, OverAHiddenWindowTheBoxStandsOnItsOwn)
-{
-    QWidget owner; // hidden behind the notification-area icon
-    NonBlockingNotices notices(&owner);
-    notices.notify("The scheduled backup did not run.", Icon::Exclamation);
-    EXPECT_TRUE(owner.findChildren<QMessageBox*>().isEmpty());
-    QMessageBox* box = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == "UnattendedMessage" && window->isVisible())
-            box = qobject_cast<QMessageBox*>(window);
-    }
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), "The scheduled backup did not run.");
-    EXPECT_EQ(box->windowTitle(), "Tabularix_Reporter");
-    EXPECT_FALSE(box->isModal());
-    box->button(QMessageBox::Ok)->click();
-    runEvents();
 }
 
 } // namespace

@@ -17,12 +17,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace reporter {
 namespace {
@@ -446,14 +446,24 @@ TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking
     auto* timer1 = child<QTimer>("Timer1");
     auto* timer2 = child<QTimer>("Timer2");
     timer1->start(0);
+    ::testing::internal::CaptureStderr();
     QCoreApplication::processEvents();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(timer1->isActive());
     EXPECT_TRUE(timer2->isActive());
-    auto* box = form->findChild<QMessageBox*>("UnattendedMessage");
-    ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->isModal());
-    EXPECT_EQ(box->text(), "The scheduled report \"A.xlsx\" was not made: the template is missing.");
+    const QString failure = "The scheduled report \"A.xlsx\" was not made: the template is missing.";
+    auto* notices = form->findChild<QWidget*>("UnattendedMessages");
+    ASSERT_NE(notices, nullptr);
+    EXPECT_TRUE(notices->isVisible());
+    EXPECT_FALSE(notices->isModal());
+    auto* list = notices->findChild<QTreeWidget*>("MessageList");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), failure);
+    // Once (the offscreen platform adds lines of its own).
+    const std::string line = "Tabularix_Reporter: " + failure.toStdString() + "\n";
+    EXPECT_NE(standardError.find(line), std::string::npos) << standardError;
+    EXPECT_EQ(standardError.find(line), standardError.rfind(line)) << standardError;
     EXPECT_TRUE(dialogs.shown().empty());
 }
 

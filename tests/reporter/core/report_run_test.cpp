@@ -1,9 +1,13 @@
 // The frame of a report run: dispatch, stamp and saved path, run-level and entry-level faults,
 // one run at a time, and the saved workbook as a real spreadsheet program reads it.
+#include "platform/os/FileCopy.h"
 #include "reporter/core/EntryFill.h"
 #include "tests/reporter/core/ReportTestSupport.h"
+#include "tests/support/HotJournal.h"
 #include "tests/support/LibreOffice.h"
 #include "tests/support/QtPrinters.h"
+
+#include <sys/stat.h>
 
 namespace reporter::test {
 namespace {
@@ -87,6 +91,11 @@ TEST_F(ReportRunTest, RunLevelFaultsSaveNothingAndClearTheSavedReport)
              file.write("not a workbook");
          }},
         {"the report is not registered", [](ReportRunTest& t) { t.module.intReportID += 100; }},
+        {"the report form is a named pipe",
+         [](ReportRunTest& t) {
+             QFile::remove(t.module.strReportFormPath);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(t.module.strReportFormPath).constData(), 0600), 0);
+         }},
         {"report.mdb is missing", [](ReportRunTest& t) { QFile::remove(t.location + "/report.mdb"); }},
         {"no report is chosen", [](ReportRunTest& t) { t.module.strReportFormPath.clear(); }},
     };
@@ -158,7 +167,15 @@ TEST_F(ReportRunTest, EntryFaultsSkipOnlyTheirEntry)
              return e;
          }(),
          "DROP TABLE"},
+        {"a datafile that is a named pipe",
+         [] {
+             auto e = plainEntry(8, "B8");
+             e.strDataFrom = "Pipe.xlsx";
+             return e;
+         }(),
+         "Pipe.xlsx.mdb: it is not a file"},
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(location + "/Database/Pipe.xlsx.mdb").constData(), 0600), 0);
     for (const auto& f : faults)
         addEntry(id, f.entry);
     addEntry(id, plainEntry(7, "B7"));
@@ -199,6 +216,60 @@ TEST_F(ReportRunTest, AnEntryOnAChartSheetIsSkippedAndTheRestOfTheReportSaved)
               "Data entry 1 (worksheet \"chart\") of Report.xlsx was not filled: The sheet \"chart\" is a chart "
               "sheet, which holds no cells.");
     EXPECT_EQ(value(*saved(), "Plain", "B3"), "5");
+}
+
+TEST_F(ReportRunTest, ADatafileThatAKilledImportLeftIsReadAtItsCommittedState)
+{
+    const std::int64_t id = registerReport();
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
+    DataEntry total = plainEntry(1, "B2");
+    total.strDataFunction = "SUM";
+    addEntry(id, total);
+    leaveHotJournal(library::toPath(location + "/Database/Sales.xlsx.mdb"),
+                    "INSERT INTO [ControlTable] ([Date/Time]) VALUES ('2005/06/02 10:00:00');"
+                    "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 3000) "
+                    "INSERT INTO [Data] ([FormID], [RegID], [DataName], [DataNo], [Data]) "
+                    "SELECT 1, last_insert_rowid(), 'Qty', 1, printf('%0300d', 1) FROM k");
+
+    const RunResult result = runScheduled();
+    ASSERT_TRUE(result.saved) << result.failure.toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+    EXPECT_EQ(value(*saved(), "Plain", "B2"), "5");
+    platform::Database data = datafile("Sales.xlsx");
+    EXPECT_FALSE(data.prepare("SELECT 1 FROM [ControlTable] WHERE [Date/Time] = '2005/06/02 10:00:00'").step());
+}
+
+TEST_F(ReportRunTest, ASaveRemovesTheTemporariesOfKilledSavesButNotOfSavesUnderWay)
+{
+    registerReport();
+    const QString folder = module.strReportFolder;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString killed = folder + "/.Report.xlsx.0123456789abcdef.part";
+    QFile(killed).open(QIODevice::WriteOnly);
+    const platform::StagedFile underWay(library::toPath(folder), "Report.xlsx"); // another process's save
+
+    // What saves of earlier versions left, unlocked: kept while it may still be written, removed once
+    // it is old; an empty file under a report's name with it.
+    const QString earlierFresh = folder + "/.(2005-06-15_14-03-06)Report.xlsx.saving-84512";
+    const QString earlierOld = folder + "/.(2005-06-15_14-03-05)Report.xlsx.saving-73121";
+    const QString earlierLibzip = earlierOld + ".a1B2c3";
+    const QString emptyReport = folder + "/(2005-06-15_14-03-05)Report.xlsx";
+    const QString emptyOther = folder + "/(2005-06-15_14-03-05)Report.xlsx.txt";
+    for (const QString& file : {earlierFresh, earlierOld, earlierLibzip, emptyReport, emptyOther}) {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        if (file != earlierFresh)
+            made.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    }
+
+    ASSERT_TRUE(runScheduled().saved);
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(underWay.temporaryPath()));
+    EXPECT_TRUE(QFile::exists(earlierFresh));
+    EXPECT_FALSE(QFile::exists(earlierOld));
+    EXPECT_FALSE(QFile::exists(earlierLibzip));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{"(2005-06-15_14-03-05)Report.xlsx.txt", "(2005-06-15_14-03-07)Report.xlsx"}));
 }
 
 TEST_F(ReportRunTest, AxisModesOutsideTheTableFillNothing)
