@@ -629,7 +629,10 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
 void EntryFill::FillPlainArea()
 {
     prepareConditions();
-    const auto [target, singleCell] = plainTarget(m_entry);
+    // Named variables, not a structured binding: the lambda below captures them, which clang 14 refuses.
+    const PlainTarget plain = plainTarget(m_entry);
+    const Rectangle& target = plain.cells;
+    const bool singleCell = plain.singleCell;
     const Function function = functionOf(m_entry.strDataFunction);
 
     if (function != Function::Plain) {
