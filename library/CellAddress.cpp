@@ -10,9 +10,8 @@ namespace library {
 namespace {
 
 constexpr std::int32_t firstColumnCode = 'A';
-constexpr std::int32_t lastColumnCode = ('Z' - 64) * 26 + 'Z'; // ZZ
+constexpr std::int32_t lastColumnCode = ('Z' - columnCodeOffset) * 26 + 'Z'; // ZZ
 constexpr std::int32_t lastRow = 32767;
-constexpr std::int32_t columnCodeOffset = 64;
 
 bool isLetter(QChar c)
 {

@@ -21,7 +21,7 @@ namespace reporter {
 
 namespace {
 
-constexpr std::int32_t columnCodeOffset = 64; // a column code is the column number plus 64
+using library::columnCodeOffset;
 // An axis or target rectangle larger than this is taken for a typing error, not walked cell by cell.
 constexpr std::int64_t largestRectangle = 2'000'000;
 
