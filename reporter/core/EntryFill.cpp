@@ -780,96 +780,137 @@ void EntryFill::FillTableY()
     fillTable(false, true);
 }
 
+// An axis table's cells: its axes (an unused one is empty and counts as one label), the target cell
+// of a table with one axis, and the tally of each crossing of an X label and a Y label.
+struct EntryFill::Table {
+    Axis x, y;
+    library::CellAddress target;
+    Function function = Function::Plain;
+    std::size_t nx = 1, ny = 1;
+    std::vector<Tally> tallies;
+    std::vector<std::string> firsts; // plain values: each cell's newest qualifying value
+
+    std::size_t cell(std::size_t xi, std::size_t yi) const { return xi * ny + yi; }
+};
+
 // One area of an axis table: every crossing cell of its labels gets the values of the data name
 // that carry the cell's labels and meet the entry's conditions, read in one pass and tallied per cell.
 void EntryFill::fillTable(bool useX, bool useY)
 {
     prepareConditions();
-    const Axis xAxis = useX ? readAxis(Side::X) : Axis{};
-    const Axis yAxis = useY ? readAxis(Side::Y) : Axis{};
-    const library::CellAddress target = useX && useY ? library::CellAddress{0, 0} : tableTarget(m_entry);
-    const std::size_t nx = useX ? xAxis.labels.size() : 1;
-    const std::size_t ny = useY ? yAxis.labels.size() : 1;
-    if (nx == 0 || ny == 0)
+    std::optional<Table> table = layOutTable(useX, useY);
+    if (!table)
         return;
-    if (static_cast<std::int64_t>(nx) * static_cast<std::int64_t>(ny) > largestRectangle)
-        throw EntryFault(
-            QStringLiteral("The table has %1 x %2 crossing cells, too many for one area.").arg(nx).arg(ny));
+    tallyValues(*table);
+    writeCrossings(*table);
+}
 
-    const Function function = functionOf(m_entry.strDataFunction);
-    std::vector<Tally> tallies(nx * ny);
-    std::vector<std::string> firsts(function == Function::Plain ? nx * ny : 0);
-    static const std::vector<int> only = {0};
+// The table's axes and cells; none when an axis has no labels.
+std::optional<EntryFill::Table> EntryFill::layOutTable(bool useX, bool useY)
+{
+    Table table;
+    if (useX)
+        table.x = readAxis(Side::X);
+    if (useY)
+        table.y = readAxis(Side::Y);
+    table.target = useX && useY ? library::CellAddress{0, 0} : tableTarget(m_entry);
+    table.nx = useX ? table.x.labels.size() : 1;
+    table.ny = useY ? table.y.labels.size() : 1;
+    if (table.nx == 0 || table.ny == 0)
+        return std::nullopt;
+    if (static_cast<std::int64_t>(table.nx) * static_cast<std::int64_t>(table.ny) > largestRectangle)
+        throw EntryFault(QStringLiteral("The table has %1 x %2 crossing cells, too many for one area.")
+                             .arg(table.nx)
+                             .arg(table.ny));
+    table.function = functionOf(m_entry.strDataFunction);
+    table.tallies.resize(table.nx * table.ny);
+    if (table.function == Function::Plain)
+        table.firsts.resize(table.nx * table.ny);
+    return table;
+}
+
+// The labels of a value on one axis; values come grouped, so the last answer is kept.
+struct EntryFill::LabelLookup {
+    explicit LabelLookup(const Axis& axis) : axis(axis) {}
+
+    const std::vector<int>& of(const ValueRow& row)
+    {
+        static const std::vector<int> only = {0}; // an unused axis is one label
+        if (!axis.used)
+            return only;
+        if (axis.parameter >= 0) {
+            const std::string_view text = row.parameters[static_cast<std::size_t>(axis.parameter)];
+            if (!last || text != lastText) {
+                auto known = seen.find(text);
+                if (known == seen.end()) {
+                    std::string stored(text);
+                    const std::vector<int>* labels = &axis.labelsOf(0, matchKey(stored));
+                    known = seen.emplace(std::move(stored), labels).first;
+                }
+                lastText = known->first;
+                last = known->second;
+            }
+        } else if (!last || row.regId != lastImport) {
+            lastImport = row.regId;
+            last = &axis.labelsOf(row.regId, {});
+        }
+        return *last;
+    }
+
+    const Axis& axis;
+    std::string_view lastText; // a key of `seen`
+    std::int64_t lastImport = -1;
+    const std::vector<int>* last = nullptr;
+    std::unordered_map<std::string, const std::vector<int>*, TextHash, std::equal_to<>> seen; // text -> labels
+};
+
+// Folds each value of the data name into the tallies of the cells its labels cross. Plain values
+// take each cell's newest qualifying value; a summary folds its values in as read.
+void EntryFill::tallyValues(Table& table)
+{
     std::vector<int> parameters;
-    for (const Axis* axis : {&xAxis, &yAxis}) {
+    for (const Axis* axis : {&table.x, &table.y}) {
         if (axis->used && axis->parameter >= 0)
             parameters.push_back(axis->parameter);
     }
-    // The labels of a value on one axis; values come grouped, so the last answer is kept.
-    struct Lookup {
-        const Axis& axis;
-        bool used;
-        std::string_view lastText; // a key of `seen`
-        std::int64_t lastImport = -1;
-        const std::vector<int>* last = nullptr;
-        std::unordered_map<std::string, const std::vector<int>*, TextHash, std::equal_to<>> seen; // text -> labels
-        const std::vector<int>& of(const ValueRow& row)
-        {
-            if (!used)
-                return only;
-            if (axis.parameter >= 0) {
-                const std::string_view text = row.parameters[static_cast<std::size_t>(axis.parameter)];
-                if (!last || text != lastText) {
-                    auto known = seen.find(text);
-                    if (known == seen.end()) {
-                        std::string stored(text);
-                        const std::vector<int>* labels = &axis.labelsOf(0, matchKey(stored));
-                        known = seen.emplace(std::move(stored), labels).first;
-                    }
-                    lastText = known->first;
-                    last = known->second;
-                }
-            } else if (!last || row.regId != lastImport) {
-                lastImport = row.regId;
-                last = &axis.labelsOf(row.regId, {});
-            }
-            return *last;
-        }
-    };
-    Lookup xLookup{xAxis, useX, {}, -1, nullptr, {}};
-    Lookup yLookup{yAxis, useY, {}, -1, nullptr, {}};
-    // Plain values take each cell's newest qualifying value; a summary folds its values in as read.
-    readValueRows(function == Function::Plain ? RowOrder::NewestFirst : RowOrder::Stored, std::move(parameters),
+    const bool plain = table.function == Function::Plain;
+    LabelLookup xLookup(table.x);
+    LabelLookup yLookup(table.y);
+    readValueRows(plain ? RowOrder::NewestFirst : RowOrder::Stored, std::move(parameters),
                   [&](const ValueRow& row, bool qualifying) {
                       const std::vector<int>& ys = yLookup.of(row);
                       for (const int xi : xLookup.of(row)) {
                           for (const int yi : ys) {
-                              const std::size_t cell = static_cast<std::size_t>(xi) * ny + static_cast<std::size_t>(yi);
-                              if (tallies[cell].add(row.data, qualifying, function) && function == Function::Plain)
-                                  firsts[cell] = row.data;
+                              const std::size_t cell =
+                                  table.cell(static_cast<std::size_t>(xi), static_cast<std::size_t>(yi));
+                              if (table.tallies[cell].add(row.data, qualifying, table.function) && plain)
+                                  table.firsts[cell] = row.data;
                           }
                       }
                       return true;
                   });
+}
 
-    // Crossing cells in the walk order: X label by X label, within each the Y labels; a later label
-    // in the same cell overwrites an earlier one.
+// Crossing cells in the walk order: X label by X label, within each the Y labels; a later label
+// in the same cell overwrites an earlier one.
+void EntryFill::writeCrossings(Table& table)
+{
     bool textValue = false;
-    for (std::size_t xi = 0; xi < nx; ++xi) {
-        if (useX && !xAxis.labels[xi].hasData)
+    for (std::size_t xi = 0; xi < table.nx; ++xi) {
+        if (table.x.used && !table.x.labels[xi].hasData)
             continue;
-        for (std::size_t yi = 0; yi < ny; ++yi) {
-            if (useY && !yAxis.labels[yi].hasData)
+        for (std::size_t yi = 0; yi < table.ny; ++yi) {
+            if (table.y.used && !table.y.labels[yi].hasData)
                 continue;
-            const std::int32_t column = useX ? xAxis.labels[xi].column : target.column;
-            const std::int32_t row = useY ? yAxis.labels[yi].row : target.row;
-            const Tally& tally = tallies[xi * ny + yi];
-            if (function == Function::Plain) {
-                write(column, row, platform::CellValue::ofText(std::move(firsts[xi * ny + yi])));
+            const std::int32_t column = table.x.used ? table.x.labels[xi].column : table.target.column;
+            const std::int32_t row = table.y.used ? table.y.labels[yi].row : table.target.row;
+            const std::size_t cell = table.cell(xi, yi);
+            if (table.function == Function::Plain) {
+                write(column, row, platform::CellValue::ofText(std::move(table.firsts[cell])));
                 continue;
             }
             platform::CellValue value;
-            switch (summary(function, tally, value)) {
+            switch (summary(table.function, table.tallies[cell], value)) {
             case Outcome::Write:
                 write(column, row, value);
                 break;

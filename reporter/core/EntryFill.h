@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ public:
 private:
     struct Axis;
     struct ValueRow;
+    struct Table;
+    struct LabelLookup;
     enum class Side { X, Y };
     enum class RowOrder { Stored, ImportOrder, NewestFirst };
 
@@ -65,6 +68,9 @@ private:
     void prepareConditions();
     Axis readAxis(Side side);
     void fillTable(bool useX, bool useY);
+    std::optional<Table> layOutTable(bool useX, bool useY);
+    void tallyValues(Table& table);
+    void writeCrossings(Table& table);
     template <typename Visit> void readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit);
     bool passesParameters(const ValueRow& row) const;
     bool selected(QStringView data) const;
