@@ -302,6 +302,91 @@ platform::CellValue labelValue(std::string label)
     return platform::CellValue::ofText(std::move(label));
 }
 
+enum class LabelSort { None, Ascending, Descending };
+
+// The distinct values that a "Read" axis lists: its parameter column's values of the entry's data
+// name, or the values of the axis's own data name, within the axis's period and in its order.
+struct LabelQuery {
+    std::string sql;
+    std::vector<std::string> values; // bound in order
+    LabelSort sort = LabelSort::None;
+};
+
+// None when the period of a data-name axis is no period.
+std::optional<LabelQuery> labelQuery(const DataEntry& entry, bool x, const QDate& today)
+{
+    const QString& name = x ? entry.strParaX_Name : entry.strParaY_Name;
+    const QString& sort = x ? entry.strParaX_Sort : entry.strParaY_Sort;
+    const QString& period = x ? entry.strParaX_Period : entry.strParaY_Period;
+
+    LabelQuery query;
+    std::string column = "[Data]";
+    if (name.contains(QLatin1String("-Parameter"))) {
+        const auto index = axisParameterIndex(name);
+        if (!index)
+            throw EntryFault(QStringLiteral("The axis \"%1\" names no parameter.").arg(name));
+        column = std::string("[") + parameterColumns[static_cast<std::size_t>(*index)] + "]";
+        query.sql = "SELECT DISTINCT " + column + " FROM [Data] WHERE [DataName]=?";
+        query.values.push_back(utf8(entry.strDataName));
+        if (period != QLatin1String("NA")) {
+            if (const auto range = periodRange(period, today, PeriodOn::ParameterColumn)) {
+                query.sql += " AND " + column + ">=? AND " + column + "<=?";
+                query.values.push_back(utf8(range->first));
+                query.values.push_back(utf8(range->last));
+            }
+        }
+    } else {
+        query.sql = "SELECT DISTINCT [Data] FROM [Data] WHERE [DataName]=?";
+        query.values.push_back(utf8(name));
+        // An axis left without a period takes every value, as "NA" does.
+        if (period != QLatin1String("NA") && !period.isEmpty()) {
+            const auto range = periodRange(period, today, PeriodOn::DataName);
+            if (!range)
+                return std::nullopt;
+            query.sql += " AND [Data]>=? AND [Data]<=?";
+            query.values.push_back(utf8(range->first));
+            query.values.push_back(utf8(range->last));
+        }
+    }
+    if (sort != QLatin1String("None")) {
+        query.sort = sort == QLatin1String("DESC") ? LabelSort::Descending : LabelSort::Ascending;
+        query.sql += " ORDER BY " + column + (query.sort == LabelSort::Descending ? " DESC" : " ASC");
+    }
+    return query;
+}
+
+std::vector<std::string> readLabels(platform::Database& datafile, const LabelQuery& query)
+{
+    platform::Statement rows = datafile.prepare(query.sql);
+    for (std::size_t i = 0; i < query.values.size(); ++i)
+        rows.bind(static_cast<int>(i) + 1, query.values[i]);
+    std::vector<std::string> labels;
+    while (rows.step())
+        labels.push_back(rows.text(0));
+    return labels;
+}
+
+// Numbers sort as numbers when every label is one; the labels keep their stored text, so that
+// the table fill finds them again.
+void sortNumbersAsNumbers(std::vector<std::string>& labels, bool descending)
+{
+    std::vector<std::pair<double, std::size_t>> numbers;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto number = valueNumber(labels[i]);
+        if (!number)
+            return;
+        numbers.push_back({*number, i});
+    }
+    std::stable_sort(numbers.begin(), numbers.end(), [descending](const auto& a, const auto& b) {
+        return descending ? a.first > b.first : a.first < b.first;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(labels.size());
+    for (const auto& [number, index] : numbers)
+        sorted.push_back(std::move(labels[index]));
+    labels = std::move(sorted);
+}
+
 } // namespace
 
 AreaFill areaFillFor(const QString& x, const QString& y)
@@ -941,78 +1026,18 @@ void EntryFill::FillAxisLabelsY()
 void EntryFill::FillAxisLabels(Side side)
 {
     const bool x = side == Side::X;
-    const QString& name = x ? m_entry.strParaX_Name : m_entry.strParaY_Name;
-    const QString& sort = x ? m_entry.strParaX_Sort : m_entry.strParaY_Sort;
-    const QString& period = x ? m_entry.strParaX_Period : m_entry.strParaY_Period;
     const Rectangle cells = labelCells(m_entry, x);
-
-    std::string column = "[Data]";
-    std::vector<std::string> values;
-    std::string sql;
-    if (name.contains(QLatin1String("-Parameter"))) {
-        const auto index = axisParameterIndex(name);
-        if (!index)
-            throw EntryFault(QStringLiteral("The axis \"%1\" names no parameter.").arg(name));
-        column = std::string("[") + parameterColumns[static_cast<std::size_t>(*index)] + "]";
-        sql = "SELECT DISTINCT " + column + " FROM [Data] WHERE [DataName]=?";
-        values.push_back(utf8(m_entry.strDataName));
-        if (period != QLatin1String("NA")) {
-            if (const auto range = periodRange(period, m_today, PeriodOn::ParameterColumn)) {
-                sql += " AND " + column + ">=? AND " + column + "<=?";
-                values.push_back(utf8(range->first));
-                values.push_back(utf8(range->last));
-            }
-        }
-    } else {
-        sql = "SELECT DISTINCT [Data] FROM [Data] WHERE [DataName]=?";
-        values.push_back(utf8(name));
-        // An axis left without a period takes every value, as "NA" does.
-        if (period != QLatin1String("NA") && !period.isEmpty()) {
-            const auto range = periodRange(period, m_today, PeriodOn::DataName);
-            if (!range) {
-                m_messages.show(x ? QStringLiteral("An error occured while filling X parameter (date) for a table. "
-                                                   "Please check if you properly specify period for Parameter X.")
-                                  : QStringLiteral("An error occured while filling Y parameter (date) for a table. "
-                                                   "Please check if you properly specify period for Parameter Y."));
-                return;
-            }
-            sql += " AND [Data]>=? AND [Data]<=?";
-            values.push_back(utf8(range->first));
-            values.push_back(utf8(range->last));
-        }
+    const std::optional<LabelQuery> query = labelQuery(m_entry, x, m_today);
+    if (!query) {
+        m_messages.show(x ? QStringLiteral("An error occured while filling X parameter (date) for a table. "
+                                           "Please check if you properly specify period for Parameter X.")
+                          : QStringLiteral("An error occured while filling Y parameter (date) for a table. "
+                                           "Please check if you properly specify period for Parameter Y."));
+        return;
     }
-    const bool descending = sort == QLatin1String("DESC");
-    if (sort != QLatin1String("None"))
-        sql += " ORDER BY " + column + (descending ? " DESC" : " ASC");
-
-    platform::Statement rows = m_datafile.prepare(sql);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        rows.bind(static_cast<int>(i) + 1, values[i]);
-    std::vector<std::string> labels;
-    while (rows.step())
-        labels.push_back(rows.text(0));
-
-    // Numbers sort as numbers when every label is one; the labels keep their stored text, so that
-    // the table fill finds them again.
-    if (sort != QLatin1String("None")) {
-        std::vector<std::pair<double, std::size_t>> numbers;
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            const auto number = valueNumber(labels[i]);
-            if (!number)
-                break;
-            numbers.push_back({*number, i});
-        }
-        if (numbers.size() == labels.size()) {
-            std::stable_sort(numbers.begin(), numbers.end(), [descending](const auto& a, const auto& b) {
-                return descending ? a.first > b.first : a.first < b.first;
-            });
-            std::vector<std::string> sorted;
-            sorted.reserve(labels.size());
-            for (const auto& [number, index] : numbers)
-                sorted.push_back(std::move(labels[index]));
-            labels = std::move(sorted);
-        }
-    }
+    std::vector<std::string> labels = readLabels(m_datafile, *query);
+    if (query->sort != LabelSort::None)
+        sortNumbersAsNumbers(labels, query->sort == LabelSort::Descending);
 
     std::size_t next = 0;
     for (std::int32_t c = cells.c1; c <= cells.c2 && !cells.isEmpty() && next < labels.size(); ++c) {
