@@ -626,10 +626,6 @@ bool EntryFill::qualifies(QStringView data) const
 // and hands each that the own-data conditions select to `visit` with whether it qualifies under
 // them; `visit` returns false when it needs no more. Only the parameter columns in `parameters`
 // (and those of the conditions) are read. No value is held: each lives until the next is read.
-// RowOrder::Stored reads [Data] in one pass as it lies and looks each value's import up among the
-// qualifying ones in memory, rather than joining row by row. An order is the database's: the
-// qualifying imports newest first by [Date/Time], then by RegID, or by RegID, and each import's
-// values through the RegID index, in the order in which the import stored them.
 template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit)
 {
     parameters.insert(parameters.end(), m_parameterConditionColumns.begin(), m_parameterConditionColumns.end());
@@ -638,9 +634,6 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
     std::string columns = "[RegID], [Data]";
     for (const int p : parameters)
         columns += std::string(", [") + parameterColumns[static_cast<std::size_t>(p)] + "]";
-    const std::string imports = blnHasQuery ? "SELECT c.[RegID] FROM [ControlTable] AS c JOIN [TempTable] AS t ON "
-                                              "c.[RegID]=t.[RegID]"
-                                            : "SELECT c.[RegID] FROM [ControlTable] AS c";
 
     std::array<bool, 6> conditioned{}; // Null matters to a condition only; a label finds nothing either way
     for (const int p : m_parameterConditionColumns)
@@ -664,35 +657,54 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
         return !selected(data) || visit(row, qualifies(data));
     };
 
-    if (order == RowOrder::Stored) {
-        std::unordered_set<std::int64_t> qualifying;
-        {
-            platform::Statement rows = m_datafile.prepare(imports);
-            while (rows.step())
-                qualifying.insert(rows.integer(0));
-        }
-        platform::Statement values = m_datafile.prepare("SELECT " + columns + " FROM [Data] WHERE [DataName]=?");
-        values.bind(1, utf8(m_entry.strDataName));
-        std::optional<std::int64_t> lastImport;
-        bool lastQualifies = false;
-        while (values.step()) {
-            // An import's values lie together: the last answer is most often the one.
-            const std::int64_t regId = values.integer(0);
-            if (regId != lastImport) {
-                lastImport = regId;
-                lastQualifies = qualifying.count(regId) > 0;
-            }
-            if (lastQualifies && !offer(values, regId))
-                return;
-        }
-        return;
-    }
+    if (order == RowOrder::Stored)
+        offerValuesAsStored(columns, offer);
+    else
+        offerValuesByImport(order, columns, offer);
+}
 
+// The imports whose values are used: those in every condition set, or all.
+std::string EntryFill::qualifyingImports() const
+{
+    return blnHasQuery ? "SELECT c.[RegID] FROM [ControlTable] AS c JOIN [TempTable] AS t ON c.[RegID]=t.[RegID]"
+                       : "SELECT c.[RegID] FROM [ControlTable] AS c";
+}
+
+// RowOrder::Stored: [Data] in one pass as it lies, each value's import looked up among the
+// qualifying ones in memory rather than joined row by row.
+template <typename Offer> void EntryFill::offerValuesAsStored(const std::string& columns, Offer&& offer)
+{
+    std::unordered_set<std::int64_t> qualifying;
+    {
+        platform::Statement rows = m_datafile.prepare(qualifyingImports());
+        while (rows.step())
+            qualifying.insert(rows.integer(0));
+    }
+    platform::Statement values = m_datafile.prepare("SELECT " + columns + " FROM [Data] WHERE [DataName]=?");
+    values.bind(1, utf8(m_entry.strDataName));
+    std::optional<std::int64_t> lastImport;
+    bool lastQualifies = false;
+    while (values.step()) {
+        // An import's values lie together: the last answer is most often the one.
+        const std::int64_t regId = values.integer(0);
+        if (regId != lastImport) {
+            lastImport = regId;
+            lastQualifies = qualifying.count(regId) > 0;
+        }
+        if (lastQualifies && !offer(values, regId))
+            return;
+    }
+}
+
+// An order is the database's: the qualifying imports newest first by [Date/Time], then by RegID,
+// or by RegID, and each import's values through the RegID index, in the order the import stored them.
+template <typename Offer> void EntryFill::offerValuesByImport(RowOrder order, const std::string& columns, Offer&& offer)
+{
     std::vector<std::int64_t> ordered;
     {
         platform::Statement rows = m_datafile.prepare(
-            imports + (order == RowOrder::NewestFirst ? " ORDER BY c.[Date/Time] DESC, c.[RegID] DESC"
-                                                      : " ORDER BY c.[RegID]"));
+            qualifyingImports() + (order == RowOrder::NewestFirst ? " ORDER BY c.[Date/Time] DESC, c.[RegID] DESC"
+                                                                  : " ORDER BY c.[RegID]"));
         while (rows.step())
             ordered.push_back(rows.integer(0));
     }

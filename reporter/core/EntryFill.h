@@ -72,6 +72,9 @@ private:
     void tallyValues(Table& table);
     void writeCrossings(Table& table);
     template <typename Visit> void readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit);
+    std::string qualifyingImports() const;
+    template <typename Offer> void offerValuesAsStored(const std::string& columns, Offer&& offer);
+    template <typename Offer> void offerValuesByImport(RowOrder order, const std::string& columns, Offer&& offer);
     bool passesParameters(const ValueRow& row) const;
     bool selected(QStringView data) const;
     bool qualifies(QStringView data) const;
