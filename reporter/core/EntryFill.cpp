@@ -91,6 +91,35 @@ bool meetsAll(QStringView stored, const Comparisons& conditions)
     return true;
 }
 
+// The imports that meet every set's conditions, in RegID order. An import meets a set when any of
+// its values of the set's data name does.
+std::vector<std::int64_t> importsInEverySet(platform::Database& datafile,
+                                            const std::vector<std::pair<QString, Comparisons>>& setConditions)
+{
+    std::vector<std::int64_t> imports;
+    bool first = true;
+    for (const auto& [name, conditions] : setConditions) {
+        platform::Statement rows = datafile.prepare("SELECT [RegID], [Data] FROM [Data] WHERE [DataName]=?");
+        rows.bind(1, utf8(name));
+        std::vector<std::int64_t> set;
+        while (rows.step()) {
+            if (meetsAll(QString::fromStdString(rows.text(1)), conditions))
+                set.push_back(rows.integer(0));
+        }
+        std::sort(set.begin(), set.end());
+        set.erase(std::unique(set.begin(), set.end()), set.end());
+        if (first) {
+            imports = std::move(set);
+            first = false;
+        } else {
+            std::vector<std::int64_t> both;
+            std::set_intersection(imports.begin(), imports.end(), set.begin(), set.end(), std::back_inserter(both));
+            imports = std::move(both);
+        }
+    }
+    return imports;
+}
+
 // A value as a number, as the summary functions read it: blanks around it allowed.
 std::optional<double> valueNumber(std::string_view text)
 {
@@ -523,15 +552,11 @@ void EntryFill::write(std::int32_t columnCode, std::int32_t row, platform::CellV
 
 // ---- Conditions
 
-void EntryFill::prepareConditions()
+// Conditions on the entry's own data name pick its values and are kept; the others pick imports,
+// one set each, and are returned: the imports in every set are the ones whose values are used.
+EntryFill::ImportConditions EntryFill::sortQueryConditions()
 {
-    if (m_conditionsReady)
-        return;
-    m_conditionsReady = true;
-
-    // Conditions on the entry's own data name pick its values; the others pick imports, one set
-    // each, and the imports in every set are the ones whose values are used.
-    std::vector<std::pair<QString, Comparisons>> setConditions;
+    ImportConditions setConditions;
     for (Comparison& c : parseStored(m_entry.strQuery, ConditionField::Query)) {
         if (c.name == m_entry.strDataName)
             m_ownConditions.push_back(std::move(c));
@@ -545,6 +570,11 @@ void EntryFill::prepareConditions()
         if (auto date = BuildDateCondition(m_entry.strDateQuery_Period, m_entry.strDateQuery_Data, m_today))
             setConditions.push_back({m_entry.strDateQuery_Data, Comparisons(date->begin() + 1, date->end())});
     }
+    return setConditions;
+}
+
+void EntryFill::prepareParameterConditions()
+{
     m_parameterConditions = parseStored(m_entry.strParameterQuery, ConditionField::ParameterQuery);
     addParameterPeriodConditions(m_parameterConditions, m_entry.strDateQuery_Data, m_entry.strDateQuery_Period,
                                  m_today);
@@ -554,30 +584,18 @@ void EntryFill::prepareConditions()
             throw EntryFault(QStringLiteral("The condition on \"%1\" names no parameter column.").arg(c.name));
         m_parameterConditionColumns.push_back(column);
     }
+}
 
+void EntryFill::prepareConditions()
+{
+    if (m_conditionsReady)
+        return;
+    m_conditionsReady = true;
+
+    const ImportConditions setConditions = sortQueryConditions();
+    prepareParameterConditions();
     blnHasQuery = !setConditions.empty();
-    std::vector<std::int64_t> imports;
-    bool first = true;
-    for (const auto& [name, conditions] : setConditions) {
-        // An import meets a condition when any of its values of that data name does.
-        platform::Statement rows = m_datafile.prepare("SELECT [RegID], [Data] FROM [Data] WHERE [DataName]=?");
-        rows.bind(1, utf8(name));
-        std::vector<std::int64_t> set;
-        while (rows.step()) {
-            if (meetsAll(QString::fromStdString(rows.text(1)), conditions))
-                set.push_back(rows.integer(0));
-        }
-        std::sort(set.begin(), set.end());
-        set.erase(std::unique(set.begin(), set.end()), set.end());
-        if (first) {
-            imports = std::move(set);
-            first = false;
-        } else {
-            std::vector<std::int64_t> both;
-            std::set_intersection(imports.begin(), imports.end(), set.begin(), set.end(), std::back_inserter(both));
-            imports = std::move(both);
-        }
-    }
+    const std::vector<std::int64_t> imports = importsInEverySet(m_datafile, setConditions);
 
     m_datafile.exec("DELETE FROM [TempTable]");
     if (!imports.empty()) {

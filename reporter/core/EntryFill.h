@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace reporter {
@@ -65,7 +66,10 @@ private:
 
     void FillAxisLabels(Side side);
     void checkTargetsWritable(AreaFill fill);
+    using ImportConditions = std::vector<std::pair<QString, Comparisons>>; // data name -> its conditions
     void prepareConditions();
+    ImportConditions sortQueryConditions();
+    void prepareParameterConditions();
     Axis readAxis(Side side);
     void fillTable(bool useX, bool useY);
     std::optional<Table> layOutTable(bool useX, bool useY);
