@@ -721,8 +721,8 @@ template <typename Offer> void EntryFill::offerValuesByImport(RowOrder order, co
     std::vector<std::int64_t> ordered;
     {
         platform::Statement rows = m_datafile.prepare(
-            qualifyingImports() + (order == RowOrder::NewestFirst ? " ORDER BY c.[Date/Time] DESC, c.[RegID] DESC"
-                                                                  : " ORDER BY c.[RegID]"));
+            qualifyingImports() +
+            (order == RowOrder::NewestFirst ? " ORDER BY c.[Date/Time] DESC, c.[RegID] DESC" : " ORDER BY c.[RegID]"));
         while (rows.step())
             ordered.push_back(rows.integer(0));
     }
@@ -934,9 +934,8 @@ std::optional<EntryFill::Table> EntryFill::layOutTable(bool useX, bool useY)
     if (table.nx == 0 || table.ny == 0)
         return std::nullopt;
     if (static_cast<std::int64_t>(table.nx) * static_cast<std::int64_t>(table.ny) > largestRectangle)
-        throw EntryFault(QStringLiteral("The table has %1 x %2 crossing cells, too many for one area.")
-                             .arg(table.nx)
-                             .arg(table.ny));
+        throw EntryFault(
+            QStringLiteral("The table has %1 x %2 crossing cells, too many for one area.").arg(table.nx).arg(table.ny));
     table.function = functionOf(m_entry.strDataFunction);
     table.tallies.resize(table.nx * table.ny);
     if (table.function == Function::Plain)
