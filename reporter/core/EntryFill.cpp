@@ -2,6 +2,7 @@
 
 #include "library/CellAddress.h"
 #include "library/ValueText.h"
+#include "platform/os/TextBytes.h"
 #include "platform/workbook/CellReference.h"
 #include "platform/workbook/SheetEditor.h"
 #include "platform/workbook/TypedNumber.h"
@@ -20,7 +21,7 @@ namespace reporter {
 
 namespace {
 
-constexpr std::int32_t columnCodeOffset = 64; // a column code is the column number plus 64
+using library::columnCodeOffset;
 // An axis or target rectangle larger than this is taken for a typing error, not walked cell by cell.
 constexpr std::int64_t largestRectangle = 2'000'000;
 
@@ -37,10 +38,7 @@ int parameterIndex(QStringView column)
     return -1;
 }
 
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
+using platform::utf8;
 
 // The key under which a text is matched as the datafile's text columns compare: letters without
 // regard to case (ASCII, as the columns' collation).
