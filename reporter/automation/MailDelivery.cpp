@@ -146,27 +146,30 @@ QString MailDelivery::checkedOptions(const QString& mailFile, const QString& pat
     return {};
 }
 
+// Why the report cannot be mailed as `mailFile` asks, or "" when it can, with the mail read from
+// the option file.
+QString MailDelivery::deliveryProblem(const QString& mailFile, const QString& savedReport)
+{
+    const QString& server = m_parts.module.strSmtpServer;
+    // "No" marks a mail set-up that the user declined; it never names a server.
+    if (server.trimmed().isEmpty() || server == QLatin1String("No"))
+        return QStringLiteral("No mail server is set: the report %1 was not mailed. Set the server by Option - "
+                              "Email account.")
+            .arg(QFileInfo(savedReport).fileName());
+    // An empty path would send a mail without the report.
+    if (!QFileInfo(savedReport).isFile())
+        return QStringLiteral("The report %1 cannot be found; nothing was mailed.").arg(savedReport);
+    const bool plainName = QFileInfo(mailFile).fileName() == mailFile && mailFile != u"." && mailFile != u"..";
+    return plainName ? checkedOptions(mailFile, m_parts.settingsFolder + u'/' + mailFile)
+                     : QStringLiteral("The email option file name %1 is not a file name.").arg(mailFile);
+}
+
 bool MailDelivery::MailReport(const QString& mailFile, const QString& savedReport)
 {
     Module1& module = m_parts.module;
     strDialStatus.clear();
 
-    // "No" marks a mail set-up that the user declined; it never names a server.
-    if (module.strSmtpServer.trimmed().isEmpty() || module.strSmtpServer == QLatin1String("No")) {
-        report(QStringLiteral("No mail server is set: the report %1 was not mailed. Set the server by Option - "
-                              "Email account.")
-                   .arg(QFileInfo(savedReport).fileName()));
-        return false;
-    }
-    // An empty path would send a mail without the report.
-    if (!QFileInfo(savedReport).isFile()) {
-        report(QStringLiteral("The report %1 cannot be found; nothing was mailed.").arg(savedReport));
-        return false;
-    }
-    const bool plainName = QFileInfo(mailFile).fileName() == mailFile && mailFile != u"." && mailFile != u"..";
-    const QString problem = plainName
-                                ? checkedOptions(mailFile, m_parts.settingsFolder + u'/' + mailFile)
-                                : QStringLiteral("The email option file name %1 is not a file name.").arg(mailFile);
+    const QString problem = deliveryProblem(mailFile, savedReport);
     if (!problem.isEmpty()) {
         report(problem);
         return false;

@@ -52,6 +52,9 @@ public:
 private:
     void buildSingleCellFrame();
     void buildTableFrame();
+    QWidget* buildTableSelectTab();
+    QGroupBox* buildAxisFrame(Axis axis);
+    QWidget* buildTableQueryTab();
     void connectHandlers();
     // Sizes the window once, before it is first shown: room for the larger frame, within the free
     // area of the screen it opens on, where the frames scroll.
