@@ -274,8 +274,8 @@ double sheetWriteFloor(const std::vector<double>& table, int rounds)
             xml += "<row r=\"" + std::to_string(y + 2) + "\">";
             for (int x = 0; x < columns; ++x) {
                 xml += "<c r=\"" + platform::cellReference(y + 2, x + 2) + "\"><v>";
-                const auto end = std::to_chars(number, number + sizeof number,
-                                               table[static_cast<std::size_t>(y) * columns + x]).ptr;
+                const auto end =
+                    std::to_chars(number, number + sizeof number, table[static_cast<std::size_t>(y * columns + x)]).ptr;
                 xml.append(number, end);
                 xml += "</v></c>";
             }
@@ -331,8 +331,8 @@ int tableBenchmark(int rounds)
     const std::vector<double> theirTable = tableOf(theirOutput);
     std::size_t same = 0;
     for (std::size_t i = 0; i < ourTable.size(); ++i)
-        same += ourTable[i] == theirTable[i] ? 1 : 0;
-    if (same != std::size_t{rows} * columns) {
+        same += ourTable[i] == theirTable[i] ? 1U : 0U;
+    if (same != static_cast<std::size_t>(rows * columns)) {
         std::cerr << "the outputs differ: " << same << " of " << ourTable.size() << " cells are the same\n";
         return 1;
     }

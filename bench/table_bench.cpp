@@ -221,7 +221,8 @@ std::size_t differences(const std::string& a, const std::string& b, int rows, in
     std::size_t differing = 0;
     for (int r = 2; r <= rows + 1; ++r) {
         for (int c = 2; c <= columns + 1; ++c)
-            differing += valueOf(x, r, c) == valueOf(y, r, c) && valueOf(x, r, c) == storedValue(c - 1, r - 1) ? 0 : 1;
+            differing +=
+                valueOf(x, r, c) == valueOf(y, r, c) && valueOf(x, r, c) == storedValue(c - 1, r - 1) ? 0U : 1U;
     }
     return differing;
 }

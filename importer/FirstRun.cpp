@@ -5,6 +5,7 @@
 #include "library/LibraryPaths.h"
 #include "platform/os/Diagnostic.h"
 #include "platform/os/FileCopy.h"
+#include "platform/os/TextBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,18 +40,13 @@ const QString askProgramText = QStringLiteral("Please specify Microsoft Excel in
 // A spreadsheet program here has no ".exe", so the chooser shows every file.
 const QString programFilter = QStringLiteral("Microsoft Excel Application (EXCEL.exe) (*)");
 
-std::string local(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 // A path with a line break or another control character cannot be written into a desktop entry
 // without changing what the entry says.
 void requirePrintable(const QString& path)
 {
     for (const QChar c : path) {
         if (c.category() == QChar::Other_Control)
-            throw std::runtime_error("Cannot write the desktop entry: the path " + local(path) +
+            throw std::runtime_error("Cannot write the desktop entry: the path " + platform::nativePath(path) +
                                      " holds a control character");
     }
 }
@@ -82,7 +78,7 @@ QString readTemplate(const QString& file)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read the desktop entry template " + local(file) + ": " +
+        throw std::runtime_error("Cannot read the desktop entry template " + platform::nativePath(file) + ": " +
                                  in.errorString().toStdString());
     return QString::fromUtf8(in.readAll());
 }
@@ -155,7 +151,7 @@ void FirstRun::createDesktopShortcut()
 {
     const QString desktop = m_services.folders.desktop();
     if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
-        throw std::runtime_error("The desktop folder " + local(desktop) + " does not exist");
+        throw std::runtime_error("The desktop folder " + platform::nativePath(desktop) + " does not exist");
     const QString entry = QDir(desktop).filePath(desktopEntryName);
 
     // An old entry goes first; none is no harm.
@@ -168,7 +164,7 @@ void FirstRun::createDesktopShortcut()
 
     QSaveFile out(entry);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
-        throw std::runtime_error("Cannot write the desktop entry " + local(entry) + ": " +
+        throw std::runtime_error("Cannot write the desktop entry " + platform::nativePath(entry) + ": " +
                                  out.errorString().toStdString());
     // Desktops start only entries that are executable.
     QFile::setPermissions(entry, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
@@ -238,7 +234,7 @@ void FirstRun::writeMarker() const
     const QString marker = QDir(m_services.folders.settings()).filePath(markerName);
     QFile out(marker);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("Cannot write the first-run marker " + local(marker) + ": " +
+        throw std::runtime_error("Cannot write the first-run marker " + platform::nativePath(marker) + ": " +
                                  out.errorString().toStdString());
 }
 

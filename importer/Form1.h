@@ -106,29 +106,29 @@ private:
     QEventLoop* m_registrationWait = nullptr; // while a way in waits for the registration windows
 
     // Controls.
-    QLabel* Label1;
-    QLineEdit* Text1; // the drop box
-    QPushButton* Command1;
-    QListWidget* List1; // the command-line list
-    QLabel* Label2;
-    QProgressBar* ProgressBar1;
-    std::array<QFrame*, 2> Line1;
-    QTimer* Timer1; // polls the hand-off folder
-    QTimer* Timer2; // ends the hand-off window
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr; // the drop box
+    QPushButton* Command1 = nullptr;
+    QListWidget* List1 = nullptr; // the command-line list
+    QLabel* Label2 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    std::array<QFrame*, 2> Line1{};
+    QTimer* Timer1 = nullptr; // polls the hand-off folder
+    QTimer* Timer2 = nullptr; // ends the hand-off window
 
     // Menus.
-    QMenu* MFile;
-    QAction* MDataLoc;
-    QAction* MBar1;
-    QAction* MEnd;
-    QMenu* MOption;
-    QAction* MRegNew;
-    QAction* MBar3;
-    QAction* MDelete;
-    QMenu* MHelp;
-    QAction* MHelp2;
-    QAction* MBar2;
-    QAction* MAbout;
+    QMenu* MFile = nullptr;
+    QAction* MDataLoc = nullptr;
+    QAction* MBar1 = nullptr;
+    QAction* MEnd = nullptr;
+    QMenu* MOption = nullptr;
+    QAction* MRegNew = nullptr;
+    QAction* MBar3 = nullptr;
+    QAction* MDelete = nullptr;
+    QMenu* MHelp = nullptr;
+    QAction* MHelp2 = nullptr;
+    QAction* MBar2 = nullptr;
+    QAction* MAbout = nullptr;
 };
 
 } // namespace encoder

@@ -33,12 +33,12 @@ private:
     Module1& m_module;
     Services& m_services;
 
-    QLabel* Label1;
-    QComboBox* Combo1; // the registered data forms
-    QLabel* Label2;
-    QComboBox* Combo2; // the imports of the chosen form, by their time
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo1 = nullptr; // the registered data forms
+    QLabel* Label2 = nullptr;
+    QComboBox* Combo2 = nullptr; // the imports of the chosen form, by their time
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
     // arrRegID[k] is the RegID of the import at position k of Combo2. The lists are not editable,
     // so a position always names the import whose time it shows, in the form that Combo1 shows.
     std::vector<std::int64_t> arrRegID;

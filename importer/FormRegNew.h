@@ -56,10 +56,10 @@ private:
     bool m_registering = false;
     bool m_unloaded = false;
 
-    QLabel* Label1;
-    QLineEdit* Text1; // the path box
-    QPushButton* Command1;
-    QTimer* Timer1;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr; // the path box
+    QPushButton* Command1 = nullptr;
+    QTimer* Timer1 = nullptr;
 };
 
 } // namespace encoder

@@ -57,18 +57,19 @@ QGroupBox* parameterFrame(const QString& name, const QString& title, const std::
     grid->addWidget(new QLabel("Name", frame), 0, 1);
     grid->addWidget(new QLabel("from", frame), 0, 2);
     grid->addWidget(new QLabel("to", frame), 0, 3);
-    for (int k = 0; k < 3; ++k) {
-        *rowLabels[k] = label(labelNames[k], QString("Parameter%1").arg(k + 1), frame);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const int row = static_cast<int>(k) + 1;
+        *rowLabels[k] = label(labelNames[k], QString("Parameter%1").arg(row), frame);
         names[k] = box(QString("%1_%2").arg(namePrefix).arg(k), frame);
         froms[k] = box(QString("%1_%2").arg(fromPrefix).arg(k), frame);
         tos[k] = box(QString("%1_%2").arg(toPrefix).arg(k), frame);
         fitName(names[k]);
         fitCellReference(froms[k]);
         fitCellReference(tos[k]);
-        grid->addWidget(*rowLabels[k], k + 1, 0);
-        grid->addWidget(names[k], k + 1, 1);
-        grid->addWidget(froms[k], k + 1, 2);
-        grid->addWidget(tos[k], k + 1, 3);
+        grid->addWidget(*rowLabels[k], row, 0);
+        grid->addWidget(names[k], row, 1);
+        grid->addWidget(froms[k], row, 2);
+        grid->addWidget(tos[k], row, 3);
     }
     return frame;
 }
@@ -248,12 +249,13 @@ std::array<QLineEdit*, 22> FormRegNewD::pageBoxes() const
     lines[page_field::AreaTo] = Text3;
     for (int k = 0; k < 3; ++k) {
         const auto index = [](int field) { return static_cast<std::size_t>(field); };
-        lines[index(page_field::x(k, 0))] = Text4[k];
-        lines[index(page_field::x(k, 1))] = Text5[k];
-        lines[index(page_field::x(k, 2))] = Text6[k];
-        lines[index(page_field::y(k, 0))] = Text7[k];
-        lines[index(page_field::y(k, 1))] = Text8[k];
-        lines[index(page_field::y(k, 2))] = Text9[k];
+        const std::size_t item = index(k);
+        lines[index(page_field::x(k, 0))] = Text4[item];
+        lines[index(page_field::x(k, 1))] = Text5[item];
+        lines[index(page_field::x(k, 2))] = Text6[item];
+        lines[index(page_field::y(k, 0))] = Text7[item];
+        lines[index(page_field::y(k, 1))] = Text8[item];
+        lines[index(page_field::y(k, 2))] = Text9[item];
     }
     return lines;
 }

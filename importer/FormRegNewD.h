@@ -56,36 +56,36 @@ private:
     DataFormRegistration m_registration;
     bool m_unloaded = false;
 
-    QLabel* Label18;
-    QLineEdit* Text10; // Data No.
-    QGroupBox* Frame1;
-    QLabel* Label2;
-    QLineEdit* Text1; // Data Name
-    QLabel* Label3;
-    QLabel* Label19;
-    QComboBox* Combo1; // Worksheet
-    QLabel* Label4;
-    QLineEdit* Text2; // from
-    QLabel* Label5;
-    QLineEdit* Text3; // to
-    QGroupBox* Frame2;
-    QGroupBox* Frame3; // X
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    std::array<QLineEdit*, 3> Text4; // X names
-    std::array<QLineEdit*, 3> Text5; // X first label cells
-    std::array<QLineEdit*, 3> Text6; // X last label cells
-    QGroupBox* Frame4;               // Y
-    QLabel* Label9;
-    QLabel* Label10;
-    QLabel* Label11;
-    std::array<QLineEdit*, 3> Text7; // Y names
-    std::array<QLineEdit*, 3> Text8; // Y first label cells
-    std::array<QLineEdit*, 3> Text9; // Y last label cells
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QPushButton* Command3;
+    QLabel* Label18 = nullptr;
+    QLineEdit* Text10 = nullptr; // Data No.
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text1 = nullptr; // Data Name
+    QLabel* Label3 = nullptr;
+    QLabel* Label19 = nullptr;
+    QComboBox* Combo1 = nullptr; // Worksheet
+    QLabel* Label4 = nullptr;
+    QLineEdit* Text2 = nullptr; // from
+    QLabel* Label5 = nullptr;
+    QLineEdit* Text3 = nullptr; // to
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr; // X
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    std::array<QLineEdit*, 3> Text4{}; // X names
+    std::array<QLineEdit*, 3> Text5{}; // X first label cells
+    std::array<QLineEdit*, 3> Text6{}; // X last label cells
+    QGroupBox* Frame4 = nullptr;       // Y
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    std::array<QLineEdit*, 3> Text7{}; // Y names
+    std::array<QLineEdit*, 3> Text8{}; // Y first label cells
+    std::array<QLineEdit*, 3> Text9{}; // Y last label cells
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
 };
 
 } // namespace encoder

@@ -312,7 +312,10 @@ private:
         return *address;
     }
 
-    platform::Cell cell(std::int32_t columnCode, std::int32_t row) const { return m_sheet->cell(row, columnCode - 64); }
+    platform::Cell cell(std::int32_t columnCode, std::int32_t row) const
+    {
+        return m_sheet->cell(row, columnCode - library::columnCodeOffset);
+    }
 
     template <typename Normalise>
     QString normalised(Normalise normalise, const platform::Cell& value, std::int32_t columnCode,
@@ -346,7 +349,8 @@ private:
     // The last cell of a block, brought back inside the sheet's used range.
     library::CellAddress withinUsedRange(library::CellAddress last) const
     {
-        return {std::min(last.column, m_sheet->lastColumn() + 64), std::min(last.row, m_sheet->lastRow())};
+        return {std::min(last.column, m_sheet->lastColumn() + library::columnCodeOffset),
+                std::min(last.row, m_sheet->lastRow())};
     }
 
     void readData(library::CellAddress first, library::CellAddress last,

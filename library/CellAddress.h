@@ -11,6 +11,9 @@
 
 namespace library {
 
+// A column code is the column number plus this.
+inline constexpr std::int32_t columnCodeOffset = 64;
+
 struct CellAddress {
     std::int32_t column = 0; // column code
     std::int32_t row = 0;

@@ -22,11 +22,16 @@ constexpr double endDateSerial = 2958466.0;
 // The last serial of 9999/12/31 in the spreadsheet's 1900 system; the 1904 system starts 1462 days later.
 constexpr double endExcelSerial1900 = 2958466.0;
 constexpr double days1904 = 1462.0;
-constexpr long long secondsPerDay = 86400;
-// The last fraction of a second of 9999/12/31 rounds to that day's last second, not to a day that
-// no date text can hold.
-constexpr long long lastDateSerial = 2958465;
 constexpr DateTimeValue lastInstant{9999, 12, 31, 23, 59, 59};
+
+// A serial's date and time. The last fraction of a second of 9999/12/31 rounds to that day's last
+// second, not to a day that no date text can hold.
+DateTimeValue dateTimeValue(const platform::excel_date::CivilDateTime& civil)
+{
+    if (civil.year > 9999)
+        return lastInstant;
+    return DateTimeValue{civil.year, civil.month, civil.day, civil.hour, civil.minute, civil.second};
+}
 
 QString twoDigits(int n)
 {
@@ -253,20 +258,7 @@ std::optional<DateTimeValue> fromDateSerial(double serial)
 {
     if (!std::isfinite(serial) || serial < firstDateSerial || serial >= endDateSerial)
         return std::nullopt;
-    long long days = static_cast<long long>(std::trunc(serial));
-    long long seconds = std::llround(std::fabs(serial - static_cast<double>(days)) * secondsPerDay);
-    if (seconds >= secondsPerDay) {
-        // Rounded up to the next midnight; on either side of day 0 the time runs forward.
-        seconds -= secondsPerDay;
-        ++days;
-    }
-    if (days == lastDateSerial + 1)
-        return lastInstant;
-    const QDate date = QDate(1899, 12, 30).addDays(days);
-    if (!date.isValid() || date.year() > 9999 || date.year() < 100)
-        return std::nullopt;
-    const int s = static_cast<int>(seconds);
-    return DateTimeValue{date.year(), date.month(), date.day(), s / 3600, s / 60 % 60, s % 60};
+    return dateTimeValue(platform::excel_date::fromAutomationSerial(serial));
 }
 
 std::optional<DateTimeValue> parseDateTime(QStringView text)
@@ -360,10 +352,7 @@ std::optional<DateTimeValue> shownDate(double serial, bool date1904)
         return std::nullopt;
     if (serial < 1 && !date1904)
         return fromDateSerial(serial); // day 0 of the 1900 system: a time of day alone
-    const platform::excel_date::CivilDateTime civil = platform::excel_date::fromSerial(serial, date1904);
-    if (civil.year > 9999)
-        return lastInstant;
-    return DateTimeValue{civil.year, civil.month, civil.day, civil.hour, civil.minute, civil.second};
+    return dateTimeValue(platform::excel_date::fromSerial(serial, date1904));
 }
 
 // The cell's value as automation hands it over: its text, and its date when it is a date.

@@ -42,9 +42,11 @@ int main(int argc, char** argv)
         platform::writeDiagnostic(reporter::programName, "no dial-up: " + QString::fromLocal8Bit(error.what()));
     }
     reporter::Form1 window(module, services);
-    // Ending ends the process at once: no window event and no close handler runs after it. Nothing is
-    // open between two events (every database operation closes its connection, every file is
-    // written whole through a temporary name), so only the standard streams need flushing.
+    // Ending ends the process at once, as the End menu asks: no window event, close handler or
+    // destructor runs after it. It may come while a job waits in a nested event loop (a mail being
+    // sent, a line being dialled), so what is open then is left as a crash would leave it: a database
+    // write is a transaction that SQLite rolls back on the next open, a file is written whole through
+    // a temporary name, and a dialled line stays up. Only the standard streams need flushing.
     window.setEndProgram([](int status) {
         std::fflush(nullptr);
         std::_Exit(status);

@@ -1,6 +1,7 @@
 #include "platform/archive/ArchiveItems.h"
 
 #include "platform/archive/ArchiveError.h"
+#include "platform/os/TextBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,11 +12,6 @@ namespace platform {
 namespace {
 
 constexpr QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
-
-std::string local(const QString& text)
-{
-    return text.toStdString();
-}
 
 class Expansion {
 public:
@@ -80,7 +76,7 @@ std::vector<ArchiveSource> expandItems(const QString& baseFolder, const QStringL
 {
     const QDir base(baseFolder);
     if (!base.exists())
-        throw ArchiveError(archiver_code::notFound, "The folder " + local(baseFolder) + " does not exist");
+        throw ArchiveError(archiver_code::notFound, "The folder " + utf8(baseFolder) + " does not exist");
     Expansion expansion(recurse,
                         excluded.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(excluded).absoluteFilePath()));
     for (const QString& raw : items) {
@@ -89,13 +85,13 @@ std::vector<ArchiveSource> expandItems(const QString& baseFolder, const QStringL
             continue;
         if (!isSafeEntryName(item))
             throw ArchiveError(archiver_code::badCommandLine,
-                               "The item " + local(raw) + " does not lie inside " + local(baseFolder));
+                               "The item " + utf8(raw) + " does not lie inside " + utf8(baseFolder));
         const qsizetype slash = item.lastIndexOf(u'/');
         const QString folderPart = slash < 0 ? QString() : item.left(slash);
         const QString lastPart = item.mid(slash + 1);
         if (hasPattern(folderPart))
             throw ArchiveError(archiver_code::badCommandLine,
-                               "Only the last part of " + local(raw) + " may be a pattern");
+                               "Only the last part of " + utf8(raw) + " may be a pattern");
         if (hasPattern(lastPart)) {
             const QDir folder(base.filePath(folderPart.isEmpty() ? QStringLiteral(".") : folderPart));
             const QString prefix = folderPart.isEmpty() ? QString() : folderPart + u'/';
@@ -106,7 +102,7 @@ std::vector<ArchiveSource> expandItems(const QString& baseFolder, const QStringL
         const QFileInfo info(base.filePath(item));
         if (!info.exists())
             throw ArchiveError(archiver_code::notFound,
-                               "The file or folder " + local(info.filePath()) + " does not exist");
+                               "The file or folder " + utf8(info.filePath()) + " does not exist");
         expansion.add(item, info);
     }
     return expansion.take();

@@ -3,6 +3,7 @@
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/LibArchive.h"
 #include "platform/archive/ZipArchive.h"
+#include "platform/os/TextBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +14,6 @@
 namespace platform {
 
 namespace {
-
-std::string local(const QString& text)
-{
-    return text.toStdString();
-}
 
 // A command line after its switches: the archive, the folder and what is left.
 struct Arguments {
@@ -105,7 +101,7 @@ public:
                 else if (flag.size() == 2 && flag[1].isDigit())
                     options.level = flag[1].digitValue();
                 else
-                    throw ArchiveError(archiver_code::badCommandLine, "zip32j: unknown switch " + local(flag));
+                    throw ArchiveError(archiver_code::badCommandLine, "zip32j: unknown switch " + utf8(flag));
             }
             writeZip(withExtension(arguments.archive, ".zip"), arguments.folder, itemsOf(arguments.rest), options);
             return archiver_code::success;
@@ -225,7 +221,7 @@ ArchiverLibrary& StandardArchiverLibraries::load(const QString& name)
     if (found == m_loaded->byName.end()) {
         std::unique_ptr<ArchiverLibrary> library = makeLibrary(name);
         if (!library)
-            throw ArchiverUnavailable(local(name) + ": no library here reads or writes archives of this kind");
+            throw ArchiverUnavailable(utf8(name) + ": no library here reads or writes archives of this kind");
         found = m_loaded->byName.emplace(key, std::move(library)).first;
     }
     return *found->second;
@@ -270,7 +266,7 @@ QStringList readListFile(const QString& file)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw ArchiveError(archiver_code::notFound, "Cannot read the list file " + local(file));
+        throw ArchiveError(archiver_code::notFound, "Cannot read the list file " + utf8(file));
     QStringList items;
     for (QString line : QString::fromUtf8(in.readAll()).split(u'\n')) {
         if (line.endsWith(u'\r'))

@@ -2,6 +2,7 @@
 
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/ArchiveItems.h"
+#include "platform/os/TextBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +25,6 @@
 namespace platform {
 
 namespace {
-
-std::string local(const QString& text)
-{
-    return text.toStdString();
-}
 
 // libarchive converts names through the C library's character set, which is plain ASCII in the
 // "C" locale a program starts in; every call here runs its thread in a UTF-8 locale, so names with
@@ -84,7 +80,7 @@ Reader openReader(const QString& file)
     archive_read_support_format_all(reader.get());
     if (archive_read_open_filename(reader.get(), QFile::encodeName(file).constData(), 64 * 1024) != ARCHIVE_OK) {
         const int code = QFileInfo::exists(file) ? archiver_code::cannotRead : archiver_code::notFound;
-        throw ArchiveError(code, "Cannot open the archive " + local(file) + ": " + errorText(reader.get()));
+        throw ArchiveError(code, "Cannot open the archive " + utf8(file) + ": " + errorText(reader.get()));
     }
     return reader;
 }
@@ -107,7 +103,7 @@ template <typename Visit> void forEachEntry(archive* reader, const QString& file
             return;
         if (status < ARCHIVE_WARN)
             throw ArchiveError(archiver_code::cannotRead,
-                               "Cannot read the archive " + local(file) + ": " + errorText(reader));
+                               "Cannot read the archive " + utf8(file) + ": " + errorText(reader));
         visit(entry);
     }
 }
@@ -157,7 +153,7 @@ ArchiveFormat formatOf(int code)
 
 ArchiveFormat detectFormat(const QString& file)
 {
-    const Utf8Locale utf8;
+    const Utf8Locale utf8Names;
     try {
         Reader reader = openReader(file);
         archive_entry* entry = nullptr;
@@ -173,7 +169,7 @@ ArchiveFormat detectFormat(const QString& file)
 
 QStringList listArchive(const QString& file)
 {
-    const Utf8Locale utf8;
+    const Utf8Locale utf8Names;
     Reader reader = openReader(file);
     QStringList names;
     forEachEntry(reader.get(), file, [&](archive_entry* entry) { names << entryName(entry); });
@@ -182,21 +178,21 @@ QStringList listArchive(const QString& file)
 
 void extractArchive(const QString& file, const QString& targetFolder, const QStringList& patterns)
 {
-    const Utf8Locale utf8;
+    const Utf8Locale utf8Names;
     // First pass: the whole archive is judged before anything is written.
     {
         Reader reader = openReader(file);
         forEachEntry(reader.get(), file, [&](archive_entry* entry) {
             const QString name = entryName(entry);
             if (!isSafeEntryName(name) || isLinkOrSpecial(entry))
-                throw ArchiveError(archiver_code::unsafeEntry, "The archive " + local(file) + " holds the entry " +
-                                                                   local(name) + ", which would land outside " +
-                                                                   local(targetFolder) + "; nothing was extracted");
+                throw ArchiveError(archiver_code::unsafeEntry, "The archive " + utf8(file) + " holds the entry " +
+                                                                   utf8(name) + ", which would land outside " +
+                                                                   utf8(targetFolder) + "; nothing was extracted");
         });
     }
 
     if (!QDir().mkpath(targetFolder))
-        throw ArchiveError(archiver_code::cannotWrite, "Cannot make the folder " + local(targetFolder));
+        throw ArchiveError(archiver_code::cannotWrite, "Cannot make the folder " + utf8(targetFolder));
     // Entries were checked to stay below the target; the target itself is taken without links, since
     // libarchive refuses to write through any link on the way.
     const QString target = QFileInfo(targetFolder).canonicalFilePath();
@@ -214,33 +210,33 @@ void extractArchive(const QString& file, const QString& targetFolder, const QStr
         archive_entry_set_pathname(entry, path.constData());
         archive_entry_set_perm(entry, archive_entry_filetype(entry) == AE_IFDIR ? 0755 : 0644);
         if (archive_write_header(disk.get(), entry) < ARCHIVE_WARN)
-            throw ArchiveError(writeCode(disk.get()), "Cannot extract " + local(name) + ": " + errorText(disk.get()));
+            throw ArchiveError(writeCode(disk.get()), "Cannot extract " + utf8(name) + ": " + errorText(disk.get()));
         la_ssize_t got = 0;
         while ((got = archive_read_data(reader.get(), buffer.data(), buffer.size())) > 0)
             if (archive_write_data(disk.get(), buffer.data(), static_cast<size_t>(got)) < 0)
                 throw ArchiveError(writeCode(disk.get()),
-                                   "Cannot extract " + local(name) + ": " + errorText(disk.get()));
+                                   "Cannot extract " + utf8(name) + ": " + errorText(disk.get()));
         if (got < 0)
             throw ArchiveError(archiver_code::cannotRead,
-                               "Cannot read " + local(name) + " from " + local(file) + ": " + errorText(reader.get()));
+                               "Cannot read " + utf8(name) + " from " + utf8(file) + ": " + errorText(reader.get()));
         if (archive_write_finish_entry(disk.get()) < ARCHIVE_WARN)
-            throw ArchiveError(writeCode(disk.get()), "Cannot extract " + local(name) + ": " + errorText(disk.get()));
+            throw ArchiveError(writeCode(disk.get()), "Cannot extract " + utf8(name) + ": " + errorText(disk.get()));
     });
     if (archive_write_close(disk.get()) != ARCHIVE_OK)
         throw ArchiveError(writeCode(disk.get()),
-                           "Cannot finish extracting " + local(file) + ": " + errorText(disk.get()));
+                           "Cannot finish extracting " + utf8(file) + ": " + errorText(disk.get()));
 }
 
 void writeTar(const QString& archive, const QString& baseFolder, const QStringList& items, TarCompression compression,
               bool recurse)
 {
-    const Utf8Locale utf8;
+    const Utf8Locale utf8Names;
     const std::vector<ArchiveSource> sources = expandItems(baseFolder, items, recurse, archive);
 
     QTemporaryFile partial(archive + QStringLiteral(".XXXXXX"));
     if (!partial.open())
         throw ArchiveError(archiver_code::cannotWrite,
-                           "Cannot make the archive " + local(archive) + ": " + local(partial.errorString()));
+                           "Cannot make the archive " + utf8(archive) + ": " + utf8(partial.errorString()));
     Writer writer(archive_write_new());
     archive_write_set_format_pax_restricted(writer.get());
     if (compression == TarCompression::Gzip)
@@ -249,13 +245,13 @@ void writeTar(const QString& archive, const QString& baseFolder, const QStringLi
         archive_write_add_filter_bzip2(writer.get());
     if (archive_write_open_fd(writer.get(), partial.handle()) != ARCHIVE_OK)
         throw ArchiveError(writeCode(writer.get()),
-                           "Cannot make the archive " + local(archive) + ": " + errorText(writer.get()));
+                           "Cannot make the archive " + utf8(archive) + ": " + errorText(writer.get()));
 
     std::array<char, 64 * 1024> buffer{};
     for (const ArchiveSource& source : sources) {
         struct stat status {};
         if (::stat(QFile::encodeName(source.file).constData(), &status) != 0)
-            throw ArchiveError(archiver_code::cannotRead, "Cannot read " + local(source.file));
+            throw ArchiveError(archiver_code::cannotRead, "Cannot read " + utf8(source.file));
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
         archive_entry_copy_stat(entry.get(), &status);
         archive_entry_set_pathname_utf8(entry.get(), source.entryName.toUtf8().constData());
@@ -263,28 +259,28 @@ void writeTar(const QString& archive, const QString& baseFolder, const QStringLi
             archive_entry_set_size(entry.get(), 0);
         if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK)
             throw ArchiveError(writeCode(writer.get()),
-                               "Cannot add " + local(source.entryName) + ": " + errorText(writer.get()));
+                               "Cannot add " + utf8(source.entryName) + ": " + errorText(writer.get()));
         if (source.isFolder)
             continue;
         QFile in(source.file);
         if (!in.open(QIODevice::ReadOnly))
-            throw ArchiveError(archiver_code::cannotRead, "Cannot read " + local(source.file));
+            throw ArchiveError(archiver_code::cannotRead, "Cannot read " + utf8(source.file));
         qint64 got = 0;
         while ((got = in.read(buffer.data(), buffer.size())) > 0)
             if (archive_write_data(writer.get(), buffer.data(), static_cast<size_t>(got)) < 0)
                 throw ArchiveError(writeCode(writer.get()),
-                                   "Cannot add " + local(source.entryName) + ": " + errorText(writer.get()));
+                                   "Cannot add " + utf8(source.entryName) + ": " + errorText(writer.get()));
         if (got < 0)
-            throw ArchiveError(archiver_code::cannotRead, "Cannot read " + local(source.file));
+            throw ArchiveError(archiver_code::cannotRead, "Cannot read " + utf8(source.file));
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
         throw ArchiveError(writeCode(writer.get()),
-                           "Cannot write the archive " + local(archive) + ": " + errorText(writer.get()));
+                           "Cannot write the archive " + utf8(archive) + ": " + errorText(writer.get()));
     partial.close();
     // rename(2) replaces an older archive of that name in one step.
     if (::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(archive).constData()) != 0)
         throw ArchiveError(errno == ENOSPC ? archiver_code::diskFull : archiver_code::cannotWrite,
-                           "Cannot name the archive " + local(archive) + ": " + std::strerror(errno));
+                           "Cannot name the archive " + utf8(archive) + ": " + std::strerror(errno));
     partial.setAutoRemove(false);
 }
 

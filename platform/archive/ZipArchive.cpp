@@ -2,6 +2,7 @@
 
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/ArchiveItems.h"
+#include "platform/os/TextBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +18,6 @@
 namespace platform {
 
 namespace {
-
-std::string local(const QString& text)
-{
-    return text.toStdString();
-}
 
 struct Discard {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -55,7 +51,7 @@ void writeEmptyZip(const QString& archive)
     if (!file.open(QIODevice::WriteOnly) || file.write(endRecord, sizeof endRecord) != sizeof endRecord ||
         !file.commit())
         throw ArchiveError(archiver_code::cannotWrite,
-                           "Cannot write the archive " + local(archive) + ": " + local(file.errorString()));
+                           "Cannot write the archive " + utf8(archive) + ": " + utf8(file.errorString()));
 }
 
 thread_local const ZipProgressScope* currentProgress = nullptr;
@@ -108,35 +104,35 @@ void writeZip(const QString& archive, const QString& baseFolder, const QStringLi
         const std::string text = zip_error_strerror(&error);
         const int code = codeOf(&error, archiver_code::cannotWrite);
         zip_error_fini(&error);
-        throw ArchiveError(code, "Cannot make the archive " + local(archive) + ": " + text);
+        throw ArchiveError(code, "Cannot make the archive " + utf8(archive) + ": " + text);
     }
 
     const auto setAttributes = [&](zip_int64_t index, const ArchiveSource& source) {
         if (zip_file_set_external_attributes(zip.get(), static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                              unixAttributes(source)) < 0)
-            fail(zip.get(), "Cannot set the attributes of " + local(source.entryName), archiver_code::cannotWrite);
+            fail(zip.get(), "Cannot set the attributes of " + utf8(source.entryName), archiver_code::cannotWrite);
     };
     for (const ArchiveSource& source : sources) {
         const QByteArray name = source.entryName.toUtf8();
         if (source.isFolder) {
             const zip_int64_t index = zip_dir_add(zip.get(), name.constData(), ZIP_FL_ENC_UTF_8);
             if (index < 0)
-                fail(zip.get(), "Cannot add " + local(source.entryName), archiver_code::cannotWrite);
+                fail(zip.get(), "Cannot add " + utf8(source.entryName), archiver_code::cannotWrite);
             setAttributes(index, source);
             continue;
         }
         // The file is read when the archive is closed, so a file that cannot be read fails there.
         zip_source_t* data = zip_source_file(zip.get(), QFile::encodeName(source.file).constData(), 0, -1);
         if (!data)
-            fail(zip.get(), "Cannot read " + local(source.file), archiver_code::cannotRead);
+            fail(zip.get(), "Cannot read " + utf8(source.file), archiver_code::cannotRead);
         const zip_int64_t index = zip_file_add(zip.get(), name.constData(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(data);
-            fail(zip.get(), "Cannot add " + local(source.entryName), archiver_code::cannotWrite);
+            fail(zip.get(), "Cannot add " + utf8(source.entryName), archiver_code::cannotWrite);
         }
         if (options.level >= 0 && zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                                            static_cast<zip_uint32_t>(options.level)) < 0)
-            fail(zip.get(), "Cannot set the compression of " + local(source.entryName), archiver_code::badCommandLine);
+            fail(zip.get(), "Cannot set the compression of " + utf8(source.entryName), archiver_code::badCommandLine);
         setAttributes(index, source);
     }
 
@@ -148,7 +144,7 @@ void writeZip(const QString& archive, const QString& baseFolder, const QStringLi
         zip_register_progress_callback_with_state(zip.get(), 0.001, reportProgress, nullptr,
                                                   const_cast<ZipProgressScope*>(currentProgress));
     if (zip_close(zip.get()) < 0)
-        fail(zip.get(), "Cannot write the archive " + local(archive), archiver_code::cannotWrite);
+        fail(zip.get(), "Cannot write the archive " + utf8(archive), archiver_code::cannotWrite);
     zip.release(); // closed: nothing left to discard
 }
 
@@ -162,7 +158,7 @@ QStringList verifyZip(const QString& archive)
         const std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
         throw ArchiveError(openError == ZIP_ER_NOENT ? archiver_code::notFound : archiver_code::cannotRead,
-                           "Cannot open the archive " + local(archive) + ": " + text);
+                           "Cannot open the archive " + utf8(archive) + ": " + text);
     }
     QStringList names;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
@@ -171,7 +167,7 @@ QStringList verifyZip(const QString& archive)
         const auto index = static_cast<zip_uint64_t>(i);
         const char* name = zip_get_name(zip.get(), index, ZIP_FL_ENC_GUESS);
         if (!name)
-            fail(zip.get(), "Cannot read an entry name of " + local(archive), archiver_code::cannotRead);
+            fail(zip.get(), "Cannot read an entry name of " + utf8(archive), archiver_code::cannotRead);
         names << QString::fromUtf8(name);
         std::unique_ptr<zip_file_t, CloseFile> file(zip_fopen_index(zip.get(), index, 0));
         if (!file)
@@ -180,7 +176,7 @@ QStringList verifyZip(const QString& archive)
         while ((got = zip_fread(file.get(), buffer.data(), buffer.size())) > 0) {
         }
         if (got < 0)
-            throw ArchiveError(archiver_code::cannotRead, "The entry " + std::string(name) + " of " + local(archive) +
+            throw ArchiveError(archiver_code::cannotRead, "The entry " + std::string(name) + " of " + utf8(archive) +
                                                               " is damaged: " + zip_file_strerror(file.get()));
     }
     return names;

@@ -450,4 +450,25 @@ void Transaction::commit()
     m_done = true;
 }
 
+// Nested savepoints may share the name: SQLite acts on the innermost.
+Savepoint::Savepoint(Database& db) : m_db(db)
+{
+    m_db.exec("SAVEPOINT tabularix");
+}
+
+Savepoint::~Savepoint()
+{
+    // After some errors SQLite has already rolled the whole transaction back; then both fail harmlessly.
+    if (!m_done && m_db.m_db) {
+        sqlite3_exec(m_db.m_db.get(), "ROLLBACK TO tabularix", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db.m_db.get(), "RELEASE tabularix", nullptr, nullptr, nullptr);
+    }
+}
+
+void Savepoint::release()
+{
+    m_db.exec("RELEASE tabularix");
+    m_done = true;
+}
+
 } // namespace platform

@@ -73,6 +73,7 @@ private:
     int m_busyTimeoutMs = 0;
     friend class Statement;
     friend class Transaction;
+    friend class Savepoint;
 };
 
 // A prepared statement: parameters bound by position (1-based) or by name (":name"),
@@ -143,6 +144,22 @@ public:
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
     void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+// SAVEPOINT on construction: nested inside a transaction, or a deferred transaction of its own
+// outside one. Undoes what was done since on destruction unless release() ran. Never throws from
+// its destructor.
+class Savepoint {
+public:
+    explicit Savepoint(Database& db);
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    ~Savepoint();
+    void release();
 
 private:
     Database& m_db;

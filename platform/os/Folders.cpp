@@ -1,5 +1,7 @@
 #include "platform/os/Folders.h"
 
+#include "platform/os/TextBytes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -24,18 +26,13 @@ QString environment(const char* name)
     return qEnvironmentVariable(name);
 }
 
-std::string local(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 // Makes `folder` and its parents; a folder made here is the user's alone.
 void makeFolder(const QString& folder, const char* what)
 {
     if (QFileInfo(folder).isDir())
         return;
     if (!QDir().mkpath(folder))
-        throw std::runtime_error(std::string("Cannot make the ") + what + " folder " + local(folder));
+        throw std::runtime_error(std::string("Cannot make the ") + what + " folder " + nativePath(folder));
     ::chmod(QFile::encodeName(folder).constData(), privateMode);
 }
 
@@ -91,9 +88,10 @@ QString Folders::temporary() const
     if (::mkdir(name.constData(), privateMode) == 0)
         ::chmod(name.constData(), privateMode); // the umask may have taken bits we want
     else if (errno != EEXIST)
-        throw std::runtime_error("Cannot make the temporary folder " + local(folder) + ": " + std::strerror(errno));
+        throw std::runtime_error("Cannot make the temporary folder " + nativePath(folder) + ": " +
+                                 std::strerror(errno));
     if (!isPrivateFolder(folder))
-        throw std::runtime_error("The temporary folder " + local(folder) +
+        throw std::runtime_error("The temporary folder " + nativePath(folder) +
                                  " is not safe to use: it must be a folder (not a link) of this user's own, "
                                  "closed to everyone else (mode 0700)");
     return folder;

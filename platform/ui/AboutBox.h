@@ -19,12 +19,12 @@ public:
 protected:
     void cmdOK_Click();
 
-    QLabel* picIcon;
-    QLabel* lblTitle;
-    QLabel* lblVersion; // left empty
-    QLabel* lblDescription;
-    std::array<QFrame*, 2> Line1;
-    QPushButton* cmdOK;
+    QLabel* picIcon = nullptr;
+    QLabel* lblTitle = nullptr;
+    QLabel* lblVersion = nullptr; // left empty
+    QLabel* lblDescription = nullptr;
+    std::array<QFrame*, 2> Line1{};
+    QPushButton* cmdOK = nullptr;
 };
 
 } // namespace platform

@@ -19,7 +19,7 @@ public:
     explicit WorkbookViewer(const QString& file, QWidget* parent = nullptr);
 
 private:
-    QTabWidget* m_sheets; // objectName "Sheets"
+    QTabWidget* m_sheets = nullptr; // objectName "Sheets"
 };
 
 // A viewer of `file` to be shown beside a wizard, top-level and deleted when closed; nullptr after a

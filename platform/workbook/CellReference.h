@@ -32,6 +32,21 @@ inline int columnLetterValue(char c)
     return (c >= 'a' ? c - 'a' : c - 'A') + 1;
 }
 
+// One side of an A1 reference: a column or a row number, and whether a "$" fixes it.
+struct ReferencePart {
+    bool absolute = false;
+    std::int32_t value = 0;
+};
+
+// An A1 reference as a formula writes it: "$A$1", or one side of a range, the column alone ("$A")
+// or the row alone ("$1").
+struct A1Reference {
+    std::optional<ReferencePart> column;
+    std::optional<ReferencePart> row;
+};
+
+// The one A1 grammar: letters in either case, each part inside the grid; nothing for anything else.
+std::optional<A1Reference> parseA1Reference(std::string_view text);
 // "A1" or "$A$1" (letters upper or lower case) inside the grid; nothing for anything else.
 std::optional<CellPosition> parseCellReference(std::string_view reference);
 // 1 -> "A", 27 -> "AA", 16384 -> "XFD".

@@ -15,55 +15,7 @@ bool isWordCharacter(char c)
            static_cast<unsigned char>(c) >= 0x80;
 }
 
-struct Part {
-    bool absolute = false;
-    std::int32_t value = 0;
-};
-
-// A cell reference "$A$1", or one side of a range: only the column ("$A") or only the row ("$1").
-struct Reference {
-    std::optional<Part> column;
-    std::optional<Part> row;
-};
-
-std::optional<Reference> parseReference(std::string_view word)
-{
-    Reference reference;
-    std::size_t i = 0;
-    const auto part = [&](auto accept, int base, std::int32_t limit) -> std::optional<Part> {
-        Part result;
-        std::size_t start = i;
-        if (i < word.size() && word[i] == '$') {
-            result.absolute = true;
-            ++i;
-        }
-        const std::size_t digitsStart = i;
-        std::int64_t value = 0;
-        while (i < word.size() && accept(word[i])) {
-            value = value * base + (base == 26 ? columnLetterValue(word[i]) : word[i] - '0');
-            if (value > limit) {
-                i = start;
-                return std::nullopt;
-            }
-            ++i;
-        }
-        if (i == digitsStart) {
-            i = start;
-            return std::nullopt;
-        }
-        result.value = static_cast<std::int32_t>(value);
-        return result;
-    };
-    reference.column = part(isColumnLetter, 26, maxColumn);
-    reference.row = part(isRowDigit, 10, maxRow);
-    if (i != word.size() || (!reference.column && !reference.row))
-        return std::nullopt;
-    if (reference.row && reference.row->value == 0)
-        return std::nullopt;
-    return reference;
-}
-
-bool shiftPart(std::optional<Part>& part, std::int32_t by, std::int32_t limit)
+bool shiftPart(std::optional<ReferencePart>& part, std::int32_t by, std::int32_t limit)
 {
     if (!part || part->absolute)
         return true;
@@ -71,7 +23,7 @@ bool shiftPart(std::optional<Part>& part, std::int32_t by, std::int32_t limit)
     return part->value >= 1 && part->value <= limit;
 }
 
-std::string text(const Reference& reference)
+std::string text(const A1Reference& reference)
 {
     std::string out;
     if (reference.column)
@@ -154,14 +106,14 @@ std::string shiftFormula(std::string_view formula, std::int32_t rows, std::int32
         // A word: a reference, or one side of a range "A:C" / "2:5", or anything else.
         const Word word = wordAt(formula, i);
         const std::string_view first = formula.substr(word.begin, word.end - word.begin);
-        std::optional<Reference> left = parseReference(first);
-        std::optional<Reference> right;
+        std::optional<A1Reference> left = parseA1Reference(first);
+        std::optional<A1Reference> right;
         Word second{word.end, word.end};
         if (left && (!left->column || !left->row)) {
             // Only a whole-column or whole-row range names a lone column or row.
             if (word.end < formula.size() && formula[word.end] == ':') {
                 second = wordAt(formula, word.end + 1);
-                right = parseReference(formula.substr(second.begin, second.end - second.begin));
+                right = parseA1Reference(formula.substr(second.begin, second.end - second.begin));
             }
             if (!right || right->column.has_value() != left->column.has_value() ||
                 right->row.has_value() != left->row.has_value())

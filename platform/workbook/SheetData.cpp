@@ -74,11 +74,11 @@ bool parseIsoDate(std::string_view text, bool date1904, double& serial)
     if (!hasDate && at == 0)
         return false;
     try {
-        serial = hasDate ? excel_date::toSerial(year, month, day, date1904) : 0;
+        const double secondOfDay = hour * 3600 + minute * 60 + second;
+        serial = hasDate ? excel_date::toSerial(year, month, day, date1904, secondOfDay) : secondOfDay / 86400;
     } catch (const WorkbookError&) {
         return false;
     }
-    serial += (hour * 3600 + minute * 60 + second) / 86400.0;
     return true;
 }
 

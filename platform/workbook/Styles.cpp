@@ -178,7 +178,7 @@ std::string Styles::saved(std::string_view xml, const std::string& where) const
     const auto setCount = [](pugi::xml_node list, std::string_view element) {
         std::size_t count = 0;
         for (pugi::xml_node node : list.children())
-            count += sameName(node, element) ? 1 : 0;
+            count += sameName(node, element) ? 1U : 0U;
         pugi::xml_attribute attribute = list.attribute("count");
         if (!attribute)
             attribute = list.append_attribute("count");

@@ -116,16 +116,23 @@ public:
     void saveAs(const std::filesystem::path& target);
 };
 
-// Excel's serial dates: days since 1899-12-30 (or since 1904-01-01 in the 1904 date system).
+// Serial dates: days since 1899-12-30 (or since 1904-01-01 in the 1904 date system), the time of
+// day as the fraction. The one place where a day count meets the calendar.
 namespace excel_date {
 // Serial 60 is 1900-02-29, a day that never was; the 1900 system keeps it so that later serials
 // match. Converting civil dates: serials below 61 are one day off from the proleptic calendar.
-double toSerial(int year, int month, int day, bool date1904 = false);
+// `secondOfDay` adds a time of day. Throws WorkbookError for a day the calendar lacks.
+double toSerial(int year, int month, int day, bool date1904 = false, double secondOfDay = 0);
 struct CivilDateTime {
     int year, month, day, hour, minute, second;
 };
-// Whole seconds, rounded to the nearest second as the spreadsheet program shows them.
+// Whole seconds, rounded to the nearest second as the spreadsheet program shows them. Throws
+// WorkbookError for a number that is no serial (not finite, or beyond some 27,000 years).
 CivilDateTime fromSerial(double serial, bool date1904 = false);
+// The automation's Date: days since 1899-12-30 on the calendar as it is, without the 1900 system's
+// extra day, so serials 1..60 lie a day earlier than in a sheet; a negative serial's fraction is a
+// time forward from its day (-1.25 is 1899-12-29 06:00). Rounded and bounded as fromSerial.
+CivilDateTime fromAutomationSerial(double serial);
 } // namespace excel_date
 
 } // namespace platform

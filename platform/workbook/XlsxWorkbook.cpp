@@ -263,8 +263,8 @@ std::optional<double> XlsxWorkbook::dateSerial(const TypedDate& date) const
     const bool date1904 = m_manifest.date1904;
     if (date.year < (date1904 ? 1904 : 1900))
         return std::nullopt;
-    return excel_date::toSerial(date.year, date.month, date.day, date1904) +
-           (date.hour * 3600 + date.minute * 60 + date.second) / 86400.0;
+    return excel_date::toSerial(date.year, date.month, date.day, date1904,
+                                date.hour * 3600 + date.minute * 60 + date.second);
 }
 
 std::string XlsxWorkbook::unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,

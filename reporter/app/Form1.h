@@ -182,48 +182,48 @@ private:
     QPointer<frmAbout> m_frmAbout;
 
     // Controls.
-    QPushButton* Command1; // "Create report now"
-    QPushButton* Command2; // "Hide application to task bar"
-    QPushButton* Command3; // "Schedule auto reporting"
-    QPushButton* Command4; // "Register new report"
-    QLabel* Label1;
-    QTableWidget* MSFlexGrid1;
-    std::array<QFrame*, 2> Line1;
-    QTimer* Timer1; // the scheduler
-    QTimer* Timer2; // switches Timer1 back on
+    QPushButton* Command1 = nullptr; // "Create report now"
+    QPushButton* Command2 = nullptr; // "Hide application to task bar"
+    QPushButton* Command3 = nullptr; // "Schedule auto reporting"
+    QPushButton* Command4 = nullptr; // "Register new report"
+    QLabel* Label1 = nullptr;
+    QTableWidget* MSFlexGrid1 = nullptr;
+    std::array<QFrame*, 2> Line1{};
+    QTimer* Timer1 = nullptr; // the scheduler
+    QTimer* Timer2 = nullptr; // switches Timer1 back on
     QSystemTrayIcon* m_trayIcon = nullptr;
 
     // Menus.
-    QMenu* MFile;
-    QAction* MDataLoc;
-    QAction* MBar1;
-    QAction* MEnd;
-    QMenu* MAutoReport;
-    QAction* MScheduleReport;
-    QAction* MBar2;
-    QMenu* MScheduleOption;
-    QAction* MEmailAccount;
-    QMenu* MTools;
-    QMenu* MCompact;
-    QAction* MCompactNow;
-    QAction* MCompactSchedule;
-    QMenu* MBackup;
-    QAction* MBackupNow;
-    QAction* MBackupSchedule;
-    QMenu* MOption;
-    QAction* MRegisterNew;
-    QAction* Mbar5;
-    QAction* MEditReport;
-    QAction* MBar7;
-    QAction* MDeleteReport;
-    QMenu* MHelp;
-    QAction* MHelp2;
-    QAction* MBar4;
-    QAction* MAbout;
-    QMenu* MRestoreMain; // the icon's pop-up menu
-    QAction* MRestore;
-    QAction* MBar3;
-    QAction* MCancel;
+    QMenu* MFile = nullptr;
+    QAction* MDataLoc = nullptr;
+    QAction* MBar1 = nullptr;
+    QAction* MEnd = nullptr;
+    QMenu* MAutoReport = nullptr;
+    QAction* MScheduleReport = nullptr;
+    QAction* MBar2 = nullptr;
+    QMenu* MScheduleOption = nullptr;
+    QAction* MEmailAccount = nullptr;
+    QMenu* MTools = nullptr;
+    QMenu* MCompact = nullptr;
+    QAction* MCompactNow = nullptr;
+    QAction* MCompactSchedule = nullptr;
+    QMenu* MBackup = nullptr;
+    QAction* MBackupNow = nullptr;
+    QAction* MBackupSchedule = nullptr;
+    QMenu* MOption = nullptr;
+    QAction* MRegisterNew = nullptr;
+    QAction* Mbar5 = nullptr;
+    QAction* MEditReport = nullptr;
+    QAction* MBar7 = nullptr;
+    QAction* MDeleteReport = nullptr;
+    QMenu* MHelp = nullptr;
+    QAction* MHelp2 = nullptr;
+    QAction* MBar4 = nullptr;
+    QAction* MAbout = nullptr;
+    QMenu* MRestoreMain = nullptr; // the icon's pop-up menu
+    QAction* MRestore = nullptr;
+    QAction* MBar3 = nullptr;
+    QAction* MCancel = nullptr;
 };
 
 } // namespace reporter

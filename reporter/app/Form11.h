@@ -48,18 +48,18 @@ private:
     int intCurRow = 0; // the grid row of the cell last clicked; row 0 is the header
     int intCurCol = 0;
 
-    QLabel* Label4;
-    QTableWidget* MSFlexGrid1;
-    QLineEdit* Text1;
-    QLabel* Label1;
-    QComboBox* Combo1;
-    QLabel* Label2;
-    QDateEdit* DTPicker1;
-    QLabel* Label3;
-    QDateEdit* DTPicker2;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QLabel* Label5;
+    QLabel* Label4 = nullptr;
+    QTableWidget* MSFlexGrid1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QDateEdit* DTPicker1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QDateEdit* DTPicker2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QLabel* Label5 = nullptr;
 };
 
 } // namespace reporter

@@ -35,10 +35,10 @@ private:
     platform::Dialogs& m_dialogs;
     std::optional<ReportRequest> m_chosen;
 
-    QLabel* Label1;
-    QComboBox* Combo1;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
 };
 
 } // namespace reporter

@@ -43,7 +43,7 @@ private:
 
     Module1& m_module;
     Services& m_services;
-    QWidget* m_owner;
+    QWidget* m_owner = nullptr;
     platform::Dialogs& m_messages; // the user's own boxes
     std::unique_ptr<ReportRun> m_run;
     QPointer<QWidget> m_objExcel; // the report form in the workbook viewer, while the run is open

@@ -6,6 +6,7 @@
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/db/Database.h"
+#include "platform/os/TextBytes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,11 +25,6 @@
 namespace reporter {
 
 namespace {
-
-std::string local(const QString& text)
-{
-    return text.toStdString();
-}
 
 bool isDatabase(const QString& name)
 {
@@ -79,11 +75,11 @@ public:
     {
         QByteArray name = QFile::encodeName(folder + QLatin1String(backupStagingPrefix) + QStringLiteral("XXXXXX"));
         if (!::mkdtemp(name.data()))
-            throw BackupError("Cannot write in the folder " + local(folder) + ": " + std::strerror(errno));
+            throw BackupError("Cannot write in the folder " + platform::utf8(folder) + ": " + std::strerror(errno));
         m_path = QFile::decodeName(name);
         if (!lockFolder(m_path, m_lock)) {
             QDir(m_path).removeRecursively();
-            throw BackupError("Cannot lock the folder " + local(m_path));
+            throw BackupError("Cannot lock the folder " + platform::utf8(m_path));
         }
     }
     ~Staging()
@@ -127,9 +123,9 @@ void snapshot(const QString& path, const QString& target)
         database.backupInto(library::toPath(target));
     } catch (const platform::DbError& error) {
         if (error.isBusy())
-            throw BackupError("The database " + local(path) +
+            throw BackupError("The database " + platform::utf8(path) +
                               " stayed locked by another program or PC, so no backup was made.");
-        throw BackupError("The database " + local(path) +
+        throw BackupError("The database " + platform::utf8(path) +
                           " could not be copied as a database, so no backup was made (" + error.what() + ").");
     }
     setPermissions(target, permissionsOf(path));
@@ -144,7 +140,7 @@ void snapshot(const QString& path, const QString& target)
 QStringList mirrorLibrary(const QString& libraryFolder, const QString& mirror, BackupProgress* progress)
 {
     if (!QDir().mkpath(mirror))
-        throw BackupError("Cannot make the folder " + local(mirror));
+        throw BackupError("Cannot make the folder " + platform::utf8(mirror));
     setPermissions(mirror, permissionsOf(libraryFolder) | 0700);
     const QDir root(libraryFolder);
     QFileInfoList entries;
@@ -167,7 +163,7 @@ QStringList mirrorLibrary(const QString& libraryFolder, const QString& mirror, B
             continue; // what a link in the library points at is not the library's own
         if (info.isDir()) {
             if (!QDir().mkpath(target))
-                throw BackupError("Cannot make the folder " + local(target));
+                throw BackupError("Cannot make the folder " + platform::utf8(target));
             setPermissions(target, permissionsOf(path) | 0700);
             continue;
         }
@@ -183,7 +179,7 @@ QStringList mirrorLibrary(const QString& libraryFolder, const QString& mirror, B
             continue;
         }
         if (!QFile::link(path, target) && !QFile::copy(path, target))
-            throw BackupError("Cannot prepare " + local(path) + " for the archive");
+            throw BackupError("Cannot prepare " + platform::utf8(path) + " for the archive");
     }
     if (progress)
         progress->preparing(static_cast<int>(entries.size()), static_cast<int>(entries.size()));
@@ -204,14 +200,14 @@ BackupResult makeBackup(const QString& strDataLocation, const QString& destinati
 {
     const QString location = library::removeTrailingSeparator(strDataLocation);
     if (location.isEmpty() || !QFileInfo(location).isDir())
-        throw BackupError("The data library " + local(location) + " cannot be found.");
+        throw BackupError("The data library " + platform::utf8(location) + " cannot be found.");
     // Only a separator is added: a blank at the end belongs to the folder's name.
     const QString folder = destination.endsWith(u'/') ? destination : destination + u'/';
     if (!QFileInfo(folder).isDir())
-        throw BackupError("The folder " + local(folder) + " does not exist.");
+        throw BackupError("The folder " + platform::utf8(folder) + " does not exist.");
     if (isInside(folder, location))
         throw BackupError("A backup cannot be saved inside the data library. Please choose a folder outside " +
-                          local(location) + ".");
+                          platform::utf8(location) + ".");
 
     removeLeftStaging(folder);
     const Staging staging(folder);
@@ -233,7 +229,7 @@ BackupResult makeBackup(const QString& strDataLocation, const QString& destinati
     }
     try {
         if (platform::verifyZip(zip).isEmpty())
-            throw BackupError("The archive " + local(zip) + " came out empty.");
+            throw BackupError("The archive " + platform::utf8(zip) + " came out empty.");
     } catch (const platform::ArchiveError& error) {
         throw BackupError(std::string("The archive could not be checked: ") + error.what());
     }
@@ -246,9 +242,9 @@ BackupResult makeBackup(const QString& strDataLocation, const QString& destinati
     const QString unnamed = folder + QLatin1String(library::layout::libraryFolder) + QStringLiteral(".zip");
     QFile::remove(unnamed);
     if (!QFile::rename(zip, unnamed))
-        throw BackupError("The archive could not be saved in " + local(folder) + ".");
-    throw BackupError("The archive could not be named " + local(stamped) +
-                      " (a file of that name exists); it was saved as " + local(unnamed) + ".");
+        throw BackupError("The archive could not be saved in " + platform::utf8(folder) + ".");
+    throw BackupError("The archive could not be named " + platform::utf8(stamped) +
+                      " (a file of that name exists); it was saved as " + platform::utf8(unnamed) + ".");
 }
 
 } // namespace reporter

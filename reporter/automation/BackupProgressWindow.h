@@ -17,8 +17,8 @@ public:
     void zipping(double fraction);
 
 private:
-    QLabel* Label1;
-    QProgressBar* ProgressBar1;
+    QLabel* Label1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
 };
 
 } // namespace reporter

@@ -170,16 +170,30 @@ int ClsArchive::CompArchiver(QString& BaseDir, const QString& FilesName, int Mod
         if (name.isEmpty())
             name = FilesName;
     }
-    const QString& base = BaseDir;
 
-    QString opt;
+    const int result = compress(Mode, name, BaseDir, items);
+    if (result != 0)
+        m_dialogs.message(compressFailureText(result), platform::Icon::Critical, platform::Buttons::Ok, failedTitle);
+    return result;
+}
+
+// The compression options of the options file for the kinds that take them.
+QString ClsArchive::compressionOption(int Mode) const
+{
     if (Mode == 0 || Mode == 9)
-        opt = option("LZHComp", "-jm2");
-    else if (Mode == 1 || Mode == 10)
-        opt = option("ZIPComp", "-6");
-    else if (Mode == 2 || Mode == 11)
-        opt = option("CABComp", "-ml19");
+        return option("LZHComp", "-jm2");
+    if (Mode == 1 || Mode == 10)
+        return option("ZIPComp", "-6");
+    if (Mode == 2 || Mode == 11)
+        return option("CABComp", "-ml19");
+    return {};
+}
 
+// The library calls that make the archive `name` of `items` in `base` of the kind `Mode` asks;
+// the self-extracting kinds turn the archive into an executable by a second call.
+int ClsArchive::compress(int Mode, const QString& name, const QString& base, const QString& items)
+{
+    const QString opt = compressionOption(Mode);
     const auto line = [&](const QString& options, const QString& archive, const QString& folder, const QString& what) {
         return BuildCommandLine(options, archive, folder, what);
     };
@@ -234,8 +248,6 @@ int ClsArchive::CompArchiver(QString& BaseDir, const QString& FilesName, int Mod
     }
     if (result == 0 && !intermediate.isEmpty())
         QFile::remove(intermediate);
-    if (result != 0)
-        m_dialogs.message(compressFailureText(result), platform::Icon::Critical, platform::Buttons::Ok, failedTitle);
     return result;
 }
 

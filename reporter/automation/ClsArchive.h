@@ -61,6 +61,8 @@ private:
     int ProbeArchiveType(const QString& path);
     bool allFound(const QStringList& files) const;
     QString option(const char* key, const char* defaultValue) const;
+    QString compressionOption(int Mode) const;
+    int compress(int Mode, const QString& name, const QString& base, const QString& items);
     int call(const char* library, const QString& commandLine);
 
     platform::ArchiverLibraries& m_libraries;

@@ -1,11 +1,11 @@
 #include "reporter/automation/EmailOptionFile.h"
 
 #include "library/LibraryPaths.h"
-#include "reporter/automation/MailOptionFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 namespace reporter {
 
@@ -14,6 +14,37 @@ namespace {
 const QString zipMarker = QStringLiteral("ZipComp");
 
 } // namespace
+
+std::optional<EmailOptions> readEmailOptions(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (lines.back().isEmpty())
+        lines.removeLast(); // the break that ends the last line starts no line
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    if (lines.size() < 3)
+        return std::nullopt;
+
+    EmailOptions options;
+    options.title = lines[0];
+    options.to = lines[1];
+    options.cc = lines[2];
+    for (qsizetype i = 3; i < lines.size(); ++i)
+        options.body += lines[i] + QStringLiteral("\r\n");
+    const qsizetype marker = options.body.indexOf(zipMarker);
+    if (marker >= 0) {
+        options.zip = true;
+        options.body.truncate(marker);
+    }
+    return options;
+}
 
 EmailOptionFile::EmailOptionFile(const QString& settingsFolder, const QString& name)
 {
@@ -27,16 +58,15 @@ EmailOptionFile::EmailOptionFile(const QString& settingsFolder, const QString& n
 
 EmailOptions EmailOptionFile::read() const
 {
-    const std::optional<MailOptionFile> file = readMailOptionFile(m_path);
-    if (!file)
+    std::optional<EmailOptions> options = readEmailOptions(m_path);
+    if (!options)
         throw EmailOptionError("Cannot read the email option file " + m_path.toStdString() +
                                ": it is missing, unreadable or has fewer than three lines.");
-    QString body = file->strBody;
-    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    options->body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // The write put one line end after the body; taking it off keeps a save of what was read unchanged.
-    if (body.endsWith(u'\n'))
-        body.chop(1);
-    return {file->strTitle, file->strTo, file->strCC, body, file->blnZipComp};
+    if (options->body.endsWith(u'\n'))
+        options->body.chop(1);
+    return *options;
 }
 
 void EmailOptionFile::write(const EmailOptions& options) const

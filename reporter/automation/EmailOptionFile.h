@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace reporter {
@@ -18,11 +19,17 @@ struct EmailOptions {
     QString title;
     QString to; // addresses separated by ","
     QString cc;
-    QString body; // lines separated by "\n"
+    QString body; // see readEmailOptions and EmailOptionFile::read for its line ends
     bool zip = false;
 
     bool operator==(const EmailOptions&) const = default;
 };
+
+// The reading rule of the mail delivery and the window alike: lines 1 to 3 whole and every further
+// line into the body, each followed by CR LF (the file may end its lines with CR LF or LF). The first
+// "ZipComp" in the body, case counting, switches compression on and cuts the body just before it.
+// Nothing when the file cannot be read or holds fewer than three lines.
+std::optional<EmailOptions> readEmailOptions(const QString& path);
 
 class EmailOptionFile {
 public:
@@ -31,7 +38,7 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // The file as the mail delivery reads it (MailOptionFile.h), for the email option window: the
+    // The file as readEmailOptions reads it, for the email option window: the
     // body with "\n" line ends and without the one line end that the write put after it, so that
     // saving twice changes nothing. Throws EmailOptionError naming the file when it cannot be read or
     // holds fewer than three lines.

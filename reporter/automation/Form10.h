@@ -22,14 +22,14 @@ public:
     void close() override;
 
 private:
-    QLabel* Label1;
-    QLineEdit* Text1; // the entry
-    QLabel* Label2;
-    QLineEdit* Text2; // the user name
-    QLabel* Label3;
-    QLineEdit* Text3; // a fixed mask: the password itself never reaches this window
-    QGroupBox* Frame1;
-    QLabel* Label4; // the status
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr; // the entry
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text2 = nullptr; // the user name
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text3 = nullptr; // a fixed mask: the password itself never reaches this window
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label4 = nullptr; // the status
 };
 
 } // namespace reporter

@@ -32,11 +32,11 @@ private:
     const iniEdit& m_settings;
     platform::Dialogs& m_dialogs;
     ScheduleControls m_controls; // Label1..4, Combo1..4
-    QLabel* Label5;
-    QLineEdit* Text1;
-    QPushButton* Command2;
-    QPushButton* Command1;
-    QPushButton* Command3;
+    QLabel* Label5 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command3 = nullptr;
 };
 
 } // namespace reporter

@@ -19,10 +19,10 @@ public:
     void at(int index) override;
 
 private:
-    QLabel* Label1;
-    QLabel* Label2;
-    QProgressBar* ProgressBar1;
-    QListWidget* File1;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QListWidget* File1 = nullptr;
 };
 
 } // namespace reporter

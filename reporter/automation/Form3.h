@@ -27,8 +27,8 @@ private:
     const iniEdit& m_settings;
     platform::Dialogs& m_dialogs;
     ScheduleControls m_controls; // Label1..4, Combo1..4
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
 };
 
 } // namespace reporter

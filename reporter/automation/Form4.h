@@ -42,15 +42,15 @@ private:
     platform::Dialogs& m_dialogs;
     platform::Dialup& m_dialup;
 
-    QLabel* Label1;
-    QLineEdit* Text1; // the mail server
-    QLabel* Label3;
-    QLineEdit* Text2; // the domain
-    QLabel* Label2;
-    QLineEdit* Text3; // the sender
-    QCheckBox* Check1;
-    QPushButton* Command2; // "Dialup property"
-    QPushButton* Command1; // "OK"
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr; // the mail server
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text2 = nullptr; // the domain
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text3 = nullptr; // the sender
+    QCheckBox* Check1 = nullptr;
+    QPushButton* Command2 = nullptr; // "Dialup property"
+    QPushButton* Command1 = nullptr; // "OK"
 };
 
 } // namespace reporter

@@ -35,12 +35,12 @@ private:
     ScheduleWindowHooks m_hooks;
     iniEdit m_ini;
 
-    QLabel* Label1;
-    QTableWidget* MSFlexGrid1;
-    QPushButton* Command1; // "Add new"
-    QPushButton* Command2; // "Edit"
-    QPushButton* Command3; // "Delete "
-    QPushButton* Command4; // "OK"
+    QLabel* Label1 = nullptr;
+    QTableWidget* MSFlexGrid1 = nullptr;
+    QPushButton* Command1 = nullptr; // "Add new"
+    QPushButton* Command2 = nullptr; // "Edit"
+    QPushButton* Command3 = nullptr; // "Delete "
+    QPushButton* Command4 = nullptr; // "OK"
 };
 
 } // namespace reporter

@@ -30,16 +30,16 @@ private:
     ScheduleEntry& m_schedule;
     Services& m_services;
 
-    QLabel* Label1;
-    QLineEdit* Text2; // title
-    QLabel* Label2;
-    QLineEdit* Text3; // To
-    QLabel* Label3;
-    QLineEdit* Text4;      // CC
-    QPlainTextEdit* Text1; // body
-    QCheckBox* Check1;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text2 = nullptr; // title
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text3 = nullptr; // To
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text4 = nullptr;      // CC
+    QPlainTextEdit* Text1 = nullptr; // body
+    QCheckBox* Check1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
 };
 
 } // namespace reporter

@@ -33,14 +33,14 @@ private:
     platform::Dialogs& m_dialogs;
     platform::Dialup& m_dialup;
 
-    QLabel* Label1;
-    QComboBox* Combo1; // the entry; its text can be typed
-    QLabel* Label2;
-    QLineEdit* Text1; // the user name
-    QLabel* Label3;
-    QLineEdit* Text2; // the password, masked
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo1 = nullptr; // the entry; its text can be typed
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text1 = nullptr; // the user name
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text2 = nullptr; // the password, masked
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
 };
 
 } // namespace reporter

@@ -3,13 +3,14 @@
 #include "library/ValueText.h"
 #include "platform/mail/MailText.h"
 #include "platform/os/BesideEventLoop.h"
-#include "reporter/automation/MailOptionFile.h"
+#include "reporter/automation/EmailOptionFile.h"
 #include "reporter/automation/MdlArchive.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <exception>
@@ -122,14 +123,14 @@ void MailDelivery::report(const QString& text)
 // Reads the option file into the mail variables; the text of what is wrong with it, or "".
 QString MailDelivery::checkedOptions(const QString& mailFile, const QString& path)
 {
-    const std::optional<MailOptionFile> options = readMailOptionFile(path);
+    const std::optional<EmailOptions> options = readEmailOptions(path);
     if (!options)
         return QStringLiteral("The email option file %1 cannot be read or has fewer than three lines.").arg(mailFile);
-    strMailTitle = options->strTitle;
-    strMailTo = options->strTo;
-    strMailCC = options->strCC;
-    strMailBody = options->strBody;
-    m_zip = options->blnZipComp;
+    strMailTitle = options->title;
+    strMailTo = options->to;
+    strMailCC = options->cc;
+    strMailBody = options->body;
+    m_zip = options->zip;
 
     if (platform::hasLineBreak(strMailTitle) || platform::hasLineBreak(strMailTo) || platform::hasLineBreak(strMailCC))
         return QStringLiteral("The email option file %1 holds a control character in its title or addresses.")
@@ -144,27 +145,30 @@ QString MailDelivery::checkedOptions(const QString& mailFile, const QString& pat
     return {};
 }
 
+// Why the report cannot be mailed as `mailFile` asks, or "" when it can, with the mail read from
+// the option file.
+QString MailDelivery::deliveryProblem(const QString& mailFile, const QString& savedReport)
+{
+    const QString& server = m_parts.module.settings.strSmtpServer;
+    // "No" marks a mail set-up that the user declined; it never names a server.
+    if (server.trimmed().isEmpty() || server == QLatin1String("No"))
+        return QStringLiteral("No mail server is set: the report %1 was not mailed. Set the server by Option - "
+                              "Email account.")
+            .arg(QFileInfo(savedReport).fileName());
+    // An empty path would send a mail without the report.
+    if (!QFileInfo(savedReport).isFile())
+        return QStringLiteral("The report %1 cannot be found; nothing was mailed.").arg(savedReport);
+    const bool plainName = QFileInfo(mailFile).fileName() == mailFile && mailFile != u"." && mailFile != u"..";
+    return plainName ? checkedOptions(mailFile, m_parts.settingsFolder + u'/' + mailFile)
+                     : QStringLiteral("The email option file name %1 is not a file name.").arg(mailFile);
+}
+
 bool MailDelivery::MailReport(const QString& mailFile, const QString& savedReport)
 {
     Module1& module = m_parts.module;
     strDialStatus.clear();
 
-    // "No" marks a mail set-up that the user declined; it never names a server.
-    if (module.settings.strSmtpServer.trimmed().isEmpty() || module.settings.strSmtpServer == QLatin1String("No")) {
-        report(QStringLiteral("No mail server is set: the report %1 was not mailed. Set the server by Option - "
-                              "Email account.")
-                   .arg(QFileInfo(savedReport).fileName()));
-        return false;
-    }
-    // An empty path would send a mail without the report.
-    if (!QFileInfo(savedReport).isFile()) {
-        report(QStringLiteral("The report %1 cannot be found; nothing was mailed.").arg(savedReport));
-        return false;
-    }
-    const bool plainName = QFileInfo(mailFile).fileName() == mailFile && mailFile != u"." && mailFile != u"..";
-    const QString problem = plainName
-                                ? checkedOptions(mailFile, m_parts.settingsFolder + u'/' + mailFile)
-                                : QStringLiteral("The email option file name %1 is not a file name.").arg(mailFile);
+    const QString problem = deliveryProblem(mailFile, savedReport);
     if (!problem.isEmpty()) {
         report(problem);
         return false;
@@ -191,9 +195,18 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
             return false;
         }
     }
+    // Whatever happens from here, the line goes down and the zip, made for this mail only, goes.
+    const auto hangUp = qScopeGuard([&] {
+        if (dialled)
+            HangUp();
+    });
+    QString zipFile;
+    const auto removeZip = qScopeGuard([&] {
+        if (!zipFile.isEmpty())
+            QFile::remove(zipFile);
+    });
 
     strMailAttach = savedReport;
-    QString zipFile;
     if (m_zip) {
         try {
             const ArcBusyGuard busy(module.blnArcBusy);
@@ -203,19 +216,11 @@ bool MailDelivery::MailReport(const QString& mailFile, const QString& savedRepor
         } catch (const std::exception& error) {
             report(QStringLiteral("The report %1 could not be compressed: %2")
                        .arg(savedReport, QString::fromUtf8(error.what())));
-            if (dialled)
-                HangUp();
             return false;
         }
         strMailAttach = zipFile;
     }
-
-    const bool sent = SendReportMail();
-    if (!zipFile.isEmpty())
-        QFile::remove(zipFile); // sent or not, the zip was only made for this mail
-    if (dialled)
-        HangUp();
-    return sent;
+    return SendReportMail();
 }
 
 void MailDelivery::DialUp()

@@ -60,6 +60,7 @@ public:
     QString strMailTitle, strMailTo, strMailCC, strMailBody, strMailAttach;
 
 private:
+    QString deliveryProblem(const QString& mailFile, const QString& savedReport);
     QString checkedOptions(const QString& mailFile, const QString& path);
     void DialUp();
     void HangUp();

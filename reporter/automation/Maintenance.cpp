@@ -111,8 +111,11 @@ void Maintenance::exclusive(std::function<void()> job)
         m_pending.pop_front();
         try {
             next();
-        } catch (...) {
+        } catch (const std::exception& error) {
             // Each job reports its own failures; one that escapes must not stop the jobs after it.
+            platform::writeDiagnostic(programName, QStringLiteral("a maintenance job failed unexpectedly: ") +
+                                                       QString::fromStdString(error.what()));
+        } catch (...) {
             platform::writeDiagnostic(programName, QStringLiteral("a maintenance job failed unexpectedly"));
         }
     }

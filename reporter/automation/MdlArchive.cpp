@@ -1,6 +1,7 @@
 #include "reporter/automation/MdlArchive.h"
 
 #include "platform/os/FileCopy.h"
+#include "platform/os/TextBytes.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -15,11 +16,6 @@
 namespace reporter {
 
 namespace {
-
-std::string local(const QString& text)
-{
-    return text.toStdString();
-}
 
 // Two spellings of one folder: Linux names are case-sensitive, so only the same folder reached by
 // another path (a trailing separator, a link) counts as the same.
@@ -37,12 +33,13 @@ void moveFile(const QString& source, const QString& target)
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
         return;
     if (errno != EXDEV)
-        throw ZipError("The zip " + local(source) + " could not be moved to " + local(target) + ": " +
+        throw ZipError("The zip " + platform::utf8(source) + " could not be moved to " + platform::utf8(target) + ": " +
                        std::strerror(errno));
     try {
-        platform::copyFile(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString());
+        platform::copyFile(platform::nativePath(source), platform::nativePath(target));
     } catch (const platform::CopyError& error) {
-        throw ZipError("The zip " + local(source) + " could not be moved to " + local(target) + ": " + error.what());
+        throw ZipError("The zip " + platform::utf8(source) + " could not be moved to " + platform::utf8(target) + ": " +
+                       error.what());
     }
     QFile::remove(source);
 }
@@ -63,10 +60,10 @@ QString ZipAndMove(const QString& itemName, const QString& sourceFolder, const Q
     // already has an extension, so the ZIP library would add no ".zip" and the zip would be missed.
     const int result = archive.CompArchiver(base, QuoteIfSpace(itemName) + QStringLiteral("\r\n"), lngArcType, made);
     if (result != 0)
-        throw ZipError("The archiver could not zip " + local(itemName) + " (" + local(compressFailureText(result)) +
-                       ")");
+        throw ZipError("The archiver could not zip " + platform::utf8(itemName) + " (" +
+                       platform::utf8(compressFailureText(result)) + ")");
     if (!QFileInfo(made).isFile())
-        throw ZipError("The archiver made no zip " + local(made));
+        throw ZipError("The archiver made no zip " + platform::utf8(made));
 
     if (sameFolder(sourceFolder, destinationFolder))
         return made;

@@ -31,7 +31,7 @@ public:
     static QString shownText(const QString& text);
 
 private:
-    QTreeWidget* m_list; // objectName "MessageList": columns Time and Message
+    QTreeWidget* m_list = nullptr; // objectName "MessageList": columns Time and Message
 };
 
 } // namespace reporter

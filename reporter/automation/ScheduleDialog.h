@@ -52,20 +52,20 @@ protected:
     std::vector<RegisteredReport> m_reports; // arrSchReportID: the list's reports by position
     ScheduleEntry m_draft;                   // the schedule as the window makes it
 
-    QLabel* Label1;
-    QComboBox* Combo1; // report file
-    QLabel* Label2;
-    QComboBox* Combo2; // frequency
-    QLabel* Label3;
-    QComboBox* Combo3; // time
-    QLabel* Label4;
-    QComboBox* Combo4; // weekday
-    QLabel* Label5;
-    QComboBox* Combo5; // day of the month
-    QCheckBox* Check1;
-    QPushButton* Command3; // "Option"
-    QPushButton* Command1; // "OK"
-    QPushButton* Command2; // "Cancel"
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo1 = nullptr; // report file
+    QLabel* Label2 = nullptr;
+    QComboBox* Combo2 = nullptr; // frequency
+    QLabel* Label3 = nullptr;
+    QComboBox* Combo3 = nullptr; // time
+    QLabel* Label4 = nullptr;
+    QComboBox* Combo4 = nullptr; // weekday
+    QLabel* Label5 = nullptr;
+    QComboBox* Combo5 = nullptr; // day of the month
+    QCheckBox* Check1 = nullptr;
+    QPushButton* Command3 = nullptr; // "Option"
+    QPushButton* Command1 = nullptr; // "OK"
+    QPushButton* Command2 = nullptr; // "Cancel"
 };
 
 // Adds one schedule at the end of the list.

@@ -35,8 +35,8 @@ void setUpScheduleGrid(QTableWidget* grid)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int column = 0; column < static_cast<int>(columnWidths.size()); ++column)
-        grid->setColumnWidth(column, columnWidths[column]);
+    for (std::size_t column = 0; column < columnWidths.size(); ++column)
+        grid->setColumnWidth(static_cast<int>(column), columnWidths[column]);
 }
 
 void fillScheduleGrid(QTableWidget* grid, const Module1& module)
@@ -47,7 +47,7 @@ void fillScheduleGrid(QTableWidget* grid, const Module1& module)
         const ScheduleRow texts =
             scheduleRow(module.schedules.entries[static_cast<std::size_t>(row)], knownReports(module));
         for (int column = 0; column < static_cast<int>(texts.cells.size()); ++column) {
-            auto* item = new QTableWidgetItem(texts.cells[column]);
+            auto* item = new QTableWidgetItem(texts.cells[static_cast<std::size_t>(column)]);
             item->setToolTip(texts.fault);
             item->setTextAlignment(column == 1 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
             grid->setItem(row, column, item);

@@ -2,6 +2,7 @@
 
 #include "library/CellAddress.h"
 #include "library/ValueText.h"
+#include "platform/os/TextBytes.h"
 #include "platform/workbook/CellReference.h"
 #include "platform/workbook/SheetEditor.h"
 #include "platform/workbook/TypedNumber.h"
@@ -20,7 +21,7 @@ namespace reporter {
 
 namespace {
 
-constexpr std::int32_t columnCodeOffset = 64; // a column code is the column number plus 64
+using library::columnCodeOffset;
 // An axis or target rectangle larger than this is taken for a typing error, not walked cell by cell.
 constexpr std::int64_t largestRectangle = 2'000'000;
 
@@ -37,10 +38,7 @@ int parameterIndex(QStringView column)
     return -1;
 }
 
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
+using platform::utf8;
 
 // The key under which a text is matched as the datafile's text columns compare: letters without
 // regard to case (ASCII, as the columns' collation).
@@ -89,6 +87,35 @@ bool meetsAll(QStringView stored, const Comparisons& conditions)
             return false;
     }
     return true;
+}
+
+// The imports that meet every set's conditions, in RegID order. An import meets a set when any of
+// its values of the set's data name does.
+std::vector<std::int64_t> importsInEverySet(platform::Database& datafile,
+                                            const std::vector<std::pair<QString, Comparisons>>& setConditions)
+{
+    std::vector<std::int64_t> imports;
+    bool first = true;
+    for (const auto& [name, conditions] : setConditions) {
+        platform::Statement rows = datafile.prepare("SELECT [RegID], [Data] FROM [Data] WHERE [DataName]=?");
+        rows.bind(1, utf8(name));
+        std::vector<std::int64_t> set;
+        while (rows.step()) {
+            if (meetsAll(QString::fromStdString(rows.text(1)), conditions))
+                set.push_back(rows.integer(0));
+        }
+        std::sort(set.begin(), set.end());
+        set.erase(std::unique(set.begin(), set.end()), set.end());
+        if (first) {
+            imports = std::move(set);
+            first = false;
+        } else {
+            std::vector<std::int64_t> both;
+            std::set_intersection(imports.begin(), imports.end(), set.begin(), set.end(), std::back_inserter(both));
+            imports = std::move(both);
+        }
+    }
+    return imports;
 }
 
 // A value as a number, as the summary functions read it: blanks around it allowed.
@@ -302,6 +329,91 @@ platform::CellValue labelValue(std::string label)
     return platform::CellValue::ofText(std::move(label));
 }
 
+enum class LabelSort { None, Ascending, Descending };
+
+// The distinct values that a "Read" axis lists: its parameter column's values of the entry's data
+// name, or the values of the axis's own data name, within the axis's period and in its order.
+struct LabelQuery {
+    std::string sql;
+    std::vector<std::string> values; // bound in order
+    LabelSort sort = LabelSort::None;
+};
+
+// None when the period of a data-name axis is no period.
+std::optional<LabelQuery> labelQuery(const DataEntry& entry, bool x, const QDate& today)
+{
+    const QString& name = x ? entry.strParaX_Name : entry.strParaY_Name;
+    const QString& sort = x ? entry.strParaX_Sort : entry.strParaY_Sort;
+    const QString& period = x ? entry.strParaX_Period : entry.strParaY_Period;
+
+    LabelQuery query;
+    std::string column = "[Data]";
+    if (name.contains(QLatin1String("-Parameter"))) {
+        const auto index = axisParameterIndex(name);
+        if (!index)
+            throw EntryFault(QStringLiteral("The axis \"%1\" names no parameter.").arg(name));
+        column = std::string("[") + parameterColumns[static_cast<std::size_t>(*index)] + "]";
+        query.sql = "SELECT DISTINCT " + column + " FROM [Data] WHERE [DataName]=?";
+        query.values.push_back(utf8(entry.strDataName));
+        if (period != QLatin1String("NA")) {
+            if (const auto range = periodRange(period, today, PeriodOn::ParameterColumn)) {
+                query.sql += " AND " + column + ">=? AND " + column + "<=?";
+                query.values.push_back(utf8(range->first));
+                query.values.push_back(utf8(range->last));
+            }
+        }
+    } else {
+        query.sql = "SELECT DISTINCT [Data] FROM [Data] WHERE [DataName]=?";
+        query.values.push_back(utf8(name));
+        // An axis left without a period takes every value, as "NA" does.
+        if (period != QLatin1String("NA") && !period.isEmpty()) {
+            const auto range = periodRange(period, today, PeriodOn::DataName);
+            if (!range)
+                return std::nullopt;
+            query.sql += " AND [Data]>=? AND [Data]<=?";
+            query.values.push_back(utf8(range->first));
+            query.values.push_back(utf8(range->last));
+        }
+    }
+    if (sort != QLatin1String("None")) {
+        query.sort = sort == QLatin1String("DESC") ? LabelSort::Descending : LabelSort::Ascending;
+        query.sql += " ORDER BY " + column + (query.sort == LabelSort::Descending ? " DESC" : " ASC");
+    }
+    return query;
+}
+
+std::vector<std::string> readLabels(platform::Database& datafile, const LabelQuery& query)
+{
+    platform::Statement rows = datafile.prepare(query.sql);
+    for (std::size_t i = 0; i < query.values.size(); ++i)
+        rows.bind(static_cast<int>(i) + 1, query.values[i]);
+    std::vector<std::string> labels;
+    while (rows.step())
+        labels.push_back(rows.text(0));
+    return labels;
+}
+
+// Numbers sort as numbers when every label is one; the labels keep their stored text, so that
+// the table fill finds them again.
+void sortNumbersAsNumbers(std::vector<std::string>& labels, bool descending)
+{
+    std::vector<std::pair<double, std::size_t>> numbers;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto number = valueNumber(labels[i]);
+        if (!number)
+            return;
+        numbers.push_back({*number, i});
+    }
+    std::stable_sort(numbers.begin(), numbers.end(), [descending](const auto& a, const auto& b) {
+        return descending ? a.first > b.first : a.first < b.first;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(labels.size());
+    for (const auto& [number, index] : numbers)
+        sorted.push_back(std::move(labels[index]));
+    labels = std::move(sorted);
+}
+
 } // namespace
 
 AreaFill areaFillFor(const QString& x, const QString& y)
@@ -438,15 +550,11 @@ void EntryFill::write(std::int32_t columnCode, std::int32_t row, platform::CellV
 
 // ---- Conditions
 
-void EntryFill::prepareConditions()
+// Conditions on the entry's own data name pick its values and are kept; the others pick imports,
+// one set each, and are returned: the imports in every set are the ones whose values are used.
+EntryFill::ImportConditions EntryFill::sortQueryConditions()
 {
-    if (m_conditionsReady)
-        return;
-    m_conditionsReady = true;
-
-    // Conditions on the entry's own data name pick its values; the others pick imports, one set
-    // each, and the imports in every set are the ones whose values are used.
-    std::vector<std::pair<QString, Comparisons>> setConditions;
+    ImportConditions setConditions;
     for (Comparison& c : parseStored(m_entry.strQuery, ConditionField::Query)) {
         if (c.name == m_entry.strDataName)
             m_ownConditions.push_back(std::move(c));
@@ -460,6 +568,11 @@ void EntryFill::prepareConditions()
         if (auto date = BuildDateCondition(m_entry.strDateQuery_Period, m_entry.strDateQuery_Data, m_today))
             setConditions.push_back({m_entry.strDateQuery_Data, Comparisons(date->begin() + 1, date->end())});
     }
+    return setConditions;
+}
+
+void EntryFill::prepareParameterConditions()
+{
     m_parameterConditions = parseStored(m_entry.strParameterQuery, ConditionField::ParameterQuery);
     addParameterPeriodConditions(m_parameterConditions, m_entry.strDateQuery_Data, m_entry.strDateQuery_Period,
                                  m_today);
@@ -469,41 +582,29 @@ void EntryFill::prepareConditions()
             throw EntryFault(QStringLiteral("The condition on \"%1\" names no parameter column.").arg(c.name));
         m_parameterConditionColumns.push_back(column);
     }
+}
 
+void EntryFill::prepareConditions()
+{
+    if (m_conditionsReady)
+        return;
+    m_conditionsReady = true;
+
+    const ImportConditions setConditions = sortQueryConditions();
+    prepareParameterConditions();
     blnHasQuery = !setConditions.empty();
-    std::vector<std::int64_t> imports;
-    bool first = true;
-    for (const auto& [name, conditions] : setConditions) {
-        // An import meets a condition when any of its values of that data name does.
-        platform::Statement rows = m_datafile.prepare("SELECT [RegID], [Data] FROM [Data] WHERE [DataName]=?");
-        rows.bind(1, utf8(name));
-        std::vector<std::int64_t> set;
-        while (rows.step()) {
-            if (meetsAll(QString::fromStdString(rows.text(1)), conditions))
-                set.push_back(rows.integer(0));
-        }
-        std::sort(set.begin(), set.end());
-        set.erase(std::unique(set.begin(), set.end()), set.end());
-        if (first) {
-            imports = std::move(set);
-            first = false;
-        } else {
-            std::vector<std::int64_t> both;
-            std::set_intersection(imports.begin(), imports.end(), set.begin(), set.end(), std::back_inserter(both));
-            imports = std::move(both);
-        }
-    }
+    const std::vector<std::int64_t> imports = importsInEverySet(m_datafile, setConditions);
 
     m_datafile.exec("DELETE FROM [TempTable]");
     if (!imports.empty()) {
-        m_datafile.exec("SAVEPOINT scratch");
+        platform::Savepoint scratch(m_datafile);
         platform::Statement insert = m_datafile.prepare("INSERT INTO [TempTable] ([RegID]) VALUES (?)");
         for (const std::int64_t regId : imports) {
             insert.bind(1, regId);
             insert.run();
             insert.reset();
         }
-        m_datafile.exec("RELEASE scratch");
+        scratch.release();
     }
 }
 
@@ -541,10 +642,6 @@ bool EntryFill::qualifies(QStringView data) const
 // and hands each that the own-data conditions select to `visit` with whether it qualifies under
 // them; `visit` returns false when it needs no more. Only the parameter columns in `parameters`
 // (and those of the conditions) are read. No value is held: each lives until the next is read.
-// RowOrder::Stored reads [Data] in one pass as it lies and looks each value's import up among the
-// qualifying ones in memory, rather than joining row by row. An order is the database's: the
-// qualifying imports newest first by [Date/Time], then by RegID, or by RegID, and each import's
-// values through the RegID index, in the order in which the import stored them.
 template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit)
 {
     parameters.insert(parameters.end(), m_parameterConditionColumns.begin(), m_parameterConditionColumns.end());
@@ -553,9 +650,6 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
     std::string columns = "[RegID], [Data]";
     for (const int p : parameters)
         columns += std::string(", [") + parameterColumns[static_cast<std::size_t>(p)] + "]";
-    const std::string imports = blnHasQuery ? "SELECT c.[RegID] FROM [ControlTable] AS c JOIN [TempTable] AS t ON "
-                                              "c.[RegID]=t.[RegID]"
-                                            : "SELECT c.[RegID] FROM [ControlTable] AS c";
 
     std::array<bool, 6> conditioned{}; // Null matters to a condition only; a label finds nothing either way
     for (const int p : m_parameterConditionColumns)
@@ -579,35 +673,54 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
         return !selected(data) || visit(row, qualifies(data));
     };
 
-    if (order == RowOrder::Stored) {
-        std::unordered_set<std::int64_t> qualifying;
-        {
-            platform::Statement rows = m_datafile.prepare(imports);
-            while (rows.step())
-                qualifying.insert(rows.integer(0));
-        }
-        platform::Statement values = m_datafile.prepare("SELECT " + columns + " FROM [Data] WHERE [DataName]=?");
-        values.bind(1, utf8(m_entry.strDataName));
-        std::optional<std::int64_t> lastImport;
-        bool lastQualifies = false;
-        while (values.step()) {
-            // An import's values lie together: the last answer is most often the one.
-            const std::int64_t regId = values.integer(0);
-            if (regId != lastImport) {
-                lastImport = regId;
-                lastQualifies = qualifying.count(regId) > 0;
-            }
-            if (lastQualifies && !offer(values, regId))
-                return;
-        }
-        return;
-    }
+    if (order == RowOrder::Stored)
+        offerValuesAsStored(columns, offer);
+    else
+        offerValuesByImport(order, columns, offer);
+}
 
+// The imports whose values are used: those in every condition set, or all.
+std::string EntryFill::qualifyingImports() const
+{
+    return blnHasQuery ? "SELECT c.[RegID] FROM [ControlTable] AS c JOIN [TempTable] AS t ON c.[RegID]=t.[RegID]"
+                       : "SELECT c.[RegID] FROM [ControlTable] AS c";
+}
+
+// RowOrder::Stored: [Data] in one pass as it lies, each value's import looked up among the
+// qualifying ones in memory rather than joined row by row.
+template <typename Offer> void EntryFill::offerValuesAsStored(const std::string& columns, Offer&& offer)
+{
+    std::unordered_set<std::int64_t> qualifying;
+    {
+        platform::Statement rows = m_datafile.prepare(qualifyingImports());
+        while (rows.step())
+            qualifying.insert(rows.integer(0));
+    }
+    platform::Statement values = m_datafile.prepare("SELECT " + columns + " FROM [Data] WHERE [DataName]=?");
+    values.bind(1, utf8(m_entry.strDataName));
+    std::optional<std::int64_t> lastImport;
+    bool lastQualifies = false;
+    while (values.step()) {
+        // An import's values lie together: the last answer is most often the one.
+        const std::int64_t regId = values.integer(0);
+        if (regId != lastImport) {
+            lastImport = regId;
+            lastQualifies = qualifying.count(regId) > 0;
+        }
+        if (lastQualifies && !offer(values, regId))
+            return;
+    }
+}
+
+// An order is the database's: the qualifying imports newest first by [Date/Time], then by RegID,
+// or by RegID, and each import's values through the RegID index, in the order the import stored them.
+template <typename Offer> void EntryFill::offerValuesByImport(RowOrder order, const std::string& columns, Offer&& offer)
+{
     std::vector<std::int64_t> ordered;
     {
         platform::Statement rows = m_datafile.prepare(
-            imports + (order == RowOrder::NewestFirst ? " ORDER BY c.[Date/Time] DESC, c.[RegID] DESC"
-                                                      : " ORDER BY c.[RegID]"));
+            qualifyingImports() +
+            (order == RowOrder::NewestFirst ? " ORDER BY c.[Date/Time] DESC, c.[RegID] DESC" : " ORDER BY c.[RegID]"));
         while (rows.step())
             ordered.push_back(rows.integer(0));
     }
@@ -629,7 +742,10 @@ template <typename Visit> void EntryFill::readValueRows(RowOrder order, std::vec
 void EntryFill::FillPlainArea()
 {
     prepareConditions();
-    const auto [target, singleCell] = plainTarget(m_entry);
+    // Named variables, not a structured binding: the lambda below captures them, which clang 14 refuses.
+    const PlainTarget plain = plainTarget(m_entry);
+    const Rectangle& target = plain.cells;
+    const bool singleCell = plain.singleCell;
     const Function function = functionOf(m_entry.strDataFunction);
 
     if (function != Function::Plain) {
@@ -780,96 +896,136 @@ void EntryFill::FillTableY()
     fillTable(false, true);
 }
 
+// An axis table's cells: its axes (an unused one is empty and counts as one label), the target cell
+// of a table with one axis, and the tally of each crossing of an X label and a Y label.
+struct EntryFill::Table {
+    Axis x, y;
+    library::CellAddress target;
+    Function function = Function::Plain;
+    std::size_t nx = 1, ny = 1;
+    std::vector<Tally> tallies;
+    std::vector<std::string> firsts; // plain values: each cell's newest qualifying value
+
+    std::size_t cell(std::size_t xi, std::size_t yi) const { return xi * ny + yi; }
+};
+
 // One area of an axis table: every crossing cell of its labels gets the values of the data name
 // that carry the cell's labels and meet the entry's conditions, read in one pass and tallied per cell.
 void EntryFill::fillTable(bool useX, bool useY)
 {
     prepareConditions();
-    const Axis xAxis = useX ? readAxis(Side::X) : Axis{};
-    const Axis yAxis = useY ? readAxis(Side::Y) : Axis{};
-    const library::CellAddress target = useX && useY ? library::CellAddress{0, 0} : tableTarget(m_entry);
-    const std::size_t nx = useX ? xAxis.labels.size() : 1;
-    const std::size_t ny = useY ? yAxis.labels.size() : 1;
-    if (nx == 0 || ny == 0)
+    std::optional<Table> table = layOutTable(useX, useY);
+    if (!table)
         return;
-    if (static_cast<std::int64_t>(nx) * static_cast<std::int64_t>(ny) > largestRectangle)
-        throw EntryFault(
-            QStringLiteral("The table has %1 x %2 crossing cells, too many for one area.").arg(nx).arg(ny));
+    tallyValues(*table);
+    writeCrossings(*table);
+}
 
-    const Function function = functionOf(m_entry.strDataFunction);
-    std::vector<Tally> tallies(nx * ny);
-    std::vector<std::string> firsts(function == Function::Plain ? nx * ny : 0);
-    static const std::vector<int> only = {0};
+// The table's axes and cells; none when an axis has no labels.
+std::optional<EntryFill::Table> EntryFill::layOutTable(bool useX, bool useY)
+{
+    Table table;
+    if (useX)
+        table.x = readAxis(Side::X);
+    if (useY)
+        table.y = readAxis(Side::Y);
+    table.target = useX && useY ? library::CellAddress{0, 0} : tableTarget(m_entry);
+    table.nx = useX ? table.x.labels.size() : 1;
+    table.ny = useY ? table.y.labels.size() : 1;
+    if (table.nx == 0 || table.ny == 0)
+        return std::nullopt;
+    if (static_cast<std::int64_t>(table.nx) * static_cast<std::int64_t>(table.ny) > largestRectangle)
+        throw EntryFault(
+            QStringLiteral("The table has %1 x %2 crossing cells, too many for one area.").arg(table.nx).arg(table.ny));
+    table.function = functionOf(m_entry.strDataFunction);
+    table.tallies.resize(table.nx * table.ny);
+    if (table.function == Function::Plain)
+        table.firsts.resize(table.nx * table.ny);
+    return table;
+}
+
+// The labels of a value on one axis; values come grouped, so the last answer is kept.
+struct EntryFill::LabelLookup {
+    explicit LabelLookup(const Axis& axis) : axis(axis) {}
+
+    const std::vector<int>& of(const ValueRow& row)
+    {
+        static const std::vector<int> only = {0}; // an unused axis is one label
+        if (!axis.used)
+            return only;
+        if (axis.parameter >= 0) {
+            const std::string_view text = row.parameters[static_cast<std::size_t>(axis.parameter)];
+            if (!last || text != lastText) {
+                auto known = seen.find(text);
+                if (known == seen.end()) {
+                    std::string stored(text);
+                    const std::vector<int>* labels = &axis.labelsOf(0, matchKey(stored));
+                    known = seen.emplace(std::move(stored), labels).first;
+                }
+                lastText = known->first;
+                last = known->second;
+            }
+        } else if (!last || row.regId != lastImport) {
+            lastImport = row.regId;
+            last = &axis.labelsOf(row.regId, {});
+        }
+        return *last;
+    }
+
+    const Axis& axis;
+    std::string_view lastText; // a key of `seen`
+    std::int64_t lastImport = -1;
+    const std::vector<int>* last = nullptr;
+    std::unordered_map<std::string, const std::vector<int>*, TextHash, std::equal_to<>> seen; // text -> labels
+};
+
+// Folds each value of the data name into the tallies of the cells its labels cross. Plain values
+// take each cell's newest qualifying value; a summary folds its values in as read.
+void EntryFill::tallyValues(Table& table)
+{
     std::vector<int> parameters;
-    for (const Axis* axis : {&xAxis, &yAxis}) {
+    for (const Axis* axis : {&table.x, &table.y}) {
         if (axis->used && axis->parameter >= 0)
             parameters.push_back(axis->parameter);
     }
-    // The labels of a value on one axis; values come grouped, so the last answer is kept.
-    struct Lookup {
-        const Axis& axis;
-        bool used;
-        std::string_view lastText; // a key of `seen`
-        std::int64_t lastImport = -1;
-        const std::vector<int>* last = nullptr;
-        std::unordered_map<std::string, const std::vector<int>*, TextHash, std::equal_to<>> seen; // text -> labels
-        const std::vector<int>& of(const ValueRow& row)
-        {
-            if (!used)
-                return only;
-            if (axis.parameter >= 0) {
-                const std::string_view text = row.parameters[static_cast<std::size_t>(axis.parameter)];
-                if (!last || text != lastText) {
-                    auto known = seen.find(text);
-                    if (known == seen.end()) {
-                        std::string stored(text);
-                        const std::vector<int>* labels = &axis.labelsOf(0, matchKey(stored));
-                        known = seen.emplace(std::move(stored), labels).first;
-                    }
-                    lastText = known->first;
-                    last = known->second;
-                }
-            } else if (!last || row.regId != lastImport) {
-                lastImport = row.regId;
-                last = &axis.labelsOf(row.regId, {});
-            }
-            return *last;
-        }
-    };
-    Lookup xLookup{xAxis, useX, {}, -1, nullptr, {}};
-    Lookup yLookup{yAxis, useY, {}, -1, nullptr, {}};
-    // Plain values take each cell's newest qualifying value; a summary folds its values in as read.
-    readValueRows(function == Function::Plain ? RowOrder::NewestFirst : RowOrder::Stored, std::move(parameters),
+    const bool plain = table.function == Function::Plain;
+    LabelLookup xLookup(table.x);
+    LabelLookup yLookup(table.y);
+    readValueRows(plain ? RowOrder::NewestFirst : RowOrder::Stored, std::move(parameters),
                   [&](const ValueRow& row, bool qualifying) {
                       const std::vector<int>& ys = yLookup.of(row);
                       for (const int xi : xLookup.of(row)) {
                           for (const int yi : ys) {
-                              const std::size_t cell = static_cast<std::size_t>(xi) * ny + static_cast<std::size_t>(yi);
-                              if (tallies[cell].add(row.data, qualifying, function) && function == Function::Plain)
-                                  firsts[cell] = row.data;
+                              const std::size_t cell =
+                                  table.cell(static_cast<std::size_t>(xi), static_cast<std::size_t>(yi));
+                              if (table.tallies[cell].add(row.data, qualifying, table.function) && plain)
+                                  table.firsts[cell] = row.data;
                           }
                       }
                       return true;
                   });
+}
 
-    // Crossing cells in the walk order: X label by X label, within each the Y labels; a later label
-    // in the same cell overwrites an earlier one.
+// Crossing cells in the walk order: X label by X label, within each the Y labels; a later label
+// in the same cell overwrites an earlier one.
+void EntryFill::writeCrossings(Table& table)
+{
     bool textValue = false;
-    for (std::size_t xi = 0; xi < nx; ++xi) {
-        if (useX && !xAxis.labels[xi].hasData)
+    for (std::size_t xi = 0; xi < table.nx; ++xi) {
+        if (table.x.used && !table.x.labels[xi].hasData)
             continue;
-        for (std::size_t yi = 0; yi < ny; ++yi) {
-            if (useY && !yAxis.labels[yi].hasData)
+        for (std::size_t yi = 0; yi < table.ny; ++yi) {
+            if (table.y.used && !table.y.labels[yi].hasData)
                 continue;
-            const std::int32_t column = useX ? xAxis.labels[xi].column : target.column;
-            const std::int32_t row = useY ? yAxis.labels[yi].row : target.row;
-            const Tally& tally = tallies[xi * ny + yi];
-            if (function == Function::Plain) {
-                write(column, row, platform::CellValue::ofText(std::move(firsts[xi * ny + yi])));
+            const std::int32_t column = table.x.used ? table.x.labels[xi].column : table.target.column;
+            const std::int32_t row = table.y.used ? table.y.labels[yi].row : table.target.row;
+            const std::size_t cell = table.cell(xi, yi);
+            if (table.function == Function::Plain) {
+                write(column, row, platform::CellValue::ofText(std::move(table.firsts[cell])));
                 continue;
             }
             platform::CellValue value;
-            switch (summary(function, tally, value)) {
+            switch (summary(table.function, table.tallies[cell], value)) {
             case Outcome::Write:
                 write(column, row, value);
                 break;
@@ -900,78 +1056,18 @@ void EntryFill::FillAxisLabelsY()
 void EntryFill::FillAxisLabels(Side side)
 {
     const bool x = side == Side::X;
-    const QString& name = x ? m_entry.strParaX_Name : m_entry.strParaY_Name;
-    const QString& sort = x ? m_entry.strParaX_Sort : m_entry.strParaY_Sort;
-    const QString& period = x ? m_entry.strParaX_Period : m_entry.strParaY_Period;
     const Rectangle cells = labelCells(m_entry, x);
-
-    std::string column = "[Data]";
-    std::vector<std::string> values;
-    std::string sql;
-    if (name.contains(QLatin1String("-Parameter"))) {
-        const auto index = axisParameterIndex(name);
-        if (!index)
-            throw EntryFault(QStringLiteral("The axis \"%1\" names no parameter.").arg(name));
-        column = std::string("[") + parameterColumns[static_cast<std::size_t>(*index)] + "]";
-        sql = "SELECT DISTINCT " + column + " FROM [Data] WHERE [DataName]=?";
-        values.push_back(utf8(m_entry.strDataName));
-        if (period != QLatin1String("NA")) {
-            if (const auto range = periodRange(period, m_today, PeriodOn::ParameterColumn)) {
-                sql += " AND " + column + ">=? AND " + column + "<=?";
-                values.push_back(utf8(range->first));
-                values.push_back(utf8(range->last));
-            }
-        }
-    } else {
-        sql = "SELECT DISTINCT [Data] FROM [Data] WHERE [DataName]=?";
-        values.push_back(utf8(name));
-        // An axis left without a period takes every value, as "NA" does.
-        if (period != QLatin1String("NA") && !period.isEmpty()) {
-            const auto range = periodRange(period, m_today, PeriodOn::DataName);
-            if (!range) {
-                m_messages.alert(x ? QStringLiteral("An error occured while filling X parameter (date) for a table. "
-                                                    "Please check if you properly specify period for Parameter X.")
-                                   : QStringLiteral("An error occured while filling Y parameter (date) for a table. "
-                                                    "Please check if you properly specify period for Parameter Y."));
-                return;
-            }
-            sql += " AND [Data]>=? AND [Data]<=?";
-            values.push_back(utf8(range->first));
-            values.push_back(utf8(range->last));
-        }
+    const std::optional<LabelQuery> query = labelQuery(m_entry, x, m_today);
+    if (!query) {
+        m_messages.alert(x ? QStringLiteral("An error occured while filling X parameter (date) for a table. "
+                                           "Please check if you properly specify period for Parameter X.")
+                          : QStringLiteral("An error occured while filling Y parameter (date) for a table. "
+                                           "Please check if you properly specify period for Parameter Y."));
+        return;
     }
-    const bool descending = sort == QLatin1String("DESC");
-    if (sort != QLatin1String("None"))
-        sql += " ORDER BY " + column + (descending ? " DESC" : " ASC");
-
-    platform::Statement rows = m_datafile.prepare(sql);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        rows.bind(static_cast<int>(i) + 1, values[i]);
-    std::vector<std::string> labels;
-    while (rows.step())
-        labels.push_back(rows.text(0));
-
-    // Numbers sort as numbers when every label is one; the labels keep their stored text, so that
-    // the table fill finds them again.
-    if (sort != QLatin1String("None")) {
-        std::vector<std::pair<double, std::size_t>> numbers;
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            const auto number = valueNumber(labels[i]);
-            if (!number)
-                break;
-            numbers.push_back({*number, i});
-        }
-        if (numbers.size() == labels.size()) {
-            std::stable_sort(numbers.begin(), numbers.end(), [descending](const auto& a, const auto& b) {
-                return descending ? a.first > b.first : a.first < b.first;
-            });
-            std::vector<std::string> sorted;
-            sorted.reserve(labels.size());
-            for (const auto& [number, index] : numbers)
-                sorted.push_back(std::move(labels[index]));
-            labels = std::move(sorted);
-        }
-    }
+    std::vector<std::string> labels = readLabels(m_datafile, *query);
+    if (query->sort != LabelSort::None)
+        sortNumbersAsNumbers(labels, query->sort == LabelSort::Descending);
 
     std::size_t next = 0;
     for (std::int32_t c = cells.c1; c <= cells.c2 && !cells.isEmpty() && next < labels.size(); ++c) {

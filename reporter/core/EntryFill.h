@@ -12,8 +12,10 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace reporter {
@@ -57,15 +59,26 @@ public:
 private:
     struct Axis;
     struct ValueRow;
+    struct Table;
+    struct LabelLookup;
     enum class Side { X, Y };
     enum class RowOrder { Stored, ImportOrder, NewestFirst };
 
     void FillAxisLabels(Side side);
     void checkTargetsWritable(AreaFill fill);
+    using ImportConditions = std::vector<std::pair<QString, Comparisons>>; // data name -> its conditions
     void prepareConditions();
+    ImportConditions sortQueryConditions();
+    void prepareParameterConditions();
     Axis readAxis(Side side);
     void fillTable(bool useX, bool useY);
+    std::optional<Table> layOutTable(bool useX, bool useY);
+    void tallyValues(Table& table);
+    void writeCrossings(Table& table);
     template <typename Visit> void readValueRows(RowOrder order, std::vector<int> parameters, Visit&& visit);
+    std::string qualifyingImports() const;
+    template <typename Offer> void offerValuesAsStored(const std::string& columns, Offer&& offer);
+    template <typename Offer> void offerValuesByImport(RowOrder order, const std::string& columns, Offer&& offer);
     bool passesParameters(const ValueRow& row) const;
     bool selected(QStringView data) const;
     bool qualifies(QStringView data) const;

@@ -49,9 +49,9 @@ private:
     bool m_registering = false;
     bool m_closing = false;
 
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QPushButton* Command1;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command1 = nullptr;
 };
 
 } // namespace reporter

@@ -224,6 +224,14 @@ void FormRepDetail::buildTableFrame()
 {
     Frame4 = named(new QGroupBox("Register data for table style cells", this), "Frame4");
     SSTab1 = named(new QTabWidget(Frame4), "SSTab1");
+    SSTab1->addTab(buildTableSelectTab(), "Select Cells and Data");
+    SSTab1->addTab(buildTableQueryTab(), "Query");
+    (new QVBoxLayout(Frame4))->addWidget(SSTab1);
+}
+
+// The tab "Select Cells and Data": the entry's cells, data, fill order and axes.
+QWidget* FormRepDetail::buildTableSelectTab()
+{
     auto* select = new QWidget(SSTab1);
     Text3 = line("Text3", select);
     Text3->setReadOnly(true);
@@ -262,61 +270,9 @@ void FormRepDetail::buildTableFrame()
     fill->addWidget(Option16);
 
     Frame5 = named(new QGroupBox("Parameter", select), "Frame5");
-    const auto axisFrame = [&](Axis axis) {
-        const bool x = axis == Axis::X;
-        const std::size_t i = x ? 0 : 1;
-        auto* frame = named(new QGroupBox(x ? "X" : "Y", Frame5), x ? "Frame7" : "Frame6");
-        QComboBox* name = combo(x ? "Combo13" : "Combo14", frame);
-        Text5[i] = line(QString("Text5_%1").arg(i), frame);
-        Text6[i] = line(QString("Text6_%1").arg(i), frame);
-        auto* roles = new QButtonGroup(this);
-        QRadioButton* read = option(x ? "Option3" : "Option12", "Read from database and fill cells", roles, frame);
-        QRadioButton* refer = option(x ? "Option4" : "Option11", "Refer cells to choose data for table", roles, frame);
-        QRadioButton* none = option(x ? "Option13" : "Option14", "None", roles, frame);
-        auto* sortFrame = named(new QGroupBox("Sorted by", frame), x ? "Frame8" : "Frame9");
-        auto* sorts = new QButtonGroup(this);
-        const std::array<const char*, 3> sortNames =
-            x ? std::array{"Option5", "Option6", "Option7"} : std::array{"Option8", "Option9", "Option10"};
-        const std::array<const char*, 3> sortCaptions{"None", "A -> Z", "Z -> A"};
-        auto* sortLayout = new QHBoxLayout(sortFrame);
-        for (int code = 1; code <= 3; ++code) {
-            QRadioButton* button = option(sortNames[static_cast<std::size_t>(code - 1)],
-                                          sortCaptions[static_cast<std::size_t>(code - 1)], sorts, sortFrame);
-            button->setProperty("sortCode", sortText(code));
-            sortLayout->addWidget(button);
-        }
-        QComboBox* period = combo(x ? "Combo15" : "Combo16", frame, keywords::periods());
-        auto* layout = new QGridLayout(frame);
-        layout->addWidget(new QLabel("Name", frame), 0, 0);
-        layout->addWidget(name, 0, 1, 1, 3);
-        layout->addWidget(new QLabel("Fill/Refer data from", frame), 1, 0);
-        layout->addWidget(Text5[i], 1, 1);
-        layout->addWidget(new QLabel("to", frame), 1, 2);
-        layout->addWidget(Text6[i], 1, 3);
-        layout->addWidget(read, 2, 0, 1, 4);
-        layout->addWidget(refer, 3, 0, 1, 4);
-        layout->addWidget(none, 4, 0, 1, 4);
-        layout->addWidget(sortFrame, 5, 0, 1, 4);
-        layout->addWidget(new QLabel("If the data is Date/Time, specify period", frame), 6, 0, 1, 2);
-        layout->addWidget(period, 6, 2, 1, 2);
-        if (x) {
-            Frame7 = frame, Combo13 = name, Option3 = read, Option4 = refer, Option13 = none, Frame8 = sortFrame;
-            Combo15 = period, m_xRole = roles, m_xSort = sorts;
-            Option5 = qobject_cast<QRadioButton*>(sorts->buttons()[0]);
-            Option6 = qobject_cast<QRadioButton*>(sorts->buttons()[1]);
-            Option7 = qobject_cast<QRadioButton*>(sorts->buttons()[2]);
-        } else {
-            Frame6 = frame, Combo14 = name, Option12 = read, Option11 = refer, Option14 = none, Frame9 = sortFrame;
-            Combo16 = period, m_yRole = roles, m_ySort = sorts;
-            Option8 = qobject_cast<QRadioButton*>(sorts->buttons()[0]);
-            Option9 = qobject_cast<QRadioButton*>(sorts->buttons()[1]);
-            Option10 = qobject_cast<QRadioButton*>(sorts->buttons()[2]);
-        }
-        return frame;
-    };
     auto* axes = new QHBoxLayout(Frame5);
-    axes->addWidget(axisFrame(Axis::X));
-    axes->addWidget(axisFrame(Axis::Y));
+    axes->addWidget(buildAxisFrame(Axis::X));
+    axes->addWidget(buildAxisFrame(Axis::Y));
 
     auto* selectLayout = new QVBoxLayout(select);
     selectLayout->addLayout(grid);
@@ -326,8 +282,67 @@ void FormRepDetail::buildTableFrame()
         Command4 = named(new QPushButton("Delete this data", select), "Command4");
         selectLayout->addWidget(Command4, 0, Qt::AlignRight);
     }
-    SSTab1->addTab(select, "Select Cells and Data");
+    return select;
+}
 
+// The frame of one axis of the table: its data name, label cells, role, sort and period.
+QGroupBox* FormRepDetail::buildAxisFrame(Axis axis)
+{
+    const bool x = axis == Axis::X;
+    const std::size_t i = x ? 0 : 1;
+    auto* frame = named(new QGroupBox(x ? "X" : "Y", Frame5), x ? "Frame7" : "Frame6");
+    QComboBox* name = combo(x ? "Combo13" : "Combo14", frame);
+    Text5[i] = line(QString("Text5_%1").arg(i), frame);
+    Text6[i] = line(QString("Text6_%1").arg(i), frame);
+    auto* roles = new QButtonGroup(this);
+    QRadioButton* read = option(x ? "Option3" : "Option12", "Read from database and fill cells", roles, frame);
+    QRadioButton* refer = option(x ? "Option4" : "Option11", "Refer cells to choose data for table", roles, frame);
+    QRadioButton* none = option(x ? "Option13" : "Option14", "None", roles, frame);
+    auto* sortFrame = named(new QGroupBox("Sorted by", frame), x ? "Frame8" : "Frame9");
+    auto* sorts = new QButtonGroup(this);
+    const std::array<const char*, 3> sortNames =
+        x ? std::array{"Option5", "Option6", "Option7"} : std::array{"Option8", "Option9", "Option10"};
+    const std::array<const char*, 3> sortCaptions{"None", "A -> Z", "Z -> A"};
+    auto* sortLayout = new QHBoxLayout(sortFrame);
+    for (int code = 1; code <= 3; ++code) {
+        QRadioButton* button = option(sortNames[static_cast<std::size_t>(code - 1)],
+                                      sortCaptions[static_cast<std::size_t>(code - 1)], sorts, sortFrame);
+        button->setProperty("sortCode", sortText(code));
+        sortLayout->addWidget(button);
+    }
+    QComboBox* period = combo(x ? "Combo15" : "Combo16", frame, keywords::periods());
+    auto* layout = new QGridLayout(frame);
+    layout->addWidget(new QLabel("Name", frame), 0, 0);
+    layout->addWidget(name, 0, 1, 1, 3);
+    layout->addWidget(new QLabel("Fill/Refer data from", frame), 1, 0);
+    layout->addWidget(Text5[i], 1, 1);
+    layout->addWidget(new QLabel("to", frame), 1, 2);
+    layout->addWidget(Text6[i], 1, 3);
+    layout->addWidget(read, 2, 0, 1, 4);
+    layout->addWidget(refer, 3, 0, 1, 4);
+    layout->addWidget(none, 4, 0, 1, 4);
+    layout->addWidget(sortFrame, 5, 0, 1, 4);
+    layout->addWidget(new QLabel("If the data is Date/Time, specify period", frame), 6, 0, 1, 2);
+    layout->addWidget(period, 6, 2, 1, 2);
+    if (x) {
+        Frame7 = frame, Combo13 = name, Option3 = read, Option4 = refer, Option13 = none, Frame8 = sortFrame;
+        Combo15 = period, m_xRole = roles, m_xSort = sorts;
+        Option5 = qobject_cast<QRadioButton*>(sorts->buttons()[0]);
+        Option6 = qobject_cast<QRadioButton*>(sorts->buttons()[1]);
+        Option7 = qobject_cast<QRadioButton*>(sorts->buttons()[2]);
+    } else {
+        Frame6 = frame, Combo14 = name, Option12 = read, Option11 = refer, Option14 = none, Frame9 = sortFrame;
+        Combo16 = period, m_yRole = roles, m_ySort = sorts;
+        Option8 = qobject_cast<QRadioButton*>(sorts->buttons()[0]);
+        Option9 = qobject_cast<QRadioButton*>(sorts->buttons()[1]);
+        Option10 = qobject_cast<QRadioButton*>(sorts->buttons()[2]);
+    }
+    return frame;
+}
+
+// The tab "Query": the entry's conditions on data names and its period condition.
+QWidget* FormRepDetail::buildTableQueryTab()
+{
     auto* query = new QWidget(SSTab1);
     Frame10 = named(new QGroupBox("Condition to choose data", query), "Frame10");
     auto* conditions = new QGridLayout(Frame10);
@@ -353,8 +368,7 @@ void FormRepDetail::buildTableFrame()
     queryLayout->addWidget(Label15);
     queryLayout->addLayout(period);
     queryLayout->addStretch(1);
-    SSTab1->addTab(query, "Query");
-    (new QVBoxLayout(Frame4))->addWidget(SSTab1);
+    return query;
 }
 
 void FormRepDetail::connectHandlers()
@@ -366,7 +380,8 @@ void FormRepDetail::connectHandlers()
         {Option13, {Axis::X, AxisRole::None}},  {Option12, {Axis::Y, AxisRole::Read}},
         {Option11, {Axis::Y, AxisRole::Refer}}, {Option14, {Axis::Y, AxisRole::None}}};
     for (const auto& [button, role] : roles)
-        connect(button, &QRadioButton::clicked, this, [this, role] { chooseRole(role.first, role.second); });
+        connect(button, &QRadioButton::clicked, this,
+                [this, axis = role.first, axisRole = role.second] { chooseRole(axis, axisRole); });
     connect(Combo1, &QComboBox::activated, this, &FormRepDetail::Combo1_Click);
     connect(Combo11, &QComboBox::activated, this, &FormRepDetail::Combo11_Click);
     connect(Combo2, &QComboBox::activated, this, &FormRepDetail::Combo2_Click);

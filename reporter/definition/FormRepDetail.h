@@ -52,6 +52,9 @@ public:
 private:
     void buildSingleCellFrame();
     void buildTableFrame();
+    QWidget* buildTableSelectTab();
+    QGroupBox* buildAxisFrame(Axis axis);
+    QWidget* buildTableQueryTab();
     void connectHandlers();
     // Sizes the window once, before it is first shown: room for the larger frame, within the free
     // area of the screen it opens on, where the frames scroll.
@@ -99,81 +102,81 @@ private:
     bool m_sized = false;
 
     // Controls, named as their objectName (arrays "Combo3_0" ... "Combo3_13").
-    QLabel* Label1;
-    QGroupBox* Frame1;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
+    QLabel* Label1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
 
-    QGroupBox* Frame2; // single cell
-    QTabWidget* SSTab2;
-    QLineEdit* Text1;
-    QComboBox* Combo9;
-    QLineEdit* Text2;
-    QComboBox* Combo1;
-    QComboBox* Combo2;
-    QComboBox* Combo20;
-    QGroupBox* Frame3;
-    QLabel* Label19;
-    QComboBox* Combo21;
-    QComboBox* Combo22;
+    QGroupBox* Frame2 = nullptr; // single cell
+    QTabWidget* SSTab2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QComboBox* Combo9 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QComboBox* Combo20 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QLabel* Label19 = nullptr;
+    QComboBox* Combo21 = nullptr;
+    QComboBox* Combo22 = nullptr;
     QPushButton* Command5 = nullptr;
 
-    QGroupBox* Frame4; // table
-    QTabWidget* SSTab1;
-    QLineEdit* Text3;
-    QComboBox* Combo10;
-    QLineEdit* Text4;
-    QLineEdit* Text7;
-    QComboBox* Combo11;
-    QComboBox* Combo12;
-    QComboBox* Combo19;
-    QGroupBox* Frame11;
-    QRadioButton* Option15;
-    QRadioButton* Option16;
-    QGroupBox* Frame5;
-    QGroupBox* Frame7; // X
-    QComboBox* Combo13;
-    QRadioButton* Option3;
-    QRadioButton* Option4;
-    QRadioButton* Option13;
-    QGroupBox* Frame8;
-    QRadioButton* Option5;
-    QRadioButton* Option6;
-    QRadioButton* Option7;
-    QComboBox* Combo15;
-    QGroupBox* Frame6; // Y
-    QComboBox* Combo14;
-    QRadioButton* Option12;
-    QRadioButton* Option11;
-    QRadioButton* Option14;
-    QGroupBox* Frame9;
-    QRadioButton* Option8;
-    QRadioButton* Option9;
-    QRadioButton* Option10;
-    QComboBox* Combo16;
-    std::array<QLineEdit*, 2> Text5; // first label cell, X and Y
-    std::array<QLineEdit*, 2> Text6; // last label cell, X and Y
-    QGroupBox* Frame10;
-    QLabel* Label15;
-    QComboBox* Combo17;
-    QComboBox* Combo18;
+    QGroupBox* Frame4 = nullptr; // table
+    QTabWidget* SSTab1 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QComboBox* Combo10 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLineEdit* Text7 = nullptr;
+    QComboBox* Combo11 = nullptr;
+    QComboBox* Combo12 = nullptr;
+    QComboBox* Combo19 = nullptr;
+    QGroupBox* Frame11 = nullptr;
+    QRadioButton* Option15 = nullptr;
+    QRadioButton* Option16 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QGroupBox* Frame7 = nullptr; // X
+    QComboBox* Combo13 = nullptr;
+    QRadioButton* Option3 = nullptr;
+    QRadioButton* Option4 = nullptr;
+    QRadioButton* Option13 = nullptr;
+    QGroupBox* Frame8 = nullptr;
+    QRadioButton* Option5 = nullptr;
+    QRadioButton* Option6 = nullptr;
+    QRadioButton* Option7 = nullptr;
+    QComboBox* Combo15 = nullptr;
+    QGroupBox* Frame6 = nullptr; // Y
+    QComboBox* Combo14 = nullptr;
+    QRadioButton* Option12 = nullptr;
+    QRadioButton* Option11 = nullptr;
+    QRadioButton* Option14 = nullptr;
+    QGroupBox* Frame9 = nullptr;
+    QRadioButton* Option8 = nullptr;
+    QRadioButton* Option9 = nullptr;
+    QRadioButton* Option10 = nullptr;
+    QComboBox* Combo16 = nullptr;
+    std::array<QLineEdit*, 2> Text5{}; // first label cell, X and Y
+    std::array<QLineEdit*, 2> Text6{}; // last label cell, X and Y
+    QGroupBox* Frame10 = nullptr;
+    QLabel* Label15 = nullptr;
+    QComboBox* Combo17 = nullptr;
+    QComboBox* Combo18 = nullptr;
     QPushButton* Command4 = nullptr;
 
-    std::array<QComboBox*, 14> Combo3; // condition names: 0..6 single cell, 7..13 table
-    std::array<QComboBox*, 14> Combo4; // operators
-    std::array<QComboBox*, 14> Combo5; // values
+    std::array<QComboBox*, 14> Combo3{}; // condition names: 0..6 single cell, 7..13 table
+    std::array<QComboBox*, 14> Combo4{}; // operators
+    std::array<QComboBox*, 14> Combo5{}; // values
 
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QPushButton* Command3;
-    QScrollArea* m_pageArea; // objectName "PageArea": the frames, scrolled where the screen is small
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QScrollArea* m_pageArea = nullptr; // objectName "PageArea": the frames, scrolled where the screen is small
 
-    QButtonGroup* m_kind;
-    QButtonGroup* m_xRole;
-    QButtonGroup* m_xSort;
-    QButtonGroup* m_yRole;
-    QButtonGroup* m_ySort;
-    QButtonGroup* m_fill;
+    QButtonGroup* m_kind = nullptr;
+    QButtonGroup* m_xRole = nullptr;
+    QButtonGroup* m_xSort = nullptr;
+    QButtonGroup* m_yRole = nullptr;
+    QButtonGroup* m_ySort = nullptr;
+    QButtonGroup* m_fill = nullptr;
 };
 
 } // namespace reporter

@@ -187,10 +187,11 @@ protected:
         std::vector<StoredCell> expected;
         QStringList expectedCopies;
         for (int i = 0; i < weeks.size(); ++i) {
-            const std::vector<StoredCell> week = expectedCells(weeks[i], found[i].regId);
+            const Import& import = found[static_cast<std::size_t>(i)];
+            const std::vector<StoredCell> week = expectedCells(weeks[i], import.regId);
             expected.insert(expected.end(), week.begin(), week.end());
-            expectedCopies << QFileInfo(archiveCopy(found[i])).fileName();
-            EXPECT_EQ(fileBytes(archiveCopy(found[i])), fileBytes(workbook(weeks[i]))) << weeks[i].toStdString();
+            expectedCopies << QFileInfo(archiveCopy(import)).fileName();
+            EXPECT_EQ(fileBytes(archiveCopy(import)), fileBytes(workbook(weeks[i]))) << weeks[i].toStdString();
         }
         std::sort(expected.begin(), expected.end());
         expectedCopies.sort();

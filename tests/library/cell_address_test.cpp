@@ -38,6 +38,8 @@ const ParseCase parseCases[] = {
     {"", std::nullopt},
     {"AAA1", std::nullopt},
     {"$B$3", std::nullopt},
+    {"B$3", std::nullopt},
+    {" B3", std::nullopt},
     {"Sheet1!B3", std::nullopt},
     {"A1:B2", std::nullopt},
     {"B3 ", CellAddress{66, 3}}, // blanks around the row are forgiven
@@ -84,6 +86,8 @@ TEST(CellAddress, ReportParserCoversTheWholeSheet)
         {"ABCD1", std::nullopt},
         {"A1:B2", std::nullopt},
         {"$A$1", std::nullopt},
+        {"A$1", std::nullopt},
+        {" b7 ", CellAddress{66, 7}},
         {"Sheet1!A1", std::nullopt},
     };
     for (const ParseCase& c : cases)

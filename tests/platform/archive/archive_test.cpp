@@ -68,7 +68,7 @@ TEST_F(ArchiveTest, EntriesRestoreWithTheirSourcesModesAndWithoutPipesOrSockets)
         {"", 0750}, {"Reports", 0700}, {"Report_Forms", 0755}, {"forms.mdb", 0640}, {"Reports/Sales report.xlsx", 0600},
     };
     for (const auto& [relative, mode] : modes)
-        ASSERT_EQ(::chmod(QFile::encodeName(library + u'/' + relative).constData(), mode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(library + u'/' + relative).constData(), static_cast<mode_t>(mode)), 0);
     // Opening a pipe for reading waits for a writer that never comes.
     ASSERT_EQ(::mkfifo(QFile::encodeName(library + "/Reports/pipe.xlsx").constData(), 0600), 0);
 

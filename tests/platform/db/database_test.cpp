@@ -16,6 +16,7 @@
 
 using platform::Database;
 using platform::DbError;
+using platform::Savepoint;
 using platform::Statement;
 using platform::Transaction;
 namespace fs = std::filesystem;
@@ -167,6 +168,36 @@ TEST_F(DatabaseTest, ATransactionRollsBackWhenAnErrorLeavesItsScope)
         DbError);
     EXPECT_EQ(count(db, "t"), 0);
     db.exec("BEGIN IMMEDIATE; ROLLBACK"); // no transaction was left open
+}
+
+TEST_F(DatabaseTest, ASavepointLeftByAnErrorUndoesOnlyItsOwnRows)
+{
+    Database db(simpleDatabase());
+    Transaction transaction(db);
+    db.exec("INSERT INTO t (name) VALUES ('before')");
+    EXPECT_THROW(
+        {
+            Savepoint savepoint(db);
+            db.exec("INSERT INTO t (name) VALUES ('inside')");
+            db.exec("INSERT INTO missing_table VALUES (1)");
+            savepoint.release();
+        },
+        DbError);
+    transaction.commit();
+    EXPECT_EQ(count(db, "t"), 1);
+    db.exec("BEGIN IMMEDIATE; ROLLBACK"); // nothing was left open
+}
+
+TEST_F(DatabaseTest, AReleasedSavepointOutsideATransactionKeepsItsRows)
+{
+    Database db(simpleDatabase());
+    {
+        Savepoint savepoint(db);
+        db.exec("INSERT INTO t (name) VALUES ('a'); INSERT INTO t (name) VALUES ('b')");
+        savepoint.release();
+    }
+    EXPECT_EQ(count(db, "t"), 2);
+    db.exec("BEGIN IMMEDIATE; ROLLBACK");
 }
 
 TEST_F(DatabaseTest, ACommittedTransactionKeepsItsRowsForOtherConnections)

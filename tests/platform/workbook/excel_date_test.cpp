@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <tuple>
 
 using platform::WorkbookError;
@@ -111,8 +112,53 @@ TEST(ExcelDate, EveryDayFrom1900To2100ComesBackFromItsSerial)
 
 TEST(ExcelDate, AnImpossibleDateThrows)
 {
-    for (const auto& [year, month, day] : {std::tuple{2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1}, {2024, 4, 31}})
+    for (const auto& [year, month, day] : {std::tuple{2023, 2, 29},
+                                           {2024, 13, 1},
+                                           {2024, 0, 1},
+                                           {2024, 4, 31},
+                                           {2024, 1, 257},
+                                           {2024, 257, 1},
+                                           {2024, 1, -255}})
         EXPECT_THROW(excel_date::toSerial(year, month, day), WorkbookError) << year << "-" << month << "-" << day;
+}
+
+TEST(ExcelDate, ATimeOfDayAddsItsFraction)
+{
+    EXPECT_EQ(excel_date::toSerial(2024, 3, 5, false, 6 * 3600 + 7 * 60 + 8), 45356 + 22028 / 86400.0);
+    EXPECT_EQ(excel_date::toSerial(1900, 2, 29, false, 43200), 60.5);
+}
+
+// The automation's Date counts the calendar as it is: it parts from the 1900 system before March 1900
+// and reads a negative serial's fraction forward from its day.
+TEST(ExcelDate, TheAutomationSerialHasNoDayThatNeverWas)
+{
+    const struct {
+        double serial;
+        excel_date::CivilDateTime sheet, automation;
+    } cases[] = {
+        {0.25, {1899, 12, 30, 6, 0, 0}, {1899, 12, 30, 6, 0, 0}},  {1, {1900, 1, 1, 0, 0, 0}, {1899, 12, 31, 0, 0, 0}},
+        {60, {1900, 2, 29, 0, 0, 0}, {1900, 2, 28, 0, 0, 0}},      {61, {1900, 3, 1, 0, 0, 0}, {1900, 3, 1, 0, 0, 0}},
+        {45356.5, {2024, 3, 5, 12, 0, 0}, {2024, 3, 5, 12, 0, 0}},
+    };
+    const auto fields = [](const excel_date::CivilDateTime& d) {
+        return std::tie(d.year, d.month, d.day, d.hour, d.minute, d.second);
+    };
+    for (const auto& c : cases) {
+        const auto sheet = excel_date::fromSerial(c.serial);
+        const auto automation = excel_date::fromAutomationSerial(c.serial);
+        EXPECT_EQ(fields(sheet), fields(c.sheet)) << c.serial;
+        EXPECT_EQ(fields(automation), fields(c.automation)) << c.serial;
+    }
+    const auto beforeDayZero = excel_date::fromAutomationSerial(-1.25);
+    EXPECT_EQ(fields(beforeDayZero), std::make_tuple(1899, 12, 29, 6, 0, 0));
+}
+
+TEST(ExcelDate, ANumberThatIsNoSerialThrows)
+{
+    for (const double serial : {std::nan(""), HUGE_VAL, 1e12, -1e12}) {
+        EXPECT_THROW(excel_date::fromSerial(serial), WorkbookError) << serial;
+        EXPECT_THROW(excel_date::fromAutomationSerial(serial), WorkbookError) << serial;
+    }
 }
 
 } // namespace

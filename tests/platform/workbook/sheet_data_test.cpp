@@ -192,7 +192,7 @@ TEST_F(SheetDataTest, ANumberReadsAsTheGeneralConversionReadsIt)
 {
     std::mt19937 random(20261217);
     const auto digits = [&](int most) {
-        std::string text(std::uniform_int_distribution<int>(0, most)(random), '0');
+        std::string text(std::uniform_int_distribution<std::size_t>(0, static_cast<std::size_t>(most))(random), '0');
         for (char& c : text)
             c = static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random));
         return text;

@@ -9,8 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 using namespace platform;
 using testing::HasSubstr;
@@ -112,6 +114,8 @@ const XmlCase malformed[] = {
     {"a declaration that is not at the start", "<a><?xml version=\"1.0\"?></a>"},
     {"a name starting with a digit", "<1a/>"},
     {"a name with a character names cannot hold", "<a\xE2\x80\x8B/>"},
+    {"a byte order mark inside a name", "<a\xEF\xBB\xBF/>"},
+    {"a name with a character beyond the Basic Multilingual Plane", "<\xF0\x90\x80\x80/>"},
     {"a slash that closes nothing", "<a / >"},
     {"a declaration inside an element", "<a><!ELEMENT a ANY></a>"},
 };
@@ -132,6 +136,64 @@ TEST_P(MalformedXml, IsRefusedAsExpatRefusesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedXml, testing::ValuesIn(malformed), caseName<XmlCase>);
+
+std::string utf8(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+bool takes(const std::string& xml, XmlEngine engine)
+{
+    try {
+        events(xml, engine);
+        return true;
+    } catch (const WorkbookError&) {
+        return false;
+    }
+}
+
+bool scannerTakes(const std::string& xml)
+{
+    try {
+        Recorder recorder;
+        return scanXml(xml, recorder, "test");
+    } catch (const WorkbookError&) {
+        return false;
+    }
+}
+
+// A part goes to the scanner or, when large, to expat: both must take the same names.
+TEST(XmlScanner, TakesTheNameCharactersThatExpatTakes)
+{
+    std::ostringstream disagreements;
+    for (char32_t c = 0x80; c <= 0x10FFFF; c += c < 0x10000 ? 1 : 0xFF) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const std::string asStart = "<" + utf8(c) + "/>";
+        const std::string asLater = "<a" + utf8(c) + "/>";
+        if (scannerTakes(asStart) != takes(asStart, XmlEngine::Expat))
+            disagreements << std::hex << "U+" << static_cast<std::uint32_t>(c) << " starting a name; ";
+        if (scannerTakes(asLater) != takes(asLater, XmlEngine::Expat))
+            disagreements << std::hex << "U+" << static_cast<std::uint32_t>(c) << " inside a name; ";
+    }
+    EXPECT_EQ(disagreements.str(), "");
+}
 
 TEST(XmlScanner, AnErrorNamesItsLine)
 {
@@ -211,6 +273,13 @@ TEST(XmlPieces, APartParsedWholeOrStreamedGivesTheSameEvents)
         EXPECT_EQ(streamedEvents(c.xml, 1 << 20), expected) << c.name; // whole
         EXPECT_EQ(streamedEvents(c.xml, 4), expected) << c.name;       // streamed
     }
+}
+
+TEST(XmlPieces, APartWithANameExpatRefusesIsRefusedWholeOrStreamed)
+{
+    const std::string xml = "<a><b\xEF\xBB\xBF x=\"1\"/></a>";
+    EXPECT_THROW(streamedEvents(xml, 1 << 20), WorkbookError); // whole
+    EXPECT_THROW(streamedEvents(xml, 4), WorkbookError);       // streamed
 }
 
 TEST(XmlPieces, AStreamedPartRefusesMarkupBeyondItsBoundButNotLongText)

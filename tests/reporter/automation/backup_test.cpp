@@ -179,7 +179,7 @@ TEST_F(BackupTest, UnzipRestoresEachEntryWithItsSourcesPermissions)
         {"Reports/Sales.xlsx/(2024-04-30_08-00-00)Sales.xlsx", 0644},
     };
     for (const auto& [relative, mode] : modes)
-        ASSERT_EQ(::chmod(QFile::encodeName(m_library + u'/' + relative).constData(), mode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(m_library + u'/' + relative).constData(), static_cast<mode_t>(mode)), 0);
     const QString archive = backup(path("Backup"));
     QDir().mkpath(path("Restored"));
     ASSERT_EQ(runUnzip({"-q", archive, "-d", path("Restored")}), 0) << "is unzip installed?";

@@ -7,8 +7,49 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace reporter {
 namespace {
+
+TEST(EmailOptionReading, LinesBodyAndMarkerAsTheMailDeliveryReadsThem)
+{
+    QTemporaryDir folder;
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool read;
+        QString to, cc, body;
+        bool zip;
+    };
+    const Case cases[] = {
+        {"CR LF lines", "T\r\na@x.org,b@x.org\r\nc@x.org\r\nline 1\r\nline 2\r\n", true, "a@x.org,b@x.org", "c@x.org",
+         "line 1\r\nline 2\r\n", false},
+        {"LF lines", "T\na@x.org\n\nbody\n", true, "a@x.org", "", "body\r\n", false},
+        {"no break after the last line", "T\r\na@x.org\r\n\r\nbody", true, "a@x.org", "", "body\r\n", false},
+        {"exactly three lines", "T\r\na@x.org\r\n\r\n", true, "a@x.org", "", "", false},
+        {"the marker line", "T\r\n\r\nc@x.org\r\nbody\r\nZipComp\r\n", true, "", "c@x.org", "body\r\n", true},
+        {"the marker inside the text", "T\r\na@x.org\r\n\r\nsee ZipComp here\r\nmore\r\n", true, "a@x.org", "", "see ",
+         true},
+        {"the marker's case counts", "T\r\na@x.org\r\n\r\nzipcomp\r\n", true, "a@x.org", "", "zipcomp\r\n", false},
+        {"two lines", "T\r\na@x.org\r\n", false, "", "", "", false},
+        {"empty", "", false, "", "", "", false},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder.filePath("M");
+        writeFile(path, c.content);
+        const std::optional<EmailOptions> options = readEmailOptions(path);
+        ASSERT_EQ(options.has_value(), c.read) << c.name;
+        if (!options)
+            continue;
+        EXPECT_EQ(options->title, "T") << c.name;
+        EXPECT_EQ(options->to, c.to) << c.name;
+        EXPECT_EQ(options->cc, c.cc) << c.name;
+        EXPECT_EQ(options->body, c.body) << c.name;
+        EXPECT_EQ(options->zip, c.zip) << c.name;
+    }
+    EXPECT_FALSE(readEmailOptions(folder.filePath("missing")).has_value());
+}
 
 TEST(EmailOptionFile, IsWrittenOneItemALineAndReadBackUnchanged)
 {

@@ -1,7 +1,6 @@
 #include "reporter/automation/MailDelivery.h"
 
 #include "platform/dialup/NmcliDialup.h"
-#include "reporter/automation/MailOptionFile.h"
 
 #include "tests/support/FakeNmcli.h"
 #include "tests/support/FileContents.h"
@@ -164,45 +163,6 @@ TEST(RasErrorText, EveryCodeHasItsTextAndOthersAreOtherErrors)
         EXPECT_EQ(GetRasErrorText(code), QString(text)) << code;
 }
 
-TEST(MailOptionFileReading, LinesBodyAndMarker)
-{
-    QTemporaryDir folder;
-    struct Case {
-        const char* name;
-        QByteArray content;
-        bool read;
-        QString to, cc, body;
-        bool zip;
-    };
-    const Case cases[] = {
-        {"CR LF lines", "T\r\na@x.org,b@x.org\r\nc@x.org\r\nline 1\r\nline 2\r\n", true, "a@x.org,b@x.org", "c@x.org",
-         "line 1\r\nline 2\r\n", false},
-        {"LF lines", "T\na@x.org\n\nbody\n", true, "a@x.org", "", "body\r\n", false},
-        {"no break after the last line", "T\r\na@x.org\r\n\r\nbody", true, "a@x.org", "", "body\r\n", false},
-        {"exactly three lines", "T\r\na@x.org\r\n\r\n", true, "a@x.org", "", "", false},
-        {"the marker line", "T\r\n\r\nc@x.org\r\nbody\r\nZipComp\r\n", true, "", "c@x.org", "body\r\n", true},
-        {"the marker inside the text", "T\r\na@x.org\r\n\r\nsee ZipComp here\r\nmore\r\n", true, "a@x.org", "", "see ",
-         true},
-        {"the marker's case counts", "T\r\na@x.org\r\n\r\nzipcomp\r\n", true, "a@x.org", "", "zipcomp\r\n", false},
-        {"two lines", "T\r\na@x.org\r\n", false, "", "", "", false},
-        {"empty", "", false, "", "", "", false},
-    };
-    for (const Case& c : cases) {
-        const QString path = folder.filePath("M");
-        writeFile(path, c.content);
-        const std::optional<MailOptionFile> options = readMailOptionFile(path);
-        ASSERT_EQ(options.has_value(), c.read) << c.name;
-        if (!options)
-            continue;
-        EXPECT_EQ(options->strTitle, "T") << c.name;
-        EXPECT_EQ(options->strTo, c.to) << c.name;
-        EXPECT_EQ(options->strCC, c.cc) << c.name;
-        EXPECT_EQ(options->strBody, c.body) << c.name;
-        EXPECT_EQ(options->blnZipComp, c.zip) << c.name;
-    }
-    EXPECT_FALSE(readMailOptionFile(folder.filePath("missing")).has_value());
-}
-
 TEST_F(MailDeliveryTest, WithoutDialupTheReportGoesToEveryAddressOfTheOptionFile)
 {
     writeOptions("Weekly sales\r\nboss@example.org, team@example.org\r\naudit@example.net\r\nFigures attached.\r\n");
@@ -289,6 +249,30 @@ TEST_F(MailDeliveryTest, AFailedSendIsReportedAndTheZipIsStillRemoved)
     EXPECT_EQ(m_notices.notices[0].icon, platform::Icon::None);
     EXPECT_FALSE(QFileInfo::exists(m_zipMade));
     EXPECT_TRUE(refusing.mails().isEmpty());
+}
+
+TEST_F(MailDeliveryTest, AnErrorWhileTheMailGoesStillRemovesTheZipAndHangsUp)
+{
+    class FailingNotices : public MessageRecorder {
+    protected:
+        void record(const QString&, platform::Icon, const QString&) override
+        {
+            throw std::runtime_error("no way to tell");
+        }
+    } failingNotices;
+    LoopbackSmtpServer refusing({.refuse = "rcpt", .certificate = {}, .key = {}});
+    m_module.settings.strSmtpServer = refusing.address();
+    m_module.settings.blnUseRas = true;
+    writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
+    RecordingDialup dialup;
+    MailDelivery mail({m_module, m_folder.filePath("settings"), dialup, m_status, failingNotices,
+                       [this](const QString& report) { return zipBeside(report); }, m_clock});
+
+    EXPECT_THROW(mail.MailReport("M240105-093000", m_report), std::runtime_error);
+
+    EXPECT_EQ(dialup.disconnects, 1);
+    EXPECT_FALSE(QFileInfo::exists(m_zipMade));
+    EXPECT_FALSE(m_module.blnArcBusy);
 }
 
 TEST_F(MailDeliveryTest, AZipThatFailsIsReportedAndNothingIsSent)
