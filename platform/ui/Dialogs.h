@@ -45,4 +45,26 @@ public:
     virtual QString prompt(const QString& text, const QString& title, const QString& initial, bool* ok) = 0;
 };
 
+// Dialogs that wait for no one and keep what they are told: each message goes to record() and gets
+// its box's cancelling answer; every chooser and prompt is cancelled.
+class RecordingDialogs : public Dialogs {
+public:
+    Answer message(const QString& text, Icon icon, Buttons buttons, const QString& title = {}) override
+    {
+        record(text, icon, title);
+        return cancellingAnswer(buttons);
+    }
+    QString chooseFolder(const QString&) override { return {}; }
+    QString chooseFile(const QString&, const QString&) override { return {}; }
+    QString prompt(const QString&, const QString&, const QString&, bool* ok) override
+    {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+
+protected:
+    virtual void record(const QString& text, Icon icon, const QString& title) = 0;
+};
+
 } // namespace platform

@@ -20,7 +20,7 @@ namespace {
 
 // Keeps the boxes that a job's worker would show, to be shown from the window's thread when the job
 // has ended.
-class HeldDialogs : public platform::Dialogs {
+class HeldDialogs : public platform::RecordingDialogs {
 public:
     struct Held {
         QString text;
@@ -29,19 +29,10 @@ public:
     };
     std::vector<Held> held;
 
-    platform::Answer message(const QString& text, platform::Icon icon, platform::Buttons buttons,
-                             const QString& title = {}) override
+private:
+    void record(const QString& text, platform::Icon icon, const QString& title) override
     {
         held.push_back({text, icon, title});
-        return platform::cancellingAnswer(buttons);
-    }
-    QString chooseFolder(const QString&) override { return {}; }
-    QString chooseFile(const QString&, const QString&) override { return {}; }
-    QString prompt(const QString&, const QString&, const QString&, bool* ok) override
-    {
-        if (ok)
-            *ok = false;
-        return {};
     }
 };
 

@@ -1,11 +1,11 @@
 #include "reporter/automation/MailDelivery.h"
 
 #include "platform/dialup/NmcliDialup.h"
+#include "platform/ui/Dialogs.h"
 
 #include "tests/support/FakeNmcli.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/LoopbackSmtpServer.h"
-#include "tests/support/MessageRecorder.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingDialup.h"
@@ -27,7 +27,7 @@ struct Notice {
     platform::Icon icon;
 };
 
-class RecordingNotices : public MessageRecorder {
+class RecordingNotices : public platform::RecordingDialogs {
 public:
     std::vector<Notice> notices;
 
@@ -253,7 +253,7 @@ TEST_F(MailDeliveryTest, AFailedSendIsReportedAndTheZipIsStillRemoved)
 
 TEST_F(MailDeliveryTest, AnErrorWhileTheMailGoesStillRemovesTheZipAndHangsUp)
 {
-    class FailingNotices : public MessageRecorder {
+    class FailingNotices : public platform::RecordingDialogs {
     protected:
         void record(const QString&, platform::Icon, const QString&) override
         {

@@ -8,9 +8,9 @@
 
 #include "platform/archive/ZipArchive.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/Dialogs.h"
 #include "tests/reporter/automation/LibraryFixture.h"
 #include "tests/reporter/automation/RecordingArchivers.h"
-#include "tests/support/MessageRecorder.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogsForTest.h"
@@ -37,7 +37,7 @@ using namespace reporter;
 namespace {
 
 // The unattended messages as the notice window lists them: a box's own title in front of its text.
-struct RecordingNotices : MessageRecorder {
+struct RecordingNotices : platform::RecordingDialogs {
     QStringList texts;
     std::function<void()> onNotice;
 

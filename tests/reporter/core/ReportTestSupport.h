@@ -6,12 +6,12 @@
 #include "library/ValueText.h"
 #include "platform/db/Database.h"
 #include "platform/os/Clock.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/workbook/CellReference.h"
 #include "platform/workbook/Workbook.h"
 #include "reporter/core/DataEntry.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/ReportRun.h"
-#include "tests/support/MessageRecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +39,7 @@ inline QString reportFormFixture()
 }
 
 // Keeps every message of a run, in order.
-class RecordingMessages : public MessageRecorder {
+class RecordingMessages : public platform::RecordingDialogs {
 public:
     QStringList shown;
 
