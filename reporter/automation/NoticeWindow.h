@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+class QPlainTextEdit;
 class QTreeWidget;
 
 namespace reporter {
@@ -30,8 +31,17 @@ public:
     // characters escaped.
     static QString shownText(const QString& text);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    QTreeWidget* m_list = nullptr; // objectName "MessageList": columns Time and Message
+    void showChosen();
+    void copyChosen() const;
+
+    QWidget* m_owner;
+    QTreeWidget* m_list = nullptr;     // objectName "MessageList": columns Time and Message
+    QPlainTextEdit* m_whole = nullptr; // objectName "MessageText": the chosen message, whole
+    bool m_placed = false;
 };
 
 } // namespace reporter
