@@ -164,6 +164,7 @@ void FormRegNewD::Form_Load()
     Combo1->clear();
     Combo1->addItems(m_module.arrSheetName.mid(0, m_module.intSheetCount));
     Combo1->setCurrentText(DataAreaWizard::selectWorksheet);
+    platform::putKeysIn(Text1);
 }
 
 void FormRegNewD::Command1_Click()
@@ -176,9 +177,19 @@ void FormRegNewD::Command2_Click()
     const DataAreaWizard::NextStep step = m_wizard.next(boxes());
     if (step.refusal) {
         m_services.dialogs.message(*step.refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
+        platform::putKeysIn(refusedBox(*step.refusal));
         return;
     }
     apply(step.view);
+}
+
+QWidget* FormRegNewD::refusedBox(const QString& refusal) const
+{
+    if (refusal == DataAreaWizard::selectWorksheetName)
+        return Combo1;
+    if (refusal == DataAreaWizard::fillRequiredFields && !Text1->text().isEmpty())
+        return Text2;
+    return Text1;
 }
 
 void FormRegNewD::Command3_Click()

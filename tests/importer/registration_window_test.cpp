@@ -182,6 +182,45 @@ TEST(RegistrationWindow, BrowseRegistersTheChosenWorkbookAndOpensTheWizardBeside
     EXPECT_EQ(viewer->windowTitle(), "Sales.xlsx");
 }
 
+TEST(RegistrationWindow, TheWizardOpensWithTheKeysInTheDataNameAndARefusalGivesThemToTheBoxItRefuses)
+{
+    Session s;
+    s.open();
+    s.browse(s.userWorkbook("Sales.xlsx"));
+    FormRegNewD* d = s.wizard();
+    ASSERT_NE(d, nullptr);
+    runEvents();
+    EXPECT_EQ(QApplication::activeWindow(), d);
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(d, "Text1")) << "not on Next";
+
+    struct Case {
+        const char* name;
+        QString dataName, worksheet, from;
+        QString message;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"no data name", "", "Input", "B2", "Please fill required fields.", "Text1"},
+        {"no first cell", "Sales", "Input", "", "Please fill required fields.", "Text2"},
+        {"no worksheet chosen", "Sales", "Select WorkSheet", "B2", "Please select WorkSheet name", "Combo1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.fillPage(c.dataName, c.worksheet, c.from);
+        // Enter from a box far from the one refused.
+        QLineEdit* elsewhere = control<QLineEdit>(d, "Text9_2");
+        elsewhere->setFocus();
+        s.dialogs().answer(platform::Answer::Ok);
+        QTest::keyClick(elsewhere, Qt::Key_Return);
+        runEvents();
+        EXPECT_EQ(s.dialogs().shown().back().text, c.message);
+        QWidget* refused = d->findChild<QWidget*>(c.refused);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == refused || refused->isAncestorOf(focus))
+            << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+    }
+}
+
 TEST(RegistrationWindow, ACancelledBrowseDoesNothing)
 {
     Session s;
