@@ -83,7 +83,7 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
     // The schedule list window offers the mail server window and the report registration when they
     // are provided.
     m_scheduleHooks.showMailServerSettings = [this] { showForm4(true); };
-    m_scheduleHooks.registerNewReport = [this] { open(Opener::RegisterNew); };
+    m_scheduleHooks.registerNewReport = [this](std::function<void()> closed) { showRegistration(std::move(closed)); };
     setObjectName("Form1");
     setWindowTitle("Tabularix - Reporter");
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -540,12 +540,16 @@ void Form1::wireOpeners()
     setOpener(Opener::BackupSchedule, [this] { MBackupSchedule_Click(); });
 }
 
-void Form1::showRegistration()
+void Form1::showRegistration(std::function<void()> closed)
 {
-    // Modal as a window that lets queued events run: the scheduler's ticks go on meanwhile.
-    auto* registration = new FormRegNewRep(m_module, m_services.dialogs, this);
+    // Modal as a window that lets queued events run: the scheduler's ticks go on meanwhile. Opened
+    // from a modal window (the schedule list), it is that window's child, so that it stands in front.
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* registration = new FormRegNewRep(m_module, m_services.dialogs, modal != nullptr ? modal : this);
     registration->setAttribute(Qt::WA_DeleteOnClose);
     registration->setWindowModality(Qt::ApplicationModal);
+    if (closed)
+        connect(registration, &QDialog::finished, this, std::move(closed), Qt::QueuedConnection);
     registration->show();
 }
 
@@ -672,6 +676,8 @@ void Form1::hideToTray()
         }
         return;
     }
+    if (isVisible())
+        m_placeBeforeTray = frameGeometry().topLeft();
     hide();
     AddTrayIcon();
 }
@@ -699,6 +705,9 @@ void Form1::MRestore_Click()
 {
     RemoveTrayIcon();
     showNormal();
+    // Shown again, a window can come back shifted by its title bar: it goes back where it stood.
+    if (m_placeBeforeTray)
+        move(*m_placeBeforeTray);
     raise();
     activateWindow();
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -144,7 +145,8 @@ private:
 
     void open(Opener which);
     void wireOpeners();
-    void showRegistration();
+    // `closed`, when given, is called once the registration window has closed.
+    void showRegistration(std::function<void()> closed = {});
     void showForm4(bool modal);
     void notifyUnattended(const QString& message);
     void endProgram(int status);
@@ -192,6 +194,7 @@ private:
     QTimer* Timer1 = nullptr; // the scheduler
     QTimer* Timer2 = nullptr; // switches Timer1 back on
     QSystemTrayIcon* m_trayIcon = nullptr;
+    std::optional<QPoint> m_placeBeforeTray; // where the frame stood when the window went to the tray
 
     // Menus.
     QMenu* MFile = nullptr;
