@@ -111,11 +111,11 @@ void NoticeWindow::copyChosen() const
         QApplication::clipboard()->setText(rows.join(QLatin1Char('\n')));
 }
 
-QString NoticeWindow::shownText(const QString& text)
+QString NoticeWindow::shownText(const QString& text, qsizetype limit)
 {
-    if (text.size() <= shownCharacters)
+    if (text.size() <= limit)
         return platform::escapedControls(text, true);
-    return platform::escapedControls(text.left(shownCharacters), true) +
+    return platform::escapedControls(text.left(limit), true) +
            QStringLiteral("… (the whole message is %1 characters long)").arg(text.size());
 }
 
@@ -123,7 +123,7 @@ void NoticeWindow::add(const QDateTime& at, const QString& text, platform::Icon 
 {
     auto* item = new QTreeWidgetItem({at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), shownText(text)});
     item->setIcon(1, iconOf(icon, *style()));
-    item->setData(1, wholeTextRole, platform::escapedControls(text, true));
+    item->setData(1, wholeTextRole, shownText(text, wholeCharacters));
     m_list->insertTopLevelItem(0, item);
     while (m_list->topLevelItemCount() > kept) {
         const std::unique_ptr<QTreeWidgetItem> oldest(m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1));

@@ -19,6 +19,9 @@ class NoticeWindow : public QWidget {
 public:
     static constexpr int kept = 300;
     static constexpr qsizetype shownCharacters = 4000;
+    // A message read whole beneath the list is cut past this many characters, so that laying out a
+    // runaway text never stalls the window.
+    static constexpr qsizetype wholeCharacters = 65536;
 
     // A window of its own, owned by `owner` (the main window), shown or hidden on its own.
     explicit NoticeWindow(QWidget* owner);
@@ -27,9 +30,9 @@ public:
     // in front.
     void add(const QDateTime& at, const QString& text, platform::Icon icon);
 
-    // The message as the list shows it: cut to shownCharacters with its length said, control
-    // characters escaped.
-    static QString shownText(const QString& text);
+    // The message as the list shows it, cut to `limit` characters with its length said, control
+    // characters escaped; the box beneath the list shows it cut to wholeCharacters, with its line breaks.
+    static QString shownText(const QString& text, qsizetype limit = shownCharacters);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -57,6 +57,20 @@ private:
     QString m_name;
 };
 
+// The window stood where it stands now when it was first shown, but for the few pixels by which a
+// frame that comes late can move it.
+inline ::testing::AssertionResult placedBeforeShown(const FrameWhenShown& shown, const QWidget* window)
+{
+    constexpr int lateFrame = 16;
+    if (!shown.frame)
+        return ::testing::AssertionFailure() << "not shown";
+    const QPoint moved = window->frameGeometry().topLeft() - shown.frame->topLeft();
+    if (moved.manhattanLength() <= lateFrame)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << window->objectName().toStdString() << " moved by (" << moved.x() << ", "
+                                         << moved.y() << ") after it was shown";
+}
+
 // Puts a window that is not shown yet on `screen`, at the top left of its free area; the windows it
 // opens open there too.
 inline void putOn(QWidget* window, QScreen* screen)

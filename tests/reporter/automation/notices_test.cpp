@@ -112,6 +112,9 @@ TEST_F(NoticesTest, AHugeMessageIsCutForDisplayAndGoesWholeAndEscapedToStandardE
     EXPECT_TRUE(shown.startsWith("Data entry 1 (worksheet \"Sheet\\0\\x1b[2Jxxx")) << shown.left(80).toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("(the whole message is %1 characters long)").arg(text.size())))
         << shown.right(80).toStdString();
+    const QString beneath = m_notices.window()->findChild<QPlainTextEdit*>("MessageText")->toPlainText();
+    EXPECT_LE(beneath.size(), NoticeWindow::wholeCharacters + 100) << "a runaway text is cut beneath the list too";
+    EXPECT_TRUE(beneath.endsWith(QStringLiteral("(the whole message is %1 characters long)").arg(text.size())));
 }
 
 TEST_F(NoticesTest, AClosedWindowComesBackWithTheListWhenTheNextMessageArrives)

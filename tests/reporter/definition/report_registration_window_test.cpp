@@ -158,8 +158,8 @@ TEST_F(RegistrationWindow, TheWizardTakesTheKeysAndStandsBesideTheViewerOnTheScr
         EXPECT_TRUE(frameWithinScreen(viewer));
         EXPECT_TRUE(frameWithinScreen(wizard));
         EXPECT_LT(viewer->frameGeometry().left(), wizard->frameGeometry().left()) << "the row numbers stay in view";
-        EXPECT_EQ(wizardShown.frame, wizard->frameGeometry()) << "placed before it was shown";
-        EXPECT_EQ(viewerShown.frame, viewer->frameGeometry()) << "placed before it was shown";
+        EXPECT_TRUE(placedBeforeShown(wizardShown, wizard));
+        EXPECT_TRUE(placedBeforeShown(viewerShown, viewer));
         EXPECT_FALSE(window->isVisible()) << "the registration window leaves the viewer's title bar free";
         if (screen == largeScreen()) {
             EXPECT_FALSE(viewer->frameGeometry().intersects(wizard->frameGeometry())) << "side by side";
