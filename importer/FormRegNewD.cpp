@@ -88,6 +88,9 @@ FormRegNewD::FormRegNewD(Module1& module, Services& services, QWidget* objExcelF
     Text10 = box("Text10", this);
     Text10->setReadOnly(true);
     platform::fitSample(Text10, QStringLiteral("100"));
+    // Beside a heading that stretches, a box whose size a layout may ignore gets no room at all.
+    Text10->setSizePolicy(QSizePolicy::Fixed, Text10->sizePolicy().verticalPolicy());
+    Text10->setFixedWidth(Text10->minimumWidth());
 
     Frame1 = named(new QGroupBox("Data", this), "Frame1");
     Label2 = label("Label2", "Data Name", Frame1);

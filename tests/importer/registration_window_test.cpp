@@ -356,6 +356,12 @@ TEST(RegistrationWindow, TheWizardIsSizedToItsPageAndStandsBesideTheViewer)
         EXPECT_LE(d->width(), 700);
         EXPECT_TRUE(frameWithinScreen(d));
         EXPECT_TRUE(labelsWhole(d));
+        for (const QLineEdit* box : d->findChildren<QLineEdit*>()) {
+            if (!box->isVisible() || box->parentWidget()->inherits("QComboBox"))
+                continue;
+            const QRect place(box->mapTo(d, QPoint(0, 0)), box->size());
+            EXPECT_TRUE(d->rect().contains(place)) << box->objectName().toStdString() << " is cut at the window's edge";
+        }
         EXPECT_TRUE(frameWithinScreen(viewer));
         EXPECT_LT(viewer->frameGeometry().left(), d->frameGeometry().left()) << "the viewer on the left";
         if (screen == largeScreen()) {
