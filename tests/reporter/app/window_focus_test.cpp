@@ -121,6 +121,12 @@ TEST_F(WindowFocusTest, EveryWindowOpensWithTheKeysInItsFirstBoxAndEveryRefusalG
     backupRefusals.push_back(
         {"no folder to save to", {{"Text1", ""}}, "Please specify location to save Backup file.", "Text1"});
 
+    const std::vector<Refusal> unknownReport = {
+        {"an unknown report",
+         {{"Combo1", "Costs.xlsx"}},
+         "The report \"Costs.xlsx\" is not registered. Please choose a report from the list.",
+         "Combo1"}};
+
     const Case cases[] = {
         {"Form3", [&] { return new Form3(module.settings, ini, dialogs); }, "Combo1", "Command1", maintenanceRefusals},
         {"Form14", [&] { return new Form14(module.settings, ini, dialogs); }, "Combo1", "Command1", backupRefusals},
@@ -163,22 +169,8 @@ TEST_F(WindowFocusTest, EveryWindowOpensWithTheKeysInItsFirstBoxAndEveryRefusalG
          "Command1",
          {{"no report chosen", {}, "Please choose report file name.", "Combo1"}}},
         {"Form11", [&] { return new Form11(runTable, QDate(2024, 3, 4), dialogs); }, "MSFlexGrid1", "Command2", {}},
-        {"FormEditRep",
-         [&] { return new FormEditRep(module, dialogs); },
-         "Combo1",
-         "Command1",
-         {{"an unknown report",
-           {{"Combo1", "Costs.xlsx"}},
-           "The report \"Costs.xlsx\" is not registered. Please choose a report from the list.",
-           "Combo1"}}},
-        {"FormDeleteRep",
-         [&] { return new FormDeleteRep(module, dialogs); },
-         "Combo1",
-         "Command1",
-         {{"an unknown report",
-           {{"Combo1", "Costs.xlsx"}},
-           "The report \"Costs.xlsx\" is not registered. Please choose a report from the list.",
-           "Combo1"}}},
+        {"FormEditRep", [&] { return new FormEditRep(module, dialogs); }, "Combo1", "Command1", unknownReport},
+        {"FormDeleteRep", [&] { return new FormDeleteRep(module, dialogs); }, "Combo1", "Command1", unknownReport},
         {"FormRegNewRep", [&] { return new FormRegNewRep(module, dialogs); }, "Command1", "Command1", {}},
     };
     for (const Case& c : cases) {
