@@ -704,6 +704,16 @@ void Form1::MRestore_Click()
     activateWindow();
 }
 
+void Form1::comeForward()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    MRestore_Click();
+}
+
 void Form1::closeEvent(QCloseEvent* event)
 {
     if (m_module.blnInTray)

@@ -1,11 +1,13 @@
 // The real Tabularix_Reporter, started under the offscreen platform on a fresh settings folder that
 // names a library: it writes its settings file, makes the library's report folders and keeps running.
-#include "tests/reporter/core/ReportTestSupport.h"
 #include "reporter_support.h"
+#include "tests/reporter/core/ReportTestSupport.h"
 
 #include "reporter/core/iniEdit.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -50,6 +52,50 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
     if (!reporter.waitForFinished(30'000))
         reporter.kill();
     reporter.waitForFinished();
+}
+
+TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFirstRuns)
+{
+    testing::ReporterWorld world;
+    world.makeLibrary(world.library());
+    world.writeDataLocation(world.library());
+    const QString runtime = world.root() + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TABULARIX_SETTINGS", world.settings());
+    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(TABULARIX_REPORTER_BINARY, QStringList{});
+    ASSERT_TRUE(first.waitForStarted(30'000));
+    // Its start-up has written the settings file: it holds the settings folder by then.
+    const bool started = QTest::qWaitFor([&] { return QFileInfo(world.settingsFile("TYRP.ini")).size() > 0; }, 60'000);
+    ASSERT_TRUE(started) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(TABULARIX_REPORTER_BINARY, QStringList{});
+    ASSERT_TRUE(second.waitForStarted(30'000));
+    // It ends by itself: the first copy's window comes forward in place of a box that waits.
+    const bool ended = second.waitForFinished(60'000);
+    if (!ended)
+        second.kill();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(said.contains("Tabularix_Reporter: Tabularix_Reporter is already running.\n")) << said.toStdString();
+
+    EXPECT_FALSE(first.waitForFinished(1000)) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    if (!first.waitForFinished(30'000))
+        first.kill();
+    first.waitForFinished();
 }
 
 TEST(ReporterBinary, ASettingsFolderThatCannotBeMadeIsReportedWithoutACrash)
