@@ -16,6 +16,26 @@
 namespace reporter {
 namespace {
 
+// The environment of a start of the built program: the offscreen platform, the build's resources
+// and the settings folder `settings`.
+QProcessEnvironment reporterEnvironment(const QString& settings)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TABULARIX_SETTINGS", settings);
+    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    return environment;
+}
+
+// Ends a start that is still running, as the session's end would.
+void stop(QProcess& reporter)
+{
+    reporter.terminate();
+    if (!reporter.waitForFinished(30'000))
+        reporter.kill();
+    reporter.waitForFinished();
+}
+
 TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
 {
     testing::ReporterWorld world;
@@ -23,10 +43,7 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
     world.registerReport(world.library(), "Sales.xlsx");
     world.writeDataLocation(world.library());
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TABULARIX_SETTINGS", world.settings());
-    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    QProcessEnvironment environment = reporterEnvironment(world.settings());
     QProcess reporter;
     reporter.setProcessEnvironment(environment);
     reporter.start(TABULARIX_REPORTER_BINARY, QStringList{});
@@ -48,10 +65,7 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
     EXPECT_FALSE(reporter.waitForFinished(1000)) << reporter.readAllStandardError().toStdString();
     EXPECT_EQ(reporter.state(), QProcess::Running);
 
-    reporter.terminate();
-    if (!reporter.waitForFinished(30'000))
-        reporter.kill();
-    reporter.waitForFinished();
+    stop(reporter);
 }
 
 TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFirstRuns)
@@ -63,10 +77,7 @@ TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFi
     ASSERT_TRUE(QDir().mkpath(runtime));
     ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TABULARIX_SETTINGS", world.settings());
-    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    QProcessEnvironment environment = reporterEnvironment(world.settings());
     environment.insert("XDG_RUNTIME_DIR", runtime);
     QProcess first;
     first.setProcessEnvironment(environment);
@@ -92,20 +103,14 @@ TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFi
 
     EXPECT_FALSE(first.waitForFinished(1000)) << first.readAllStandardError().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    if (!first.waitForFinished(30'000))
-        first.kill();
-    first.waitForFinished();
+    stop(first);
 }
 
 TEST(ReporterBinary, ASettingsFolderThatCannotBeMadeIsReportedWithoutACrash)
 {
     testing::ReporterWorld world;
     writeFile(world.root() + "/file", "a file where the settings folder's parent should be");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TABULARIX_SETTINGS", world.root() + "/file/settings");
-    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    QProcessEnvironment environment = reporterEnvironment(world.root() + "/file/settings");
     QProcess reporter;
     reporter.setProcessEnvironment(environment);
     reporter.start(TABULARIX_REPORTER_BINARY, QStringList{});
@@ -124,10 +129,7 @@ TEST(ReporterBinary, ASettingsFolderThatCannotBeMadeIsReportedWithoutACrash)
     EXPECT_FALSE(reporter.waitForFinished(1000)) << errors.toStdString();
     EXPECT_EQ(reporter.state(), QProcess::Running);
 
-    reporter.terminate();
-    if (!reporter.waitForFinished(30'000))
-        reporter.kill();
-    reporter.waitForFinished();
+    stop(reporter);
 }
 
 // A library with one import and a report whose one entry takes its value.
@@ -159,10 +161,7 @@ TEST_F(ReporterBinaryRun, RunsAScheduleDueInTheCurrentMinuteAndSavesTheFilledRep
         schedules += "Report.xlsx,Everyday,," + at.toString("HH:mm").toUtf8() + "," + QByteArray::number(id) + ",\r\n";
     writeFile(settings + "/ScheduledReports.txt", schedules);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TABULARIX_SETTINGS", settings);
-    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    QProcessEnvironment environment = reporterEnvironment(settings);
     environment.insert("TABULARIX_TIMER_INTERVAL", "100");
     QProcess reporter;
     reporter.setProcessEnvironment(environment);
@@ -183,10 +182,7 @@ TEST_F(ReporterBinaryRun, RunsAScheduleDueInTheCurrentMinuteAndSavesTheFilledRep
     }
     const QString standardError = QString::fromLocal8Bit(reporter.readAllStandardError());
     EXPECT_EQ(reporter.state(), QProcess::Running) << standardError.toStdString();
-    reporter.terminate();
-    if (!reporter.waitForFinished(30'000))
-        reporter.kill();
-    reporter.waitForFinished();
+    stop(reporter);
 
     ASSERT_FALSE(saved.isEmpty()) << standardError.toStdString();
     const auto workbook = platform::Workbook::open(library::toPath(output.filePath(saved.first())));
