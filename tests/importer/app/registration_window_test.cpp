@@ -341,7 +341,7 @@ TEST(RegistrationWindow, EscapeInAWizardWithNothingEnteredClosesWithoutAQuestion
 
 TEST(RegistrationWindow, TheWizardIsSizedToItsPageAndStandsBesideTheViewer)
 {
-    for (QScreen* screen : {largeScreen(), smallScreen()}) {
+    for (QScreen* screen : {largeScreen(), wideScreen(), smallScreen()}) {
         SCOPED_TRACE(screen->name().toStdString());
         Session s;
         s.open(0, screen);

@@ -222,7 +222,7 @@ TEST_F(MenuWiringTest, TheWindowsOpenOverTheMainWindowWithTheSameKeys)
         {"MCompactSchedule", "Command1", [this] { return shownWidgets<Form3>(); }},
         {"MBackupSchedule", "Command1", [this] { return shownWidgets<Form14>(); }},
     };
-    for (QScreen* screen : {largeScreen(), smallScreen()}) {
+    for (QScreen* screen : {largeScreen(), wideScreen(), smallScreen()}) {
         form->move(screen->availableGeometry().topLeft() + QPoint(40, 30));
         runEvents();
         for (const auto& c : cases) {
