@@ -75,12 +75,21 @@ bool isBlank(char c)
 }
 
 // Character data as the application sees it: the five named references and character references
-// replaced (a formula's text, which is moved as text).
+// replaced and CDATA sections unwrapped (a formula's text, which is moved as text).
 std::string decodeReferences(std::string_view raw)
 {
+    constexpr std::string_view cdataStart = "<![CDATA[";
+    constexpr std::string_view cdataEnd = "]]>";
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw.substr(i, cdataStart.size()) == cdataStart) {
+            const std::size_t from = i + cdataStart.size();
+            const std::size_t end = std::min(raw.find(cdataEnd, from), raw.size());
+            out += raw.substr(from, end - from);
+            i = std::min(end + cdataEnd.size(), raw.size()) - 1;
+            continue;
+        }
         const auto semicolon = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
         if (semicolon == std::string_view::npos) {
             out += raw[i];
