@@ -336,19 +336,12 @@ TEST_F(ReadLabels, LabelsOfEveryKindAreFoundAgainByTheirStoredText)
               {cell("Qty", "5", "", "2005/06/01 10:30:00"), cell("Qty", "7", "", "2005/06/02"),
                cell("Qty", "9", "", "007"), cell("Qty", "11", "", "06:30:00"), cell("Qty", "13", "", "True"),
                cell("Qty", "17", "", "06:00")});
-    DataEntry e;
-    e.intDataNo = 1;
+    DataEntry e = table("None", "", "", "", "Read", "-Parameter_Y1-When", "B2", "B7");
     e.strWorkSheet = "Plain";
     e.strTargetArea_from = "C2";
-    e.strTargetArea_to = "-";
+    e.strTargetArea_to = "C7";
     e.strDataFrom = "Stock.xlsx";
     e.strDataName = "Qty";
-    e.strDataFunction = "SUM";
-    e.strParaX_ReadRefer = "None";
-    e.strParaY_ReadRefer = "Read";
-    e.strParaY_Name = "-Parameter_Y1-When";
-    e.strParaY_from = "B2";
-    e.strParaY_to = "B7";
     e.strParaY_Sort = "ASC";
     e.strParaY_Period = "NA";
     const auto workbook = runEntries({e});
