@@ -104,8 +104,8 @@ void checkRegularFile(const std::filesystem::path& file)
             std::filesystem::path companion = name;
             companion += suffix;
             if (isPresentButNotAFile(companion))
-                throw DbError(SQLITE_CANTOPEN, "Cannot open the database " + file.string() + ": " +
-                                                   companion.string() + " beside it is not a file");
+                throw DbError(SQLITE_CANTOPEN, "Cannot open the database " + file.string() + ": " + companion.string() +
+                                                   " beside it is not a file");
         }
     }
 }
