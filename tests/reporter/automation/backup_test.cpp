@@ -367,6 +367,9 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
                "(Cannot open the database {library}/" +
                database + ": {library}/" + companion + " beside it is not a file).";
     };
+    const auto pipeAs = [](const QString& entry) {
+        return [entry](const Folders& f) { f.pipe(f.library + u'/' + entry); };
+    };
     struct Shape {
         const char* name;
         std::function<void(const Folders&)> make;
@@ -447,19 +450,19 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
          1,
          true},
         {"a pipe as a datafile's journal",
-         [](const Folders& f) { f.pipe(f.library + "/Database/Sales.xlsx.mdb-journal"); },
+         pipeAs("Database/Sales.xlsx.mdb-journal"),
          {},
          notMade("Database/Sales.xlsx.mdb", "Database/Sales.xlsx.mdb-journal")},
         {"a pipe as a datafile's WAL file",
-         [](const Folders& f) { f.pipe(f.library + "/Database/Sales.xlsx.mdb-wal"); },
+         pipeAs("Database/Sales.xlsx.mdb-wal"),
          {},
          notMade("Database/Sales.xlsx.mdb", "Database/Sales.xlsx.mdb-wal")},
         {"a pipe as a datafile's shared-memory file",
-         [](const Folders& f) { f.pipe(f.library + "/Database/Sales.xlsx.mdb-shm"); },
+         pipeAs("Database/Sales.xlsx.mdb-shm"),
          {},
          notMade("Database/Sales.xlsx.mdb", "Database/Sales.xlsx.mdb-shm")},
         {"a pipe as the catalogue's journal",
-         [](const Folders& f) { f.pipe(f.library + "/forms.mdb-journal"); },
+         pipeAs("forms.mdb-journal"),
          {},
          notMade("forms.mdb", "forms.mdb-journal")},
         {"a user's folders named like staging folders",
