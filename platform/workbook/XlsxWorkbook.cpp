@@ -288,8 +288,12 @@ std::string XlsxWorkbook::unwritableCells(std::size_t index, std::int32_t firstR
             return sheet() + ": the cell (row " + std::to_string(row) + ", column " + std::to_string(column) +
                    ") lies outside the sheet";
     }
+    const SheetData& data = loadedSheet(index).data();
+    // The save merges written cells into the part in one ordered pass.
+    if (!data.outOfOrder().empty())
+        return sheet() + ": " + data.outOfOrder() + ", so cells cannot be written into it";
     // As in the spreadsheet program, a part of an array cannot be changed on its own.
-    const auto array = loadedSheet(index).data().arrayFormulaIn(firstRow, firstColumn, lastRow, lastColumn);
+    const auto array = data.arrayFormulaIn(firstRow, firstColumn, lastRow, lastColumn);
     if (array)
         return sheet() + ": the cell " + cellReference(array->row, array->column) +
                " is part of the array formula over " + array->range + ", which cannot be changed in part";
