@@ -5,6 +5,7 @@
 #include "platform/workbook/TypedNumber.h"
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cstring>
 #include <cwctype>
@@ -212,6 +213,16 @@ XlsxSheet& XlsxWorkbook::loadedSheet(std::size_t index)
     return sheet;
 }
 
+SheetTables& XlsxWorkbook::tablesOf(std::size_t index)
+{
+    XlsxSheet& sheet = loadedSheet(index);
+    if (!sheet.tables()) {
+        const SheetEntry& entry = m_manifest.sheets[index];
+        sheet.tables() = SheetTables::read(m_package, entry.partName, where() + ", sheet " + inQuotes(entry.name));
+    }
+    return *sheet.tables();
+}
+
 const Sheet* XlsxWorkbook::findSheet(std::string_view name)
 {
     const auto index = indexOf(name);
@@ -237,7 +248,11 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     std::uint32_t style = earlier ? earlier->style : entry ? entry->style : data.styleOfAbsentCell(row, column);
 
     CellValue stored = value;
-    if (value.kind == CellValue::Kind::Text) {
+    SheetTables& tables = tablesOf(*index);
+    if (tables.isHeaderCell(row, column)) {
+        // A table's header cell holds its column's name: text, whatever is written into it.
+        stored = CellValue::ofLiteralText(tables.rename(row, column, headerText(value)));
+    } else if (value.kind == CellValue::Kind::Text) {
         // A cell formatted as text keeps what is typed into it as text.
         const bool asTyped = !value.literal && m_styles.formatCode(style) != textFormat;
         if (value.text.empty()) {
@@ -255,6 +270,24 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     if (stored.kind == CellValue::Kind::Number)
         numberText(stored.number); // throws for a number that no cell can hold
     writes.set(row, column, stored, style);
+}
+
+std::string XlsxWorkbook::headerText(const CellValue& value)
+{
+    switch (value.kind) {
+    case CellValue::Kind::Text:
+        return value.text;
+    case CellValue::Kind::Number: {
+        // As the General format shows it: at most 15 significant digits.
+        char buffer[32];
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, value.number, std::chars_format::general, 15);
+        return error == std::errc() ? std::string(buffer, end) : numberText(value.number);
+    }
+    case CellValue::Kind::Empty:
+        break;
+    }
+    return {};
 }
 
 std::optional<double> XlsxWorkbook::dateSerial(const TypedDate& date) const
@@ -332,6 +365,11 @@ void XlsxWorkbook::saveInto(StagedFile& file)
             files.emplace(name, std::move(file));
         auto& removed = formulasRemoved[entry.sheetId];
         removed.insert(removed.end(), edit.formulasRemoved.begin(), edit.formulasRemoved.end());
+    }
+
+    for (const auto& sheet : m_sheets) {
+        if (sheet->tables())
+            sheet->tables()->savedParts(m_package, replaced);
     }
 
     const std::string& workbookPart = m_manifest.workbookPart;
