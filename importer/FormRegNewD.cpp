@@ -168,6 +168,8 @@ void FormRegNewD::Form_Load()
 
 void FormRegNewD::Command1_Click()
 {
+    if (refuseReferences())
+        return;
     apply(m_wizard.prev(boxes()));
 }
 
@@ -175,7 +177,7 @@ void FormRegNewD::Command2_Click()
 {
     const DataAreaWizard::NextStep step = m_wizard.next(boxes());
     if (step.refusal) {
-        m_services.dialogs.message(*step.refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
+        refuse(*step.refusal, step.refusedBox);
         return;
     }
     apply(step.view);
@@ -183,6 +185,8 @@ void FormRegNewD::Command2_Click()
 
 void FormRegNewD::Command3_Click()
 {
+    if (refuseReferences())
+        return;
     const std::vector<PageTexts> pages = m_wizard.pagesToWrite(boxes());
     if (m_registration.finish(m_module.strRegFileName, pages) != DataFormRegistration::FinishResult::Finished)
         return; // given up or failed: the wizard stays open with its pages
@@ -214,6 +218,25 @@ void FormRegNewD::Form_QueryUnload()
     if (m_objExcelForm)
         m_objExcelForm->close();
     m_module.handshake.markClosed();
+}
+
+bool FormRegNewD::refuseReferences()
+{
+    const auto refused = DataAreaWizard::refusedReference(boxes());
+    if (refused)
+        refuse(refused->message, refused->box);
+    return refused.has_value();
+}
+
+void FormRegNewD::refuse(const QString& message, int box)
+{
+    m_services.dialogs.message(message, platform::Icon::Exclamation, platform::Buttons::Ok);
+    if (box < 0)
+        return;
+    if (QLineEdit* line = pageBoxes()[static_cast<std::size_t>(box)]) {
+        line->setFocus();
+        line->selectAll();
+    }
 }
 
 PageTexts FormRegNewD::boxes() const
