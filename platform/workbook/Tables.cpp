@@ -49,11 +49,11 @@ SheetTables SheetTables::read(const ZipPackage& package, const std::string& shee
 {
     SheetTables tables;
     for (const std::string& part : relatedParts(package, sheetPart, "table", where)) {
+        if (!package.contains(part))
+            continue; // no table to keep in step
         Table table;
         table.part = part;
         table.where = where + ", table part " + part;
-        if (!package.contains(part))
-            throw WorkbookError(table.where + " is missing");
         pugi::xml_document document;
         xml::load(document, package.read(part), table.where, pugi::parse_default);
         const pugi::xml_node root = document.document_element();

@@ -17,7 +17,7 @@ class ZipPackage;
 class SheetTables {
 public:
     // The tables that the relationships of the worksheet part `sheetPart` name. Throws
-    // WorkbookError naming `where` when a table part is missing or broken.
+    // WorkbookError naming `where` when a table part is broken.
     static SheetTables read(const ZipPackage& package, const std::string& sheetPart, const std::string& where);
 
     // Whether the cell lies in the header row of a table.

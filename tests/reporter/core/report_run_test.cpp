@@ -200,10 +200,7 @@ TEST_F(ReportRunTest, EntryFaultsSkipOnlyTheirEntry)
 
 TEST_F(ReportRunTest, AnEntryOnAChartSheetIsSkippedAndTheRestOfTheReportSaved)
 {
-    const std::int64_t id = registerReport();
-    QFile::remove(request.strReportFormPath);
-    copyWritable(QStringLiteral(TABULARIX_SOURCE_DIR) + "/tests/reporter/core/fixtures/ChartSheetForm.xlsx",
-                 request.strReportFormPath);
+    const std::int64_t id = registerReport("Report.xlsx", reportFormFixture("ChartSheetForm.xlsx"));
     addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
     DataEntry onChart = plainEntry(1, "B2");
     onChart.strWorkSheet = "chart"; // matched without regard to case, as every sheet name
@@ -223,10 +220,7 @@ TEST_F(ReportRunTest, AnEntryOnASheetThatCannotBeWrittenIsSkippedAndTheRestOfThe
 {
     // Sheets of fixtures/make_fixtures.py: Rows and Cells hold rows or cells out of order; Wide and
     // Wide Formulas are parts in UTF-16, Wide Formulas' A1 holding =Plain!B2*10 with its old result.
-    const std::int64_t id = registerReport();
-    QFile::remove(request.strReportFormPath);
-    copyWritable(QStringLiteral(TABULARIX_SOURCE_DIR) + "/tests/reporter/core/fixtures/OddSheetsForm.xlsx",
-                 request.strReportFormPath);
+    const std::int64_t id = registerReport("Report.xlsx", reportFormFixture("OddSheetsForm.xlsx"));
     addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
     const struct {
         const char* sheet;
