@@ -10,7 +10,7 @@
 //
 // The python3 with openpyxl is the one found at configure time; TABULARIX_PYTHON overrides it.
 #include "bench/MeasuredProcess.h"
-#include "importer/WorkbookImport.h"
+#include "importer/core/WorkbookImport.h"
 #include "library/Datafile.h"
 #include "library/FormsCatalogue.h"
 #include "library/LibraryPaths.h"

@@ -1,9 +1,9 @@
 // Tabularix_Encoder: imports the values typed into workbooks of registered data forms into the
 // data library. Each argument names a workbook to import; the program then ends with status 0 when
 // every one landed.
-#include "importer/Form1.h"
-#include "importer/Module1.h"
-#include "importer/Services.h"
+#include "importer/app/Form1.h"
+#include "importer/core/Module1.h"
+#include "importer/core/Services.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FreedMemory.h"
 #include "platform/ui/QtDialogs.h"

@@ -69,7 +69,8 @@ template <typename Step> void runStep(const char* name, Step step)
 
 Form1::Form1(Module1& module, Services& services, QWidget* parent)
     : QMainWindow(parent), m_module(module), m_services(services), m_ini(services.folders.settings()),
-      m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_scheduler(module, services.clock, m_jobs)
+      m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()),
+      m_scheduler(module, services.clock, m_jobs, services.folders.settings())
 {
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
     // A scheduled run reports its own failure.
@@ -701,6 +702,16 @@ void Form1::MRestore_Click()
     showNormal();
     raise();
     activateWindow();
+}
+
+void Form1::comeForward()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    MRestore_Click();
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -58,6 +58,10 @@ public:
     // ends the process at once with the status; tests record it. Nothing runs in the window after it.
     using EndProgram = std::function<void(int status)>;
     void setEndProgram(EndProgram endProgram) { m_endProgram = std::move(endProgram); }
+
+    // A second start of the program asks this one to come forward: the box that waits for an
+    // answer, else the window, out of the notification area too.
+    void comeForward();
     bool ended() const { return m_ended; }
     int exitStatus() const { return m_exitStatus; }
 

@@ -7,11 +7,11 @@
 // the programs' windows in this process, with the installed resources and the same user's folders;
 // the unattended run is the installed executable's own. Saved reports are read back by LibreOffice
 // and compared with values that plain SQL computes from the datafile.
-#include "importer/Form1.h"
-#include "importer/FormRegNew.h"
-#include "importer/FormRegNewD.h"
-#include "importer/Module1.h"
-#include "importer/Services.h"
+#include "importer/app/Form1.h"
+#include "importer/app/FormRegNew.h"
+#include "importer/app/FormRegNewD.h"
+#include "importer/core/Module1.h"
+#include "importer/core/Services.h"
 #include "library/LibraryPaths.h"
 #include "platform/db/Database.h"
 #include "platform/os/Clock.h"
@@ -24,7 +24,7 @@
 #include "reporter/core/Services.h"
 #include "reporter/definition/FormRegNewRep.h"
 #include "reporter/definition/FormRepDetail.h"
-#include "tests/importer/importer_support.h"
+#include "tests/importer/core/importer_support.h"
 #include "tests/platform/archive/ArchiveTestSupport.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/InstalledPrograms.h"
