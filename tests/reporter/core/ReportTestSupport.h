@@ -129,11 +129,11 @@ public:
         return regId;
     }
 
-    // Registers the report form `form` under `file` and makes it the current report.
-    std::int64_t registerReport(const QString& file = "Report.xlsx", const QString& form = reportFormFixture())
+    // Registers the report form `reportForm` under `file` and makes it the current report.
+    std::int64_t registerReport(const QString& file = "Report.xlsx", const QString& reportForm = reportFormFixture())
     {
         QFile::remove(location + "/Report_Forms/" + file);
-        copyWritable(form, location + "/Report_Forms/" + file);
+        copyWritable(reportForm, location + "/Report_Forms/" + file);
         platform::Database db = reportDb();
         platform::Statement form =
             db.prepare("INSERT INTO [Form] ([FileName], [Date], [Time]) VALUES (?, '2005/06/01', '10:00:00')");
