@@ -289,35 +289,27 @@ std::string inUtf16(std::string_view utf8, bool littleEndian, bool byteOrderMark
 
 TEST(SheetEditor, APartInUtf16OrLatin1IsMergedAndWrittenInUtf8)
 {
-    const std::string body = R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)"
-                             "caf\xC3\xA9 \xF0\x9F\x98\x80"
-                             R"(</t></is></c>)"
-                             R"(<c r="B1"><f>1+1</f><v>2</v></c></row></sheetData>)";
-    const std::string merged = R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)"
-                               "caf\xC3\xA9 \xF0\x9F\x98\x80"
-                               R"(</t></is></c>)"
-                               R"(<c r="B1"><f>1+1</f></c><c r="C1"><v>7</v></c></row></sheetData>)";
+    // A text in A1 and a formula with its result in B1; merged, the result is gone and C1 written.
+    const auto body = [](const std::string& text, bool merged) {
+        return R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)" + text + "</t></is></c>" +
+               (merged ? R"(<c r="B1"><f>1+1</f></c><c r="C1"><v>7</v></c>)" : R"(<c r="B1"><f>1+1</f><v>2</v></c>)") +
+               "</row></sheetData>";
+    };
+    const std::string text = "caf\xC3\xA9 \xF0\x9F\x98\x80"; // two bytes and four in UTF-8
     const std::string declared16 = "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n";
     const std::string declared8 = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-    const std::string latinBody = R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)"
-                                  "caf\xE9"
-                                  R"(</t></is></c>)"
-                                  R"(<c r="B1"><f>1+1</f><v>2</v></c></row></sheetData>)";
-    const std::string latinMerged = R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)"
-                                    "caf\xC3\xA9"
-                                    R"(</t></is></c>)"
-                                    R"(<c r="B1"><f>1+1</f></c><c r="C1"><v>7</v></c></row></sheetData>)";
     const struct {
         const char* name;
         std::string part, expected;
     } cases[] = {
-        {"UTF-16 little-endian with a byte order mark", inUtf16(declared16 + sheet(body), true, true),
-         declared8 + sheet(merged)},
-        {"UTF-16 big-endian with a byte order mark", inUtf16(declared16 + sheet(body), false, true),
-         declared8 + sheet(merged)},
-        {"UTF-16 without a byte order mark or declaration", inUtf16(sheet(body), true, false), sheet(merged)},
-        {"ISO-8859-1 as declared", "<?xml version='1.0' encoding='iso-8859-1'?>" + sheet(latinBody),
-         "<?xml version='1.0' encoding='UTF-8'?>" + sheet(latinMerged)},
+        {"UTF-16 little-endian with a byte order mark", inUtf16(declared16 + sheet(body(text, false)), true, true),
+         declared8 + sheet(body(text, true))},
+        {"UTF-16 big-endian with a byte order mark", inUtf16(declared16 + sheet(body(text, false)), false, true),
+         declared8 + sheet(body(text, true))},
+        {"UTF-16 without a byte order mark or declaration", inUtf16(sheet(body(text, false)), true, false),
+         sheet(body(text, true))},
+        {"ISO-8859-1 as declared", "<?xml version='1.0' encoding='iso-8859-1'?>" + sheet(body("caf\xE9", false)),
+         "<?xml version='1.0' encoding='UTF-8'?>" + sheet(body("caf\xC3\xA9", true))},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(editedXml(c.part, {number(1, 3, 7)}), c.expected) << c.name;
