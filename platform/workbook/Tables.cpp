@@ -93,6 +93,15 @@ bool SheetTables::isHeaderCell(std::int32_t row, std::int32_t column) const
     return headerOf(row, column).has_value();
 }
 
+std::string SheetTables::nameFor(std::int32_t row, std::int32_t column, std::string_view typed) const
+{
+    const auto found = headerOf(row, column);
+    if (!found)
+        return std::string(typed);
+    const Table& table = m_tables[*found];
+    return uniqueColumnName(table.columnNames, static_cast<std::size_t>(column - table.firstColumn), typed);
+}
+
 std::string SheetTables::rename(std::int32_t row, std::int32_t column, std::string_view typed)
 {
     const auto found = headerOf(row, column);

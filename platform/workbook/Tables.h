@@ -22,9 +22,11 @@ public:
 
     // Whether the cell lies in the header row of a table.
     bool isHeaderCell(std::int32_t row, std::int32_t column) const;
-    // Gives the column of the header cell the name `typed`, made unique within its table as the
-    // spreadsheet program makes it (see uniqueColumnName), and returns the name given, which is the
-    // text that the cell shows.
+    // The name that the column of the header cell takes when `typed` is entered into it: `typed`
+    // made unique within its table as the spreadsheet program makes it (see uniqueColumnName). It is
+    // the text that the cell shows.
+    std::string nameFor(std::int32_t row, std::int32_t column, std::string_view typed) const;
+    // Gives the column of the header cell the name nameFor gives, and returns it.
     std::string rename(std::int32_t row, std::int32_t column, std::string_view typed);
 
     // The table parts whose columns were renamed, with their new XML, by part name.
