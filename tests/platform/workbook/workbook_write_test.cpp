@@ -503,6 +503,10 @@ TEST_F(WorkbookWrite, AValueWrittenIntoATablesHeaderRenamesItsColumnAsTypingWoul
             EXPECT_EQ(read.kind, CellKind::Number) << step.name;
         }
     }
+    // The cell that a write would make, without renaming anything.
+    const Cell wouldBe = workbook->typedCell("Orders", 2, 2, CellValue::ofText("column1"));
+    EXPECT_EQ(wouldBe.kind, CellKind::Text);
+    EXPECT_EQ(wouldBe.text, "column12");
     const auto saved = path("tables.xlsx");
     workbook->saveAs(saved);
 
