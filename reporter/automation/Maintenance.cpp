@@ -206,29 +206,19 @@ void Maintenance::backup(const QString& destination, platform::Dialogs& reportTo
         failure = QStringLiteral("The backup was not made. ") + QString::fromStdString(error.what());
     }
     enable(m_menu.MBackupNow, true);
-    for (const HeldDialogs::Held& box : held.held) {
-        if (manual)
-            showAfterJob(box.text, box.icon, box.title);
-        else
-            reportTo.message(box.text, box.icon, platform::Buttons::Ok, box.title);
+    // The archiver's box says what the failure says already: a failed backup is told once.
+    if (failure.isEmpty()) {
+        for (const HeldDialogs::Held& box : held.held) {
+            if (manual)
+                showAfterJob(box.text, box.icon, box.title);
+            else
+                reportTo.message(box.text, box.icon, platform::Buttons::Ok, box.title);
+        }
     }
 
-    QString text = failure;
-    platform::Icon icon = platform::Icon::Exclamation;
-    if (failure.isEmpty()) {
-        if (manual) {
-            text = QStringLiteral("The data library was backed up to %1").arg(result.archive);
-            icon = platform::Icon::Information;
-        }
-        if (!result.skipped.isEmpty()) {
-            if (!text.isEmpty())
-                text += QStringLiteral("\n\n");
-            text += QStringLiteral("These entries of the data library are not files or folders and were left out "
-                                   "of the backup:\n") +
-                    result.skipped.join(u'\n');
-            icon = platform::Icon::Exclamation;
-        }
-    }
+    const QString text = failure.isEmpty() ? closingMessage(result, manual) : failure;
+    const platform::Icon icon =
+        failure.isEmpty() && result.leftOut.empty() ? platform::Icon::Information : platform::Icon::Exclamation;
     if (text.isEmpty())
         return;
     if (manual)
