@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::int32_t firstColumnCode = 'A';
 constexpr std::int32_t lastColumnCode = ('Z' - columnCodeOffset) * 26 + 'Z'; // ZZ
-constexpr std::int32_t lastRow = 32767;
 
 bool isLetter(QChar c)
 {
@@ -49,9 +48,28 @@ std::optional<CellAddress> parseCellAddress(QStringView reference)
     // Blanks around the row number are forgiven, as the old number conversion did: a reference typed
     // as "B3 " in the wizard must not fail every import of the form.
     const auto cell = cellOnSheet(reference.first(letters), reference.sliced(letters).trimmed());
-    if (!cell || cell->row > lastRow)
+    if (!cell || cell->row > lastImportRow)
         return std::nullopt;
     return withColumnCode(*cell);
+}
+
+bool pastLastImportRow(QStringView reference)
+{
+    const QStringView text = reference.trimmed();
+    qsizetype digits = text.size();
+    while (digits > 0 && text[digits - 1].isDigit() && text[digits - 1].unicode() < 0x80)
+        --digits;
+    QStringView row = text.sliced(digits);
+    qsizetype before = digits;
+    while (before > 0 && text[before - 1].isSpace()) // blanks before the row are forgiven, as the parser forgives them
+        --before;
+    if (row.isEmpty() || before == 0 || !(isLetter(text[before - 1]) || text[before - 1] == u'$'))
+        return false;
+    while (row.size() > 1 && row.front() == u'0')
+        row = row.sliced(1);
+    // Compared as digits, so that no row is too long to read.
+    const QString last = QString::number(lastImportRow);
+    return row.size() > last.size() || (row.size() == last.size() && row.compare(last) > 0);
 }
 
 std::optional<CellAddress> parseReportCellAddress(QStringView reference)

@@ -13,6 +13,8 @@ namespace library {
 
 // A column code is the column number plus this.
 inline constexpr std::int32_t columnCodeOffset = 64;
+// The last row that a data area or a label block of the import can use.
+inline constexpr std::int32_t lastImportRow = 32767;
 
 struct CellAddress {
     std::int32_t column = 0; // column code
@@ -24,6 +26,11 @@ struct CellAddress {
 // (1 to 32767), blanks around it allowed. Anything else ("A", "AAA1", "$B$3", "Sheet1!B3", "A0",
 // "A32768", "") gives nothing.
 std::optional<CellAddress> parseCellAddress(QStringView reference);
+
+// Whether a typed reference names a row past lastImportRow: the digits that end it, after a letter
+// or a "$", make a larger number ("K100001", "$K$100001", "B2:K100001"). The import's parser refuses
+// such a reference, so every import of a data area that holds it would fail.
+bool pastLastImportRow(QStringView reference);
 
 // The report engine's parser: one to three letters and a row over the whole sheet (A1 to XFD1048576,
 // the column code still the column number plus 64), blanks around it allowed; "-" (the mark of a

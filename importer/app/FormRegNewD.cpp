@@ -172,6 +172,8 @@ void FormRegNewD::Form_Load()
 
 void FormRegNewD::Command1_Click()
 {
+    if (refuseReferences())
+        return;
     apply(m_wizard.prev(boxes()));
 }
 
@@ -179,24 +181,16 @@ void FormRegNewD::Command2_Click()
 {
     const DataAreaWizard::NextStep step = m_wizard.next(boxes());
     if (step.refusal) {
-        m_services.dialogs.message(*step.refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
-        platform::putKeysIn(refusedBox(*step.refusal));
+        refuse(*step.refusal, step.refusedBox);
         return;
     }
     apply(step.view);
 }
 
-QWidget* FormRegNewD::refusedBox(const QString& refusal) const
-{
-    if (refusal == DataAreaWizard::selectWorksheetName)
-        return Combo1;
-    if (refusal == DataAreaWizard::fillRequiredFields && !Text1->text().isEmpty())
-        return Text2;
-    return Text1;
-}
-
 void FormRegNewD::Command3_Click()
 {
+    if (refuseReferences())
+        return;
     const std::vector<PageTexts> pages = m_wizard.pagesToWrite(boxes());
     if (m_registration.finish(m_module.strRegFileName, pages) != DataFormRegistration::FinishResult::Finished)
         return; // given up or failed: the wizard stays open with its pages
@@ -228,6 +222,25 @@ void FormRegNewD::Form_QueryUnload()
     if (m_objExcelForm)
         m_objExcelForm->close();
     m_module.handshake.markClosed();
+}
+
+bool FormRegNewD::refuseReferences()
+{
+    const auto refused = DataAreaWizard::refusedReference(boxes());
+    if (refused)
+        refuse(refused->message, refused->box);
+    return refused.has_value();
+}
+
+void FormRegNewD::refuse(const QString& message, int box)
+{
+    m_services.dialogs.message(message, platform::Icon::Exclamation, platform::Buttons::Ok);
+    if (box < 0)
+        return;
+    QLineEdit* line = pageBoxes()[static_cast<std::size_t>(box)];
+    platform::putKeysIn(line ? static_cast<QWidget*>(line) : Combo1);
+    if (line)
+        line->selectAll();
 }
 
 PageTexts FormRegNewD::boxes() const

@@ -45,9 +45,11 @@ private:
     void Command3_Click(); // Finish
     void Form_QueryUnload();
 
+    // Shows a refusal and puts the focus back in the refused box (a page_field; -1 for none).
+    void refuse(const QString& message, int box);
+    // Refuses a page with a reference past the import's last row; true when it did.
+    bool refuseReferences();
     PageTexts boxes() const;
-    // The box that a refusal of Next asks the user to fill.
-    QWidget* refusedBox(const QString& refusal) const;
     void apply(const WizardView& view);
     std::array<QLineEdit*, 22> pageBoxes() const; // the line edits of the page, Worksheet excepted
 

@@ -1,5 +1,7 @@
 #include "importer/core/DataAreaWizard.h"
 
+#include "library/CellAddress.h"
+
 #include <algorithm>
 
 namespace encoder {
@@ -38,12 +40,38 @@ WizardView DataAreaWizard::prev(const PageTexts& boxes)
     return show();
 }
 
+std::optional<DataAreaWizard::Refusal> DataAreaWizard::refusedReference(const PageTexts& boxes)
+{
+    std::vector<std::pair<int, QString>> references = {{page_field::AreaFrom, QStringLiteral("Data Area from")},
+                                                       {page_field::AreaTo, QStringLiteral("Data Area to")}};
+    for (int k = 0; k < 3; ++k) {
+        for (const auto& [axis, field] : {std::pair{'X', &page_field::x}, std::pair{'Y', &page_field::y}}) {
+            const QString parameter = QStringLiteral("%1 Parameter%2 ").arg(QLatin1Char(axis)).arg(k + 1);
+            references.emplace_back(field(k, 1), parameter + QStringLiteral("from"));
+            references.emplace_back(field(k, 2), parameter + QStringLiteral("to"));
+        }
+    }
+    for (const auto& [box, name] : references) {
+        const QString& text = boxes[static_cast<std::size_t>(box)];
+        if (library::pastLastImportRow(text))
+            return Refusal{QStringLiteral("%1 \"%2\" lies past row %3: data areas and their labels can use rows 1 to "
+                                          "%3 only.")
+                               .arg(name, text.trimmed())
+                               .arg(library::lastImportRow),
+                           box};
+    }
+    return std::nullopt;
+}
+
 DataAreaWizard::NextStep DataAreaWizard::next(const PageTexts& boxes)
 {
     if (!isComplete(boxes))
-        return {fillRequiredFields, {}};
+        return {fillRequiredFields, {},
+                boxes[page_field::DataName].isEmpty() ? page_field::DataName : page_field::AreaFrom};
     if (boxes[page_field::Worksheet] == selectWorksheet)
-        return {selectWorksheetName, {}};
+        return {selectWorksheetName, {}, page_field::Worksheet};
+    if (const auto refused = refusedReference(boxes))
+        return {refused->message, {}, refused->box};
     // Next is disabled on the last page; a stray call keeps the page and stays.
     if (m_dataNo >= pageCount) {
         save(boxes);

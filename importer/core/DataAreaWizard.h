@@ -55,14 +55,25 @@ public:
     // before.
     WizardView prev(const PageTexts& boxes);
 
-    // Next: refuses a page without a data name or first cell, or without a chosen worksheet,
-    // with the message to show; otherwise keeps the page and shows the next one (a new page keeps
-    // the worksheet of the page before).
+    // Next: refuses a page without a data name or first cell, or without a chosen worksheet, or
+    // with a reference past the last row that an import can use (see refusedReference), with the
+    // message to show; otherwise keeps the page and shows the next one (a new page keeps the
+    // worksheet of the page before).
     struct NextStep {
         std::optional<QString> refusal;
         WizardView view;
+        int refusedBox = -1; // the page_field whose box takes the focus again; -1 for none
     };
     NextStep next(const PageTexts& boxes);
+
+    // A cell reference on the page (of the data block or a label block) whose row lies past the
+    // last row that an import can use, so that every import of the data form would fail: the
+    // message that says the limit, and the box. Prev and Finish refuse such a page too.
+    struct Refusal {
+        QString message;
+        int box = -1; // a page_field index
+    };
+    static std::optional<Refusal> refusedReference(const PageTexts& boxes);
 
     // Finish: keeps the page as it is (no checks) and returns pages 1 to the highest page to
     // write. A page shown without a data name does not count unless a later page was kept. The page

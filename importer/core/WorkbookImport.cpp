@@ -40,13 +40,14 @@ namespace {
 
 // The user sees one of two fixed messages, chosen by the kind of failure: a workbook or datafile that
 // cannot be opened and the writing of the import record show the first; reading the catalogue and the
-// workbook's cells, and writing the cell records, the second. The real cause goes to standard error;
-// a cause that the user can mend in the workbook (a text too long for a cell) is shown as well.
+// workbook's cells, and writing the cell records, the second. The real cause goes to standard error.
+// A cause that the import knows (a definition it cannot follow, a workbook it cannot read, a text
+// too long for a cell) is shown as well; a database's own failure is what the fixed message tells.
 enum class Phase { One, Two };
 
 class ImportFailure : public std::runtime_error {
 public:
-    ImportFailure(Phase phase, const std::string& cause, bool shownToUser = false)
+    ImportFailure(Phase phase, const std::string& cause, bool shownToUser = true)
         : std::runtime_error(cause), m_phase(phase), m_shownToUser(shownToUser)
     {
     }
@@ -65,10 +66,10 @@ template <typename Step> auto inPhase(Phase phase, Step&& step) -> decltype(step
         return step();
     } catch (const ImportFailure&) {
         throw;
-    } catch (const platform::CellTextTooLongError& error) {
-        throw ImportFailure(phase, error.what(), true);
-    } catch (const std::exception& error) {
+    } catch (const platform::WorkbookError& error) {
         throw ImportFailure(phase, error.what());
+    } catch (const std::exception& error) {
+        throw ImportFailure(phase, error.what(), false);
     }
 }
 
@@ -308,7 +309,8 @@ private:
         if (!address)
             throw ImportFailure(Phase::Two, m_where + ": " + field + " " + quoted(reference) +
                                                 " is not a cell reference of one or two letters and a row from 1 "
-                                                "to 32767");
+                                                "to " +
+                                                std::to_string(library::lastImportRow));
         return *address;
     }
 

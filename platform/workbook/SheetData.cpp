@@ -158,6 +158,12 @@ private:
 
     std::string cellName() const { return cellReference(m_row, m_column); }
 
+    void outOfOrder(std::string what)
+    {
+        if (m_data.m_outOfOrder.empty())
+            m_data.m_outOfOrder = std::move(what);
+    }
+
     [[noreturn]] void failTooLong() const
     {
         throw CellTextTooLongError(m_where + ": the cell " + cellName() +
@@ -182,6 +188,8 @@ private:
             std::int32_t row = 0;
             if (!parseWhole(*number, row) || row < 1 || row > maxRow)
                 fail("the row number \"" + std::string(*number) + "\" is not valid");
+            if (row <= m_rowNumber)
+                outOfOrder("its rows are not in order");
             m_rowNumber = row;
         } else {
             // A row without a number follows the previous one.
@@ -220,6 +228,8 @@ private:
             if (m_column > maxColumn)
                 fail("a cell after column " + columnName(maxColumn) + " in row " + std::to_string(m_row));
         }
+        if (m_column <= m_lastColumnInRow)
+            outOfOrder("the cells of its row " + std::to_string(m_rowNumber) + " are not in order");
         m_lastColumnInRow = m_column;
         m_style = 0;
         if (style && !parseWhole(*style, m_style))

@@ -58,6 +58,11 @@ public:
     std::int32_t lastColumn() const { return m_lastColumn; }
     std::size_t cellCount() const { return m_cells.size(); }
 
+    // The first place where the part's rows, or a row's cells, do not come in order ("its rows are
+    // not in order"), empty when all do. Such a part is read, but the save, which merges written
+    // cells in one ordered pass, cannot write into it.
+    const std::string& outOfOrder() const { return m_outOfOrder; }
+
 private:
     void finishParse(bool sorted);
     static constexpr std::uint8_t formulaFlag = 1;
@@ -80,6 +85,7 @@ private:
     std::vector<Range> m_arrayFormulas;
     std::int32_t m_lastRow = 0;
     std::int32_t m_lastColumn = 0;
+    std::string m_outOfOrder;
 };
 
 } // namespace platform

@@ -249,11 +249,21 @@ public:
     {
         if (m_foreignEncoding)
             return;
+        std::string head;
         if (!m_encodingKnown) {
-            m_pending.append(piece);
+            m_head.append(piece);
             if (!recogniseEncoding(false))
                 return;
-            piece = {};
+            head = std::move(m_head);
+            piece = head;
+        }
+        if (m_foreignEncoding)
+            return;
+        if (m_transcoder) {
+            m_decoded.clear();
+            if (!m_transcoder->append(piece, m_decoded))
+                fail("is not well-formed XML: a character that its encoding does not allow");
+            piece = m_decoded;
         }
         if (m_pending.empty()) {
             const std::size_t used = process(piece);
@@ -276,7 +286,7 @@ public:
         }
         if (m_foreignEncoding)
             return;
-        if (!m_pending.empty() || m_depth != 0 || !m_rootSeen)
+        if (!m_pending.empty() || m_depth != 0 || !m_rootSeen || (m_transcoder && m_transcoder->inCharacter()))
             throw WorkbookError(m_where + " is not well-formed XML: it ends inside an element or a tag");
         flush();
     }
@@ -289,33 +299,57 @@ private:
     [[noreturn]] void fail(const std::string& what) const { throw WorkbookError(m_where + ": " + what); }
 
     // The merge reads and writes UTF-8, the encoding of every producer's sheets. A part in another
-    // encoding (declared, or UTF-16 by its first bytes) is left as it is and cannot be written.
-    // False while the head of the part, gathered in m_pending, does not tell yet.
+    // encoding that XML readers take (UTF-16, known by its first bytes; ISO-8859-1 or US-ASCII, as
+    // declared) is read through a transcoder and, when it changes, written in UTF-8 with a
+    // declaration that says so. A part in any other encoding is left as it is and cannot be
+    // written. False while the head of the part, gathered in m_head, does not tell yet.
     bool recogniseEncoding(bool last)
     {
-        const std::string_view head = m_pending;
-        const bool declared = head.substr(0, 5) == "<?xml";
+        const std::string_view head = m_head;
+        constexpr std::string_view declarationStart = "<?xml";
+        const bool declared = head.substr(0, declarationStart.size()) == declarationStart;
+        const bool mayBeDeclared = head.size() < declarationStart.size() && declarationStart.starts_with(head);
         const auto declarationEnd = head.find("?>");
-        if (!last && (head.size() < 4 ||
+        if (!last && (head.size() < 4 || mayBeDeclared ||
                       (declared && declarationEnd == std::string_view::npos && head.size() < streamedMarkupLimit)))
             return false;
-        const bool utf16 =
-            head.size() >= 2 && (static_cast<unsigned char>(head[0]) >= 0xFE || head[0] == '\0' || head[1] == '\0');
-        bool declaredOther = false;
-        if (declared && declarationEnd != std::string_view::npos) {
-            std::string declaration(head.substr(0, declarationEnd));
-            for (char& c : declaration)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const auto encoding = declaration.find("encoding");
-            declaredOther = encoding != std::string::npos && declaration.find("utf-8", encoding) == std::string::npos;
-        }
         m_encodingKnown = true;
-        m_foreignEncoding = utf16 || declaredOther;
+        const auto byte = [&](std::size_t i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0x100; };
+        const bool utf32 = (byte(0) == 0 && byte(1) == 0) || (byte(2) == 0 && byte(3) == 0);
+        if (utf32) {
+            m_foreignEncoding = true;
+        } else if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == '<' && byte(1) == 0)) {
+            m_transcoder.emplace(Utf8Transcoder::From::Utf16LittleEndian);
+        } else if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && byte(1) == '<')) {
+            m_transcoder.emplace(Utf8Transcoder::From::Utf16BigEndian);
+        } else if (declared && declarationEnd != std::string_view::npos) {
+            const std::string encoding = declaredEncoding(head.substr(0, declarationEnd));
+            if (encoding == "iso-8859-1" || encoding == "us-ascii")
+                m_transcoder.emplace(Utf8Transcoder::From::Latin1);
+            else
+                m_foreignEncoding = !encoding.empty() && encoding != "utf-8";
+        }
         if (m_foreignEncoding && !m_writes.empty())
-            fail("is not encoded in UTF-8: its cells cannot be written");
-        if (m_foreignEncoding)
-            m_pending.clear();
+            fail("is in an encoding other than UTF-8, UTF-16 and ISO-8859-1: its cells cannot be written");
         return true;
+    }
+
+    // The encoding that an XML declaration names, in lower case; empty when it names none.
+    static std::string declaredEncoding(std::string_view declaration)
+    {
+        std::size_t at = declaration.find("encoding");
+        if (at == std::string_view::npos)
+            return {};
+        at += std::string_view("encoding").size();
+        while (at < declaration.size() && (isBlank(declaration[at]) || declaration[at] == '='))
+            ++at;
+        if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+            return {};
+        const auto close = declaration.find(declaration[at], at + 1);
+        std::string name(declaration.substr(at + 1, close == std::string_view::npos ? 0 : close - at - 1));
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
     }
 
     void emit(std::string_view bytes)
@@ -366,8 +400,27 @@ private:
     {
         if (m_cellOpen)
             m_cell.append(bytes);
+        else if (m_transcoder && !m_rootSeen && bytes.size() > 5 && bytes.substr(0, 5) == "<?xml" && isBlank(bytes[5]))
+            emit(utf8Declaration(bytes));
         else
             emit(bytes);
+    }
+
+    // The declaration of a part read through a transcoder, which is written in UTF-8.
+    static std::string utf8Declaration(std::string_view declaration)
+    {
+        const std::string lower = [&] {
+            std::string text(declaration);
+            for (char& c : text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        }();
+        const std::string encoding = declaredEncoding(declaration);
+        const auto name = encoding.empty() ? std::string::npos : lower.find(encoding, lower.find("encoding"));
+        if (name == std::string::npos)
+            return std::string(declaration);
+        return std::string(declaration.substr(0, name)) + "UTF-8" +
+               std::string(declaration.substr(name + encoding.size()));
     }
 
     const StartTag& parseTag(std::string_view markup)
@@ -946,8 +999,11 @@ private:
     const std::map<std::string, Heir, std::less<>>& m_heirs;
 
     std::string m_pending; // bytes of markup that continues in the next piece
+    std::string m_head;    // the part's first bytes, until they tell its encoding
     bool m_encodingKnown = false;
     bool m_foreignEncoding = false;
+    std::optional<Utf8Transcoder> m_transcoder; // for a part in UTF-16 or ISO-8859-1
+    std::string m_decoded;                      // a piece in UTF-8
     std::string m_output;
     StartTag m_tag;
     Box m_written;

@@ -110,7 +110,8 @@ public:
                            const CellValue& value) = 0;
     // Whether setValue would refuse a cell of the rectangle from (firstRow, firstColumn) to (lastRow,
     // lastColumn), whatever the value: the message that names the first such cell (one outside the
-    // sheet, or a part of an array formula), or empty when every cell of it can be written.
+    // sheet, or a part of an array formula) or why no cell of the sheet can be written (a chart
+    // sheet, rows or cells out of order in its part), or empty when every cell of it can be written.
     virtual std::string unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
                                         std::int32_t lastRow, std::int32_t lastColumn) = 0;
     // Writes the workbook into `file`, which its caller then names: the written cells merged into

@@ -70,6 +70,17 @@ std::string relationshipsPartOf(std::string_view part)
     return std::string(part.substr(0, slash)) + "/_rels/" + std::string(part.substr(slash + 1)) + ".rels";
 }
 
+std::vector<std::string> relatedParts(const ZipPackage& package, std::string_view source, std::string_view type,
+                                      const std::string& where)
+{
+    std::vector<std::string> parts;
+    for (const auto& [id, relationship] : readRelationships(package, source, where)) {
+        if (relationship.type == type)
+            parts.push_back(relationship.partName);
+    }
+    return parts;
+}
+
 std::string resolvePartName(std::string_view source, std::string_view target)
 {
     std::vector<std::string> segments;

@@ -35,6 +35,11 @@ WorkbookManifest readWorkbookManifest(const ZipPackage& package, const std::stri
 std::string resolvePartName(std::string_view source, std::string_view target);
 // "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
 std::string relationshipsPartOf(std::string_view part);
+// The parts inside the package that the relationships of `source` of one type lead to: `type` is the
+// last segment of the type's URI ("table"). Throws WorkbookError (naming `where`) when the
+// relationships part is broken.
+std::vector<std::string> relatedParts(const ZipPackage& package, std::string_view source, std::string_view type,
+                                      const std::string& where);
 
 // The workbook part with its calculation properties set to recalculate every formula on opening.
 std::string withFullCalcOnLoad(std::string_view workbookXml, const std::string& where);

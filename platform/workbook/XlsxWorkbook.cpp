@@ -5,6 +5,7 @@
 #include "platform/workbook/TypedNumber.h"
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cstring>
 #include <cwctype>
@@ -230,6 +231,16 @@ XlsxSheet& XlsxWorkbook::loadedSheet(std::size_t index)
     return sheet;
 }
 
+SheetTables& XlsxWorkbook::tablesOf(std::size_t index)
+{
+    XlsxSheet& sheet = loadedSheet(index);
+    if (!sheet.tables()) {
+        const SheetEntry& entry = m_manifest.sheets[index];
+        sheet.tables() = SheetTables::read(m_package, entry.partName, where() + ", sheet " + inQuotes(entry.name));
+    }
+    return *sheet.tables();
+}
+
 const Sheet* XlsxWorkbook::findSheet(std::string_view name)
 {
     const auto index = indexOf(name);
@@ -250,10 +261,13 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     if (entry && SheetData::hasFormula(*entry))
         sheet.overwroteFormula();
     std::uint32_t style = styleAt(sheet, row, column);
-    const Typed typed = typedAs(value, m_styles.formatCode(style));
+    const Typed typed = typedAt(index, row, column, value, style);
     if (!typed.format.empty())
         style = m_styles.withFormat(style, typed.format);
     const CellValue& stored = typed.stored;
+    SheetTables& tables = tablesOf(index);
+    if (tables.isHeaderCell(row, column))
+        tables.rename(row, column, stored.text);
     if (stored.kind == CellValue::Kind::Number)
         numberText(stored.number); // throws for a number that no cell can hold
     writes.set(row, column, stored, style);
@@ -262,9 +276,11 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
 Cell XlsxWorkbook::typedCell(std::string_view sheetName, std::int32_t row, std::int32_t column,
                              const CellValue& value)
 {
-    XlsxSheet& sheet = loadedSheet(sheetIndex(sheetName));
-    const std::string& ownFormat = m_styles.formatCode(styleAt(sheet, row, column));
-    Typed typed = typedAs(value, ownFormat);
+    const std::size_t index = sheetIndex(sheetName);
+    XlsxSheet& sheet = loadedSheet(index);
+    const std::uint32_t style = styleAt(sheet, row, column);
+    const std::string& ownFormat = m_styles.formatCode(style);
+    Typed typed = typedAt(index, row, column, value, style);
     Cell cell;
     cell.formatCode = typed.format.empty() ? ownFormat : std::string(typed.format);
     cell.number = typed.stored.number;
@@ -327,6 +343,36 @@ XlsxWorkbook::Typed XlsxWorkbook::typedAs(const CellValue& value, std::string_vi
     return typed;
 }
 
+XlsxWorkbook::Typed XlsxWorkbook::typedAt(std::size_t index, std::int32_t row, std::int32_t column,
+                                          const CellValue& value, std::uint32_t style)
+{
+    const SheetTables& tables = tablesOf(index);
+    // A table's header cell holds its column's name: text, whatever is written into it.
+    if (tables.isHeaderCell(row, column))
+        return {CellValue::ofLiteralText(tables.nameFor(row, column, headerText(value))), {}};
+    return typedAs(value, m_styles.formatCode(style));
+}
+
+std::string XlsxWorkbook::headerText(const CellValue& value)
+{
+    switch (value.kind) {
+    case CellValue::Kind::Text:
+        return value.text;
+    case CellValue::Kind::Number: {
+        // As the General format shows it: at most 15 significant digits.
+        char buffer[32];
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, value.number, std::chars_format::general, 15);
+        return error == std::errc() ? std::string(buffer, end) : numberText(value.number);
+    }
+    case CellValue::Kind::Boolean:
+        return value.number != 0 ? "TRUE" : "FALSE";
+    case CellValue::Kind::Empty:
+        break;
+    }
+    return {};
+}
+
 std::optional<double> XlsxWorkbook::dateSerial(const TypedDate& date) const
 {
     const int secondOfDay = date.hour * 3600 + date.minute * 60 + date.second;
@@ -361,8 +407,12 @@ std::string XlsxWorkbook::unwritableCells(std::size_t index, std::int32_t firstR
             return sheet() + ": the cell (row " + std::to_string(row) + ", column " + std::to_string(column) +
                    ") lies outside the sheet";
     }
+    const SheetData& data = loadedSheet(index).data();
+    // The save merges written cells into the part in one ordered pass.
+    if (!data.outOfOrder().empty())
+        return sheet() + ": " + data.outOfOrder() + ", so cells cannot be written into it";
     // As in the spreadsheet program, a part of an array cannot be changed on its own.
-    const auto array = loadedSheet(index).data().arrayFormulaIn(firstRow, firstColumn, lastRow, lastColumn);
+    const auto array = data.arrayFormulaIn(firstRow, firstColumn, lastRow, lastColumn);
     if (array)
         return sheet() + ": the cell " + cellReference(array->row, array->column) +
                " is part of the array formula over " + array->range + ", which cannot be changed in part";
@@ -401,6 +451,11 @@ void XlsxWorkbook::saveInto(StagedFile& file)
             files.emplace(name, std::move(file));
         auto& removed = formulasRemoved[entry.sheetId];
         removed.insert(removed.end(), edit.formulasRemoved.begin(), edit.formulasRemoved.end());
+    }
+
+    for (const auto& sheet : m_sheets) {
+        if (sheet->tables())
+            sheet->tables()->savedParts(m_package, replaced);
     }
 
     const std::string& workbookPart = m_manifest.workbookPart;

@@ -6,6 +6,7 @@
 #include "platform/workbook/SheetEditor.h"
 #include "platform/workbook/SheetWrites.h"
 #include "platform/workbook/Styles.h"
+#include "platform/workbook/Tables.h"
 #include "platform/workbook/TypedNumber.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookPart.h"
@@ -42,6 +43,8 @@ public:
     // A written cell held a formula in the template.
     bool overwritesFormulas() const { return m_overwritesFormulas; }
     void overwroteFormula() { m_overwritesFormulas = true; }
+    // The sheet's tables, once read (a write reads them).
+    std::optional<SheetTables>& tables() { return m_tables; }
 
 private:
     std::string m_name;
@@ -51,6 +54,7 @@ private:
     std::optional<SheetData> m_data;
     SheetWrites m_writes;
     bool m_overwritesFormulas = false;
+    std::optional<SheetTables> m_tables;
 };
 
 class XlsxWorkbook : public Workbook {
@@ -79,10 +83,17 @@ private:
         std::string_view format;
     };
     Typed typedAs(const CellValue& value, std::string_view formatCode) const;
+    // What a value becomes in the cell at (row, column) of sheet `index` shown in `style`: in a
+    // table's header cell the name its column would take, else as typedAs.
+    Typed typedAt(std::size_t index, std::int32_t row, std::int32_t column, const CellValue& value,
+                  std::uint32_t style);
     // A date typed into a cell as its serial in the workbook's date system; nothing for a day
     // before the system's first.
     std::optional<double> dateSerial(const TypedDate& date) const;
+    // The text that a value shows when written into a table's header cell.
+    static std::string headerText(const CellValue& value);
     XlsxSheet& loadedSheet(std::size_t index);
+    SheetTables& tablesOf(std::size_t index);
     std::string unwritableCells(std::size_t index, std::int32_t firstRow, std::int32_t firstColumn,
                                 std::int32_t lastRow, std::int32_t lastColumn);
     std::string where() const;

@@ -193,4 +193,45 @@ std::size_t utf16Length(std::string_view utf8)
     return length;
 }
 
+bool Utf8Transcoder::append(std::string_view bytes, std::string& out)
+{
+    out.reserve(out.size() + bytes.size() * (m_from == From::Latin1 ? 2 : 3) / 2);
+    const auto character = [&](std::uint32_t code) {
+        const bool first = !m_started;
+        m_started = true;
+        if (!(first && code == 0xFEFF))
+            appendUtf8(out, code);
+    };
+    if (m_from == From::Latin1) {
+        for (const char byte : bytes)
+            character(static_cast<unsigned char>(byte));
+        return true;
+    }
+    for (const char c : bytes) {
+        const int byte = static_cast<unsigned char>(c);
+        if (m_pendingByte < 0) {
+            m_pendingByte = byte;
+            continue;
+        }
+        const auto unit = static_cast<char16_t>(m_from == From::Utf16LittleEndian ? m_pendingByte | (byte << 8)
+                                                                                  : (m_pendingByte << 8) | byte);
+        m_pendingByte = -1;
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (m_highSurrogate != 0) {
+            if (!low)
+                return false;
+            character(0x10000 + ((static_cast<std::uint32_t>(m_highSurrogate) - 0xD800) << 10) + (unit - 0xDC00u));
+            m_highSurrogate = 0;
+        } else if (high) {
+            m_highSurrogate = unit;
+        } else if (low) {
+            return false;
+        } else {
+            character(unit);
+        }
+    }
+    return true;
+}
+
 } // namespace platform

@@ -59,6 +59,21 @@ TEST(CellAddress, ParsesOneOrTwoLettersAndARowUpTo32767AndNothingElse)
         EXPECT_EQ(library::parseCellAddress(QString::fromLatin1(c.reference)), c.expected) << c.reference;
 }
 
+TEST(CellAddress, ARowPastTheImportsLastRowIsToldFromTheDigitsThatEndTheReference)
+{
+    const struct {
+        const char* reference;
+        bool past;
+    } cases[] = {
+        {"K100001", true},    {"A32768", true},        {"a32768", true},      {"$K$100001", true},
+        {"B2:K100001", true}, {"Sheet1!K40000", true}, {"K 40000 ", true},    {"A99999999999999999999", true},
+        {"A32767", false},    {"A032767", false},      {"AAA1", false},       {"K", false},
+        {"", false},          {"100001", false},       {"K100001:B2", false}, {"B3.40000", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(library::pastLastImportRow(QString::fromLatin1(c.reference)), c.past) << c.reference;
+}
+
 TEST(CellAddress, ReportParserTakesTheDashAsColumnAndRowZero)
 {
     EXPECT_EQ(library::parseReportCellAddress(u"-"), (CellAddress{0, 0}));

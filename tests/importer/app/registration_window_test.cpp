@@ -277,6 +277,41 @@ TEST(RegistrationWindow, NextOnAnIncompletePageSaysWhatIsMissing)
     EXPECT_EQ(control<QLineEdit>(s.wizard(), "Text10")->text(), "1");
 }
 
+TEST(RegistrationWindow, AReferencePastTheLastRowIsRefusedWithTheFocusBackInItsBox)
+{
+    Session s;
+    s.open();
+    s.browse(s.userWorkbook("Sales.xlsx"));
+    const std::size_t before = s.dialogs().shown().size();
+    // Next on the data block's last cell, then Finish and Prev on a label cell of the next page.
+    s.fillPage("Sales", "Input", "B2", "K100001");
+    s.dialogs().answer(Answer::Ok);
+    click(s.wizard(), "Command2");
+    ASSERT_EQ(s.dialogs().shown().size(), before + 1);
+    EXPECT_EQ(s.dialogs().shown().back().text,
+              "Data Area to \"K100001\" lies past row 32767: data areas and their labels can use rows 1 to 32767 "
+              "only.");
+    EXPECT_EQ(s.dialogs().shown().back().icon, platform::Icon::Exclamation);
+    EXPECT_EQ(s.wizard()->focusWidget(), control<QLineEdit>(s.wizard(), "Text3"));
+    EXPECT_EQ(control<QLineEdit>(s.wizard(), "Text10")->text(), "1");
+
+    s.fillPage("Sales", "Input", "B2", "K10");
+    click(s.wizard(), "Command2");
+    s.fillPage("Totals", "Input", "B2", "K10");
+    testing::fillWizardLabel(s.wizard(), testing::LabelAxis::Y, "Month", "A2", "A40000");
+    for (const char* button : {"Command3", "Command1"}) {
+        SCOPED_TRACE(button);
+        s.dialogs().answer(Answer::Ok);
+        control<QLineEdit>(s.wizard(), "Text1")->setFocus(); // the focus elsewhere
+        click(s.wizard(), button);
+        EXPECT_TRUE(s.dialogs().shown().back().text.startsWith("Y Parameter1 to \"A40000\" lies past row 32767"));
+        EXPECT_EQ(s.wizard()->focusWidget(), control<QLineEdit>(s.wizard(), "Text9_0"));
+        EXPECT_EQ(control<QLineEdit>(s.wizard(), "Text10")->text(), "2");
+    }
+    EXPECT_TRUE(s.dataAreas().empty());
+    EXPECT_FALSE(s.module.handshake.blnRegFinished);
+}
+
 TEST(RegistrationWindow, ClosingTheWizardWithoutFinishTakesTheRegistrationBack)
 {
     Session s;

@@ -52,6 +52,46 @@ TEST(WizardPages, NextRefusesAnIncompletePageAndKeepsNothing)
     }
 }
 
+TEST(WizardPages, AReferencePastTheImportsLastRowIsRefusedSayingTheLimit)
+{
+    const auto with = [](int box, const char* text) {
+        PageTexts boxes = page("Sales", "Input", "B2", "K10");
+        boxes[static_cast<std::size_t>(box)] = text;
+        return boxes;
+    };
+    const struct {
+        const char* name;
+        PageTexts boxes;
+        int box; // -1: the page is taken
+        const char* message;
+    } cases[] = {
+        {"the data block's last cell", with(page_field::AreaTo, "K100001"), page_field::AreaTo,
+         "Data Area to \"K100001\" lies past row 32767: data areas and their labels can use rows 1 to 32767 only."},
+        {"a range typed as the first cell", with(page_field::AreaFrom, "B2:K100001"), page_field::AreaFrom,
+         "Data Area from \"B2:K100001\" lies past row 32767: data areas and their labels can use rows 1 to 32767 "
+         "only."},
+        {"the first cell of the third Y parameter", with(page_field::y(2, 1), "a32768"), page_field::y(2, 1),
+         "Y Parameter3 from \"a32768\" lies past row 32767: data areas and their labels can use rows 1 to 32767 "
+         "only."},
+        {"the last cell of the second X parameter", with(page_field::x(1, 2), "$C$40000"), page_field::x(1, 2),
+         "X Parameter2 to \"$C$40000\" lies past row 32767: data areas and their labels can use rows 1 to 32767 "
+         "only."},
+        {"the last row itself", with(page_field::AreaTo, "K32767"), -1, ""},
+        {"a parameter's name is no reference", with(page_field::x(0, 0), "Q40000"), -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataAreaWizard wizard;
+        wizard.open();
+        const auto refused = DataAreaWizard::refusedReference(c.boxes);
+        EXPECT_EQ(refused ? refused->box : -1, c.box);
+        const DataAreaWizard::NextStep step = wizard.next(c.boxes);
+        EXPECT_EQ(step.refusal.value_or(""), c.message);
+        EXPECT_EQ(step.refusedBox, c.box);
+        EXPECT_EQ(wizard.maxDataNo(), c.box < 0 ? 1 : 0); // a refused page is not kept
+    }
+}
+
 TEST(WizardPages, NextToANewPageEmptiesTheBoxesButKeepsTheWorksheet)
 {
     DataAreaWizard wizard;

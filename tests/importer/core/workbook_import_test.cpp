@@ -130,11 +130,19 @@ protected:
         return query.integer(0);
     }
 
-    void expectPhase2Failure(bool landed)
+    // The second message; a failure whose cause the import knows says it after a blank line
+    // (`cause` is a piece of it), a database's own failure does not.
+    void expectPhase2Failure(bool landed, const char* cause = nullptr)
     {
         EXPECT_FALSE(landed);
         ASSERT_EQ(m_dialogs.shown().size(), 1u);
-        EXPECT_EQ(m_dialogs.shown().at(0).text, encoder::WorkbookImport::phase2Message);
+        const QString& text = m_dialogs.shown().at(0).text;
+        if (cause) {
+            EXPECT_TRUE(text.startsWith(encoder::WorkbookImport::phase2Message + "\n\n")) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(cause))) << text.toStdString();
+        } else {
+            EXPECT_EQ(text, encoder::WorkbookImport::phase2Message);
+        }
         EXPECT_EQ(count("ControlTable"), 0);
         EXPECT_EQ(count("Data"), 0);
     }
@@ -293,6 +301,7 @@ TEST_F(ImportTest, aTextLongerThanACellHoldsFailsNamingTheWorkbookSheetAndCell)
 struct FailureCase {
     const char* name;
     std::vector<DataArea> definitions;
+    const char* cause; // a piece of the cause that the message says
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out)
@@ -302,10 +311,10 @@ void PrintTo(const FailureCase& c, std::ostream* out)
 
 class FailingImport : public ImportTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(FailingImport, showsTheSecondMessageAndLeavesNothing)
+TEST_P(FailingImport, showsTheSecondMessageWithItsCauseAndLeavesNothing)
 {
     registerForm(GetParam().definitions);
-    expectPhase2Failure(failingImport());
+    expectPhase2Failure(failingImport(), GetParam().cause);
     EXPECT_EQ(m_dialogs.shown().at(0).icon, platform::Icon::Exclamation);
     EXPECT_EQ(m_dialogs.shown().at(0).buttons, platform::Buttons::Ok);
     EXPECT_EQ(m_dialogs.shown().at(0).title, QString());
@@ -326,22 +335,34 @@ DataArea withoutDataNo()
 }
 
 const FailureCase failureCases[] = {
-    {"aDataColumnRightOfTheXBlock", {area("Grid", "C5", "E7", {{Parameter::X1, "C4", "D4"}})}},
-    {"aDataRowBelowTheYBlock", {area("Grid", "C5", "E7", {{Parameter::Y1, "B5", "B6"}})}},
-    {"aDataColumnRightOfTheX3Block", {area("Grid", "C5", "E7", {{Parameter::X3, "C2", "D2"}})}},
-    {"aDataRowBelowTheY2Block", {area("Grid", "C5", "E7", {{Parameter::Y2, "A5", "A6"}})}},
-    {"anXBlockWhoseLastRowIsAboveItsFirst", {area("Grid", "C5", "E7", {{Parameter::X1, "C4", "E3"}})}},
-    {"aYBlockWhoseLastColumnIsLeftOfItsFirst", {area("Grid", "C5", "E7", {{Parameter::Y1, "B5", "A7"}})}},
-    {"aMissingWorksheet", {area("Nowhere", "C5", "E7")}},
-    {"aMissingWorksheetOfAnAreaWithoutCells", {area("Nowhere", nullptr, nullptr)}},
-    {"aNullWorksheet", {area(nullptr, "C5", "E7")}},
-    {"aNullDataName", {withoutDataName()}},
-    {"aNullDataNo", {withoutDataNo()}},
-    {"aRowAbove32767", {area("Grid", "A32768", nullptr)}},
-    {"aReferenceOfThreeLetters", {area("Grid", "AAA1", nullptr)}},
-    {"aLabelReferenceWithoutRow", {area("Grid", "C5", "E7", {{Parameter::Y2, "A", "A7"}})}},
-    {"textUnderADateFormat", {area("Formats", "B11", nullptr)}},
-    {"aFailingAreaAfterAGoodOne", {area("Grid", "C5", "E7", {}, 1), area("Formats", "B11", nullptr, {}, 2)}},
+    {"aDataColumnRightOfTheXBlock",
+     {area("Grid", "C5", "E7", {{Parameter::X1, "C4", "D4"}})},
+     "the data cell E5 has its X1 label at E4, outside the label block C4:D4"},
+    {"aDataRowBelowTheYBlock", {area("Grid", "C5", "E7", {{Parameter::Y1, "B5", "B6"}})}, "outside the label block"},
+    {"aDataColumnRightOfTheX3Block", {area("Grid", "C5", "E7", {{Parameter::X3, "C2", "D2"}})}, "X3 label"},
+    {"aDataRowBelowTheY2Block", {area("Grid", "C5", "E7", {{Parameter::Y2, "A5", "A6"}})}, "Y2 label"},
+    {"anXBlockWhoseLastRowIsAboveItsFirst",
+     {area("Grid", "C5", "E7", {{Parameter::X1, "C4", "E3"}})},
+     "outside the label block"},
+    {"aYBlockWhoseLastColumnIsLeftOfItsFirst",
+     {area("Grid", "C5", "E7", {{Parameter::Y1, "B5", "A7"}})},
+     "outside the label block"},
+    {"aMissingWorksheet", {area("Nowhere", "C5", "E7")}, "has no worksheet \"Nowhere\""},
+    {"aMissingWorksheetOfAnAreaWithoutCells", {area("Nowhere", nullptr, nullptr)}, "has no worksheet \"Nowhere\""},
+    {"aNullWorksheet", {area(nullptr, "C5", "E7")}, "has no worksheet (DataArea_WS)"},
+    {"aNullDataName", {withoutDataName()}, "has no DataName"},
+    {"aNullDataNo", {withoutDataNo()}, "has no DataNo"},
+    {"aRowAbove32767",
+     {area("Grid", "A32768", nullptr)},
+     "DataArea_from \"A32768\" is not a cell reference of one or two letters and a row from 1 to 32767"},
+    {"aReferenceOfThreeLetters", {area("Grid", "AAA1", nullptr)}, "\"AAA1\" is not a cell reference"},
+    {"aLabelReferenceWithoutRow",
+     {area("Grid", "C5", "E7", {{Parameter::Y2, "A", "A7"}})},
+     "ParameterY2_from \"A\" is not a cell reference"},
+    {"textUnderADateFormat", {area("Formats", "B11", nullptr)}, "cell B11"},
+    {"aFailingAreaAfterAGoodOne",
+     {area("Grid", "C5", "E7", {}, 1), area("Formats", "B11", nullptr, {}, 2)},
+     "data area 2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Definitions, FailingImport, ::testing::ValuesIn(failureCases),
@@ -350,7 +371,8 @@ INSTANTIATE_TEST_SUITE_P(Definitions, FailingImport, ::testing::ValuesIn(failure
 TEST_F(ImportTest, anUnregisteredNameShowsTheSecondMessage)
 {
     registerForm({area("Grid", "C5", "E7")});
-    expectPhase2Failure(failingImport(fixture, QStringLiteral("Other.xlsx")));
+    expectPhase2Failure(failingImport(fixture, QStringLiteral("Other.xlsx")),
+                        "registers no data form named \"Other.xlsx\"");
 }
 
 TEST_F(ImportTest, aMissingCatalogueShowsTheSecondMessage)
@@ -389,7 +411,7 @@ protected:
 TEST_F(ManyRecordsImport, aReadingFailureAfterThousandsOfRecordsRollsThemBack)
 {
     registerManyAreasThen(area("Grid", "5C", "E7", {}, 1001));
-    expectPhase2Failure(failingImport());
+    expectPhase2Failure(failingImport(), "\"5C\" is not a cell reference");
 }
 
 TEST_F(ManyRecordsImport, aWritingFailureAfterThousandsOfRecordsEndsTheReadingAndRollsBack)
@@ -407,7 +429,7 @@ TEST_F(ImportTest, theCauseOfAFailureGoesToStandardError)
 {
     registerForm({area("Nowhere", "C5", "E7")});
     ::testing::internal::CaptureStderr();
-    expectPhase2Failure(failingImport());
+    expectPhase2Failure(failingImport(), "\"Nowhere\"");
     QStringList warnings;
     for (const QString& line : QString::fromLocal8Bit(::testing::internal::GetCapturedStderr()).split(u'\n')) {
         if (line.startsWith("Tabularix_Encoder: "))
@@ -459,11 +481,15 @@ TEST_F(ImportTest, aWorkbookThatCannotBeOpenedShowsTheFirstMessage)
     file.write("not a workbook");
     file.close();
 
-    for (const QString& workbook : {notAWorkbook, m_dir.path() + "/missing.xlsx"})
+    const QString missing = m_dir.path() + "/missing.xlsx";
+    for (const QString& workbook : {notAWorkbook, missing})
         EXPECT_FALSE(failingImport(workbook)) << workbook.toStdString();
     ASSERT_EQ(m_dialogs.shown().size(), 2u);
-    EXPECT_EQ(m_dialogs.shown().at(0).text, encoder::WorkbookImport::phase1Message);
-    EXPECT_EQ(m_dialogs.shown().at(1).text, encoder::WorkbookImport::phase1Message);
+    // What is wrong with the workbook is said after the message.
+    EXPECT_TRUE(m_dialogs.shown().at(0).text.startsWith(encoder::WorkbookImport::phase1Message + "\n\nThe "));
+    EXPECT_TRUE(m_dialogs.shown().at(0).text.contains(notAWorkbook));
+    EXPECT_EQ(m_dialogs.shown().at(1).text,
+              encoder::WorkbookImport::phase1Message + "\n\nThe workbook \"" + missing + "\" does not exist");
     EXPECT_EQ(count("ControlTable"), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/workbook/FormulaShift.h"
 #include "platform/workbook/SharedStrings.h"
 #include "platform/workbook/Styles.h"
+#include "platform/workbook/Tables.h"
 #include "platform/workbook/TypedNumber.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookPart.h"
@@ -304,6 +305,30 @@ TEST(WorkbookPart, AFalseRecalculationFlagIsTurnedOn)
 }
 
 // ---- calculation chain
+
+TEST(TableColumns, ATypedNameIsMadeUniqueWithinItsTable)
+{
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* name;
+        Names names;
+        std::size_t index;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"a free name", {"Item", "Qty"}, 1, "Count", "Count"},
+        {"its own name", {"Item", "Qty"}, 1, "Qty", "Qty"},
+        {"another column's name", {"Item", "Qty"}, 1, "Item", "Item2"},
+        {"in another case", {"Item", "Qty"}, 1, "ITEM", "ITEM2"},
+        {"in another case beyond Basic Latin", {"Größe", "Qty"}, 1, "GRÖßE", "GRÖßE2"},
+        {"the next free number", {"Item", "Item2", "item3", "Qty"}, 3, "Item", "Item4"},
+        {"an empty name", {"Item", "Qty"}, 1, "", "Column1"},
+        {"an empty name where Column1 is taken", {"Column1", "Qty", "column2"}, 1, "", "Column3"},
+        {"Column1 typed where it is taken", {"Column1", "Qty"}, 1, "Column1", "Column12"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(uniqueColumnName(c.names, c.index, c.typed), c.expected) << c.name;
+}
 
 TEST(CalcChain, RemovedFormulasLeaveTheChainAndTheNextEntryKeepsItsSheet)
 {

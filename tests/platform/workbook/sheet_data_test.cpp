@@ -126,6 +126,26 @@ TEST_F(SheetDataTest, CellsOutOfOrderAreFoundAndTheLastOfAPositionWins)
     EXPECT_EQ(data.cellCount(), 3u);
 }
 
+TEST_F(SheetDataTest, TheFirstRowOrCellOutOfOrderIsNamed)
+{
+    const struct {
+        const char* name;
+        const char* sheetData;
+        const char* outOfOrder;
+    } cases[] = {
+        {"in order, rows and cells numbered or not",
+         R"(<row r="2"><c r="A2"/><c/><c r="D2"/></row><row><c/></row><row r="9"/>)", ""},
+        {"a row before the one above it", R"(<row r="3"/><row r="2"/>)", "its rows are not in order"},
+        {"a row twice", R"(<row r="3"/><row r="3"/>)", "its rows are not in order"},
+        {"an empty cell before the one left of it", R"(<row r="4"><c r="C4" s="1"/><c r="B4"/></row>)",
+         "the cells of its row 4 are not in order"},
+        {"a cell twice, then rows out of order", R"(<row r="4"><c r="B4"/><c r="B4"/></row><row r="1"/>)",
+         "the cells of its row 4 are not in order"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse(c.sheetData).outOfOrder(), c.outOfOrder) << c.name;
+}
+
 TEST_F(SheetDataTest, CellsAreFoundInAnyOrderOfReadingAlsoAfterWritesInsertedCells)
 {
     SheetData data = parse(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="D1"><v>4</v></c></row>)"

@@ -283,20 +283,81 @@ TEST(SheetEditor, WritesIntoRowsOrCellsOutOfOrderAreRefused)
     }
 }
 
-TEST(SheetEditor, APartInAnotherEncodingIsLeftAsItIsAndCannotBeWritten)
+// The bytes of `utf8` (ASCII and two characters beyond the Basic Multilingual Plane's first half)
+// in UTF-16, with a byte order mark when asked.
+std::string inUtf16(std::string_view utf8, bool littleEndian, bool byteOrderMark)
 {
-    std::string utf16 = "\xFF\xFE";
-    for (const char c : sheet(R"(<sheetData><row r="1"><c r="A1"><f>1+1</f><v>2</v></c></row></sheetData>)")) {
-        utf16 += c;
-        utf16 += '\0';
+    std::u16string units;
+    if (byteOrderMark)
+        units += u'\uFEFF';
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            units += static_cast<char16_t>(lead);
+        } else if (utf8.substr(i, 2) == "\xC3\xA9") { // e acute
+            units += u'\u00E9';
+            i += 1;
+        } else if (utf8.substr(i, 4) == "\xF0\x9F\x98\x80") { // U+1F600, a surrogate pair
+            units += u"\U0001F600";
+            i += 3;
+        }
     }
-    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + sheet("<sheetData/>");
-    for (const std::string& part : {utf16, latin1}) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    }
+    return bytes;
+}
+
+TEST(SheetEditor, APartInUtf16OrLatin1IsMergedAndWrittenInUtf8)
+{
+    // A text in A1 and a formula with its result in B1; merged, the result is gone and C1 written.
+    const auto body = [](const std::string& text, bool merged) {
+        return R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)" + text + "</t></is></c>" +
+               (merged ? R"(<c r="B1"><f>1+1</f></c><c r="C1"><v>7</v></c>)" : R"(<c r="B1"><f>1+1</f><v>2</v></c>)") +
+               "</row></sheetData>";
+    };
+    const std::string text = "caf\xC3\xA9 \xF0\x9F\x98\x80"; // two bytes and four in UTF-8
+    const std::string declared16 = "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n";
+    const std::string declared8 = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    const struct {
+        const char* name;
+        std::string part, expected;
+    } cases[] = {
+        {"UTF-16 little-endian with a byte order mark", inUtf16(declared16 + sheet(body(text, false)), true, true),
+         declared8 + sheet(body(text, true))},
+        {"UTF-16 big-endian with a byte order mark", inUtf16(declared16 + sheet(body(text, false)), false, true),
+         declared8 + sheet(body(text, true))},
+        {"UTF-16 without a byte order mark or declaration", inUtf16(sheet(body(text, false)), true, false),
+         sheet(body(text, true))},
+        {"ISO-8859-1 as declared", "<?xml version='1.0' encoding='iso-8859-1'?>" + sheet(body("caf\xE9", false)),
+         "<?xml version='1.0' encoding='UTF-8'?>" + sheet(body("caf\xC3\xA9", true))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(editedXml(c.part, {number(1, 3, 7)}), c.expected) << c.name;
+        // Unwritten, such a sheet still loses its formulas' cached results.
+        std::string unwritten = c.expected;
+        unwritten.erase(unwritten.find(R"(<c r="C1">)"), std::string_view(R"(<c r="C1"><v>7</v></c>)").size());
+        EXPECT_EQ(editedXml(c.part, {}), unwritten) << c.name;
+    }
+}
+
+TEST(SheetEditor, APartInAnEncodingThatCannotBeReadIsLeftAsItIsAndCannotBeWritten)
+{
+    const std::string utf32 = std::string("\xFF\xFE\0\0<\0\0\0", 8);
+    const std::string windows = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + sheet("<sheetData/>");
+    for (const std::string& part : {utf32, windows}) {
         EXPECT_FALSE(editSheet(XmlPieces{[&](const auto& piece) { piece(part); }}, SheetWrites(), "sheet under test",
                                [](std::string_view) {})
                          .changed);
         EXPECT_THROW(editSheet(part, writesOf({number(1, 1, 1)}), "sheet under test"), WorkbookError);
     }
+    // A UTF-16 part that ends inside a character, or holds half a surrogate pair, is not well formed.
+    const std::string utf16 = inUtf16(sheet("<sheetData/>"), true, true);
+    for (const std::string& broken : {utf16 + "<", utf16.substr(0, 20) + std::string("\x00\xDC", 2) + utf16.substr(20)})
+        EXPECT_THROW(editSheet(broken, writesOf({number(1, 1, 1)}), "sheet under test"), WorkbookError);
 }
 
 TEST(SheetEditor, XmlThatEndsInsideAnElementIsRefused)

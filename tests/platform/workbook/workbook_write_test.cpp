@@ -1,4 +1,5 @@
 // Writing cells of a template and saving it under a new name.
+#include "platform/workbook/CellReference.h"
 #include "platform/workbook/Workbook.h"
 
 #include "tests/support/LibreOffice.h"
@@ -468,6 +469,61 @@ TEST_F(WorkbookWrite, FormulaCellsOfEverySheetLoseTheirCachedResults)
     const Cell reread = Workbook::open(path("saved.xlsx"))->sheet("Formulas").cell(1, 2);
     EXPECT_TRUE(reread.hasFormula);
     EXPECT_EQ(reread.kind, CellKind::Empty);
+}
+
+TEST_F(WorkbookWrite, AValueWrittenIntoATablesHeaderRenamesItsColumnAsTypingWould)
+{
+    // fixtures/make_fixtures.py: the table Orders over B2:D5 (Item, Qty, Price), =SUM(C3:C5) in F6,
+    // and the table Plain over F2:G3 without a header row.
+    const auto source = fixture("openpyxl_table.xlsx");
+    const auto workbook = Workbook::open(copyOf(source));
+    const struct {
+        const char* name;
+        const char* cell;
+        CellValue value;
+        const char* shown; // the cell reads as this text; empty: as the number written
+    } steps[] = {
+        {"a text names its column", "C2", CellValue::ofText("Hello & <World>"), "Hello & <World>"},
+        {"a number is its text", "D2", CellValue::ofNumber(10), "10"},
+        {"a name another column has takes a number", "B2", CellValue::ofText("hello & <world>"), "hello & <world>2"},
+        {"so does a number as text", "B2", CellValue::ofText("10"), "102"},
+        {"an empty header takes the first free ColumnN", "D2", CellValue::ofText(""), "Column1"},
+        {"a header keeps its own name", "C2", CellValue::ofText("Hello & <World>"), "Hello & <World>"},
+        {"a cell under the header is a value", "C3", CellValue::ofText("7"), ""},
+        {"a table without a header row has no header cells", "F2", CellValue::ofNumber(9), ""},
+    };
+    for (const auto& step : steps) {
+        const CellPosition at = *parseCellReference(step.cell);
+        workbook->setValue("Orders", at.row, at.column, step.value);
+        const Cell read = workbook->sheet("Orders").cell(at.row, at.column);
+        if (*step.shown) {
+            EXPECT_EQ(read.kind, CellKind::Text) << step.name;
+            EXPECT_EQ(read.text, step.shown) << step.name;
+        } else {
+            EXPECT_EQ(read.kind, CellKind::Number) << step.name;
+        }
+    }
+    // The cell that a write would make, without renaming anything.
+    const Cell wouldBe = workbook->typedCell("Orders", 2, 2, CellValue::ofText("column1"));
+    EXPECT_EQ(wouldBe.kind, CellKind::Text);
+    EXPECT_EQ(wouldBe.text, "column12");
+    const auto saved = path("tables.xlsx");
+    workbook->saveAs(saved);
+
+    const std::string orders = entryData(saved, "xl/tables/table1.xml");
+    EXPECT_THAT(orders, HasSubstr(R"(<tableColumns count="3"><tableColumn id="2" name="102"/>)"
+                                  R"(<tableColumn id="3" name="Hello &amp; &lt;World>"/>)"
+                                  R"(<tableColumn id="4" name="Column1"/></tableColumns>)"));
+    EXPECT_EQ(storedEntries(saved).at("xl/tables/table2.xml"), storedEntries(source).at("xl/tables/table2.xml"));
+
+    const QString soffice = findSoffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const std::vector<std::string> lines =
+        firstSheetAsCsv(soffice, QString::fromStdString(saved.string()), m_folder.path());
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[1], ",102,Hello & <World>,Column1,,9,2");
+    EXPECT_EQ(lines[5], ",,,,,14,"); // the total over the written C3
 }
 
 TEST_F(WorkbookWrite, WritesThatCannotBeMadeThrow)

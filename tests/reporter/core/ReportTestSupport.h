@@ -33,9 +33,10 @@ inline QString blankTemplate(const char* name)
     return QStringLiteral(TABULARIX_RESOURCE_DIR) + '/' + QLatin1String(name);
 }
 
-inline QString reportFormFixture()
+// A report form of fixtures/make_fixtures.py.
+inline QString reportFormFixture(const char* name = "ReportForm.xlsx")
 {
-    return QStringLiteral(TABULARIX_SOURCE_DIR) + "/tests/reporter/core/fixtures/ReportForm.xlsx";
+    return QStringLiteral(TABULARIX_SOURCE_DIR) + "/tests/reporter/core/fixtures/" + QLatin1String(name);
 }
 
 // Keeps every message of a run, in order.
@@ -128,11 +129,11 @@ public:
         return regId;
     }
 
-    // Registers the fixture's report form under `file` and makes it the current report.
-    std::int64_t registerReport(const QString& file = "Report.xlsx")
+    // Registers the report form `reportForm` under `file` and makes it the current report.
+    std::int64_t registerReport(const QString& file = "Report.xlsx", const QString& reportForm = reportFormFixture())
     {
         QFile::remove(location + "/Report_Forms/" + file);
-        copyWritable(reportFormFixture(), location + "/Report_Forms/" + file);
+        copyWritable(reportForm, location + "/Report_Forms/" + file);
         platform::Database db = reportDb();
         platform::Statement form =
             db.prepare("INSERT INTO [Form] ([FileName], [Date], [Time]) VALUES (?, '2005/06/01', '10:00:00')");

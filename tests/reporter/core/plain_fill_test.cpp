@@ -246,10 +246,7 @@ TEST_F(PlainFill, AnAreaWithoutValuesEmptiesItsFirstCellOnly)
 TEST_F(PlainFill, AnAreaHoldingACellThatCannotBeWrittenIsNotFilledAtAll)
 {
     // The form's C2:D2 is one array formula, which no cell of it can be changed apart from.
-    const std::int64_t id = registerReport("Array.xlsx");
-    ASSERT_TRUE(QFile::remove(request.strReportFormPath));
-    copyWritable(QStringLiteral(TABULARIX_SOURCE_DIR) + "/tests/reporter/core/fixtures/ArrayForm.xlsx",
-                 request.strReportFormPath);
+    const std::int64_t id = registerReport("Array.xlsx", reportFormFixture("ArrayForm.xlsx"));
     DataEntry area = entry("Qty", "B2", "D2");
     area.strFillDirection = "RD";
     addEntry(id, area);

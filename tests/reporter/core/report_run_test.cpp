@@ -214,10 +214,7 @@ TEST_F(ReportRunTest, EntryFaultsSkipOnlyTheirEntry)
 
 TEST_F(ReportRunTest, AnEntryOnAChartSheetIsSkippedAndTheRestOfTheReportSaved)
 {
-    const std::int64_t id = registerReport();
-    QFile::remove(request.strReportFormPath);
-    copyWritable(QStringLiteral(TABULARIX_SOURCE_DIR) + "/tests/reporter/core/fixtures/ChartSheetForm.xlsx",
-                 request.strReportFormPath);
+    const std::int64_t id = registerReport("Report.xlsx", reportFormFixture("ChartSheetForm.xlsx"));
     addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
     DataEntry onChart = plainEntry(1, "B2");
     onChart.strWorkSheet = "chart"; // matched without regard to case, as every sheet name
@@ -231,6 +228,67 @@ TEST_F(ReportRunTest, AnEntryOnAChartSheetIsSkippedAndTheRestOfTheReportSaved)
               "Data entry 1 (worksheet \"chart\") of Report.xlsx was not filled: The sheet \"chart\" is a chart "
               "sheet, which holds no cells.");
     EXPECT_EQ(value(*saved(), "Plain", "B3"), "5");
+}
+
+TEST_F(ReportRunTest, AnEntryOnASheetThatCannotBeWrittenIsSkippedAndTheRestOfTheReportSaved)
+{
+    // Sheets of fixtures/make_fixtures.py: Rows and Cells hold rows or cells out of order; Wide and
+    // Wide Formulas are parts in UTF-16, Wide Formulas' A1 holding =Plain!B2*10 with its old result.
+    const std::int64_t id = registerReport("Report.xlsx", reportFormFixture("OddSheetsForm.xlsx"));
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5")});
+    const struct {
+        const char* sheet;
+        const char* target;
+        const char* refusal; // empty: the entry is filled
+    } cases[] = {
+        {"Rows", "B5", "sheet \"Rows\": its rows are not in order, so cells cannot be written into it"},
+        {"Plain", "B2", ""},
+        {"Cells", "B5", "sheet \"Cells\": the cells of its row 2 are not in order, so cells cannot be written into it"},
+        {"Wide", "B2", ""},
+    };
+    std::int64_t dataNo = 0;
+    for (const auto& c : cases) {
+        DataEntry entry = plainEntry(++dataNo, c.target);
+        entry.strWorkSheet = c.sheet;
+        addEntry(id, entry);
+    }
+
+    const RunResult result = runScheduled();
+    ASSERT_TRUE(result.saved) << result.failure.toStdString();
+    std::vector<std::pair<QString, QString>> refusals; // the start and the end of each message
+    dataNo = 0;
+    for (const auto& c : cases) {
+        ++dataNo;
+        if (*c.refusal)
+            refusals.emplace_back(QStringLiteral("Data entry %1 (worksheet \"%2\") of Report.xlsx was not filled: ")
+                                      .arg(dataNo)
+                                      .arg(c.sheet),
+                                  QString::fromUtf8(c.refusal));
+    }
+    ASSERT_EQ(messages.shown.size(), static_cast<qsizetype>(refusals.size()))
+        << messages.shown.join('\n').toStdString();
+    for (std::size_t i = 0; i < refusals.size(); ++i) {
+        const QString& shown = messages.shown[static_cast<qsizetype>(i)];
+        EXPECT_TRUE(shown.startsWith(refusals[i].first) && shown.endsWith(refusals[i].second)) << shown.toStdString();
+    }
+    const auto workbook = saved();
+    EXPECT_EQ(value(*workbook, "Plain", "B2"), "5");
+    EXPECT_EQ(value(*workbook, "Wide", "B2"), "5");
+    EXPECT_EQ(value(*workbook, "Rows", "B5"), "");
+    EXPECT_EQ(value(*workbook, "Cells", "B5"), "");
+    // The old result of a formula over a written cell is gone: every reader calculates it afresh.
+    EXPECT_EQ(workbook->sheet("Wide Formulas").cell(1, 1).kind, platform::CellKind::Empty);
+
+    const QString soffice = findSoffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const auto sheets = sheetsAsCsv(soffice, module.strSavedReport, m_dir.path());
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(sheets.at("Plain"), (Lines{"Plain,", ",5"}));
+    EXPECT_EQ(sheets.at("Rows"), (Lines{"", "second", "third"}));
+    EXPECT_EQ(sheets.at("Cells"), (Lines{",,", "left,,right"}));
+    EXPECT_EQ(sheets.at("Wide"), (Lines{"Wide,,", ",5,10"}));
+    EXPECT_EQ(sheets.at("Wide Formulas"), (Lines{"50"}));
 }
 
 TEST_F(ReportRunTest, ADatafileThatAKilledImportLeftIsReadAtItsCommittedState)
