@@ -48,7 +48,7 @@ public:
 };
 
 const QString reportName = "(2024-01-05_09-30-12)Sales.xlsx";
-const QByteArray reportBytes = QByteArray("PK\x03\x04 a saved report\r\n.\r\n", 28).repeated(50);
+const QByteArray reportBytes = QByteArray("PK\x03\x04 a saved report\r\n.\r\n").repeated(50);
 
 QByteArray attachmentBytes(const QJsonObject& mail)
 {
