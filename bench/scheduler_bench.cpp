@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     jobs.manualRunInProgress = [&held] { return held; };
     // From 1 April: the month's ticks never reach a 31st.
     platform::FixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
-    reporter::Scheduler scheduler(module, clock, jobs);
+    reporter::Scheduler scheduler(module, clock, jobs, {});
 
     auto start = std::chrono::steady_clock::now();
     for (long tick = 0; tick < ticks; ++tick) {

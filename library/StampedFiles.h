@@ -1,6 +1,7 @@
 #pragma once
-// Files named with the stamp prefix, "(yyyy-mm-dd_hh-mm-ss)<file name>": imported copies and saved
-// reports. Such a name is stamped to the second, so two files of one second move the later one on.
+// Files named with the stamp prefix, "(yyyy-mm-dd_hh-mm-ss)<file name>": imported copies, saved
+// reports and backup archives. Such a name is stamped to the second, so two files of one second
+// move the later one on.
 #include "platform/os/FileCopy.h"
 
 #include <QDateTime>
@@ -18,6 +19,9 @@ struct StampedName {
 // the folder when every name of the hour after `instant` is taken, and platform::FileError when the
 // file cannot be named.
 StampedName publishStamped(platform::StagedFile& file, const QString& folder, const QString& fileName,
+                           const QDateTime& instant);
+// The same for the finished file at `finished`, which is moved (renamed within its file system).
+StampedName publishStamped(const QString& finished, const QString& folder, const QString& fileName,
                            const QDateTime& instant);
 
 } // namespace library

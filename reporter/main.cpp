@@ -2,6 +2,7 @@
 #include "platform/dialup/SystemDialup.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Diagnostic.h"
+#include "platform/os/SingleInstance.h"
 #include "platform/ui/QtDialogs.h"
 #include "reporter/app/Form1.h"
 #include "reporter/core/Module1.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -34,6 +36,27 @@ int main(int argc, char** argv)
         dialogs.message(QString::fromLocal8Bit(error.what()), platform::Icon::Exclamation, platform::Buttons::Ok);
         return 1;
     }
+    // One copy per settings folder: a second would run every scheduled job again.
+    std::optional<platform::SingleInstance> instance;
+    try {
+        QString runtime;
+        try {
+            runtime = services.folders.temporary();
+        } catch (const std::exception&) {
+            // Without a private folder for the socket a second start still ends, only without the raise.
+        }
+        instance.emplace(reporter::programName, services.folders.settings(), runtime);
+    } catch (const std::exception& error) {
+        platform::writeDiagnostic(reporter::programName, QString::fromLocal8Bit(error.what()));
+    }
+    if (instance && !instance->isFirst()) {
+        const QString message = QLatin1String(reporter::programName) + QStringLiteral(" is already running.");
+        platform::writeDiagnostic(reporter::programName, message);
+        // The first copy's window coming forward says it; a copy that cannot be reached is named in a box.
+        if (!instance->callFirst())
+            dialogs.message(message, platform::Icon::Information, platform::Buttons::Ok);
+        return 0;
+    }
     // The dial-up instance (objRasDial) lives until the program ends; the windows are handed it.
     try {
         services.objRasDial = platform::makeSystemDialup(QStringLiteral("nmcli"), services.folders.temporary());
@@ -42,6 +65,8 @@ int main(int argc, char** argv)
         platform::writeDiagnostic(reporter::programName, "no dial-up: " + QString::fromLocal8Bit(error.what()));
     }
     reporter::Form1 window(module, services);
+    if (instance)
+        instance->listen([&window] { window.comeForward(); });
     // Ending ends the process at once, as the End menu asks: no window event, close handler or
     // destructor runs after it. It may come while a job waits in a nested event loop (a mail being
     // sent, a line being dialled), so what is open then is left as a crash would leave it: a database

@@ -53,6 +53,7 @@ Form2::Form2(Module1& module, Services& services, QWidget* parent)
     platform::giveWindowKeys(this, Command1);
 
     Form_Load();
+    platform::putKeysIn(Combo1);
     platform::fitTitle(this);
 }
 

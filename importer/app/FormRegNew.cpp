@@ -54,6 +54,7 @@ FormRegNew::FormRegNew(Module1& module, Services& services, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &FormRegNew::Command1_Click);
     connect(Timer1, &QTimer::timeout, this, &FormRegNew::Timer1_Timer);
     platform::giveWindowKeys(this, Command1);
+    platform::putKeysIn(Command1); // the box only shows the file chosen
     platform::fitTitle(this);
 }
 
@@ -172,9 +173,11 @@ void FormRegNew::registerPickedPath()
     m_wizard = wizard;
     m_wizardOpened = true;
     connect(wizard, &QDialog::finished, this, &QWidget::close);
-    wizard->show();
+    // Placed before it is shown, so that its title bar stays on the screen.
     if (m_objExcelForm)
         platform::showBeside(m_objExcelForm, wizard);
+    else
+        wizard->show();
     platform::passActivation(this, wizard);
 }
 

@@ -88,6 +88,9 @@ FormRegNewD::FormRegNewD(Module1& module, Services& services, QWidget* objExcelF
     Text10 = box("Text10", this);
     Text10->setReadOnly(true);
     platform::fitSample(Text10, QStringLiteral("100"));
+    // Beside a heading that stretches, a box whose size a layout may ignore gets no room at all.
+    Text10->setSizePolicy(QSizePolicy::Fixed, Text10->sizePolicy().verticalPolicy());
+    Text10->setFixedWidth(Text10->minimumWidth());
 
     Frame1 = named(new QGroupBox("Data", this), "Frame1");
     Label2 = label("Label2", "Data Name", Frame1);
@@ -164,6 +167,7 @@ void FormRegNewD::Form_Load()
     Combo1->clear();
     Combo1->addItems(m_module.arrSheetName.mid(0, m_module.intSheetCount));
     Combo1->setCurrentText(DataAreaWizard::selectWorksheet);
+    platform::putKeysIn(Text1);
 }
 
 void FormRegNewD::Command1_Click()
@@ -176,9 +180,19 @@ void FormRegNewD::Command2_Click()
     const DataAreaWizard::NextStep step = m_wizard.next(boxes());
     if (step.refusal) {
         m_services.dialogs.message(*step.refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
+        platform::putKeysIn(refusedBox(*step.refusal));
         return;
     }
     apply(step.view);
+}
+
+QWidget* FormRegNewD::refusedBox(const QString& refusal) const
+{
+    if (refusal == DataAreaWizard::selectWorksheetName)
+        return Combo1;
+    if (refusal == DataAreaWizard::fillRequiredFields && !Text1->text().isEmpty())
+        return Text2;
+    return Text1;
 }
 
 void FormRegNewD::Command3_Click()

@@ -46,6 +46,8 @@ private:
     void Form_QueryUnload();
 
     PageTexts boxes() const;
+    // The box that a refusal of Next asks the user to fill.
+    QWidget* refusedBox(const QString& refusal) const;
     void apply(const WizardView& view);
     std::array<QLineEdit*, 22> pageBoxes() const; // the line edits of the page, Worksheet excepted
 

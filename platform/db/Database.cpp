@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -74,14 +75,39 @@ sqlite3* openConnection(const std::filesystem::path& file, int flags)
     return raw;
 }
 
-// A named pipe or a device under a database's name would hold SQLite's open() until some other
-// program writes to it: only a regular file (or a link to one) is opened.
-void checkRegularFile(const std::filesystem::path& file)
+// The files SQLite opens beside a database, named after it: a pipe under one of these names would
+// hold open() or read() as one under the database's own name would.
+constexpr const char* companionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool isPresentButNotAFile(const std::filesystem::path& file)
 {
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
+// A named pipe or a device under a database's name, or under the name of a file that SQLite opens
+// beside it, would hold SQLite until some other program writes to it: only a regular file (or a
+// link to one) with regular companions is opened. SQLite names the companions after the database's
+// path with its links resolved, so they are looked for beside both.
+void checkRegularFile(const std::filesystem::path& file)
+{
+    if (isPresentButNotAFile(file))
         throw DbError(SQLITE_CANTOPEN, "Cannot open the database " + file.string() + ": it is not a file");
+    std::error_code error;
+    std::vector<std::filesystem::path> names{file};
+    const std::filesystem::path resolved = std::filesystem::canonical(file, error);
+    if (!error && resolved != file)
+        names.push_back(resolved);
+    for (const std::filesystem::path& name : names) {
+        for (const char* suffix : companionSuffixes) {
+            std::filesystem::path companion = name;
+            companion += suffix;
+            if (isPresentButNotAFile(companion))
+                throw DbError(SQLITE_CANTOPEN, "Cannot open the database " + file.string() + ": " + companion.string() +
+                                                   " beside it is not a file");
+        }
+    }
 }
 
 // A writer killed inside its transaction leaves a hot journal, which SQLite rolls back when the file

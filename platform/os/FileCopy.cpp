@@ -222,11 +222,6 @@ StagedFile::~StagedFile()
     ::close(m_fd);
 }
 
-void StagedFile::failToName(const fs::path& target) const
-{
-    throw FileError("Cannot give " + m_part.string() + " the name " + target.string() + ": " + systemError());
-}
-
 void StagedFile::checkUnpublished(const fs::path& target) const
 {
     if (m_published)
@@ -236,25 +231,31 @@ void StagedFile::checkUnpublished(const fs::path& target) const
 bool StagedFile::publishAs(const fs::path& target)
 {
     checkUnpublished(target);
-    if (::renameat2(AT_FDCWD, m_part.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        m_published = true;
+    m_published = renameWithoutReplacing(m_part, target);
+    return m_published;
+}
+
+bool renameWithoutReplacing(const fs::path& source, const fs::path& target)
+{
+    const auto failToName = [&] {
+        throw FileError("Cannot give " + source.string() + " the name " + target.string() + ": " + systemError());
+    };
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    }
     if (errno == EEXIST)
         return false;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        failToName(target);
+        failToName();
 
-    // A file system that cannot rename without replacing: a second name, then the temporary's gone.
-    if (::link(m_part.c_str(), target.c_str()) == 0) {
-        ::unlink(m_part.c_str());
-        m_published = true;
+    // A file system that cannot rename without replacing: a second name, then the source's gone.
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        ::unlink(source.c_str());
         return true;
     }
     if (errno == EEXIST)
         return false;
     if (errno != EPERM && errno != EOPNOTSUPP)
-        failToName(target);
+        failToName();
 
     // Nor any second name: claim the name, then rename onto it. Only here can a kill between the two
     // leave an empty file under the name.
@@ -262,16 +263,15 @@ bool StagedFile::publishAs(const fs::path& target)
     if (claimed < 0) {
         if (errno == EEXIST)
             return false;
-        failToName(target);
+        failToName();
     }
     ::close(claimed);
-    if (::rename(m_part.c_str(), target.c_str()) != 0) {
+    if (::rename(source.c_str(), target.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(target.c_str());
         errno = renameError;
-        failToName(target);
+        failToName();
     }
-    m_published = true;
     return true;
 }
 
@@ -279,7 +279,7 @@ void StagedFile::replace(const fs::path& target)
 {
     checkUnpublished(target);
     if (::rename(m_part.c_str(), target.c_str()) != 0)
-        failToName(target);
+        throw FileError("Cannot give " + m_part.string() + " the name " + target.string() + ": " + systemError());
     m_published = true;
 }
 

@@ -56,11 +56,15 @@ public:
 
 private:
     void checkUnpublished(const std::filesystem::path& target) const;
-    [[noreturn]] void failToName(const std::filesystem::path& target) const;
     std::filesystem::path m_part;
     int m_fd = -1;
     bool m_published = false;
 };
+
+// Gives the finished file `source` the name `target` in the same file system, never replacing a file:
+// false when something of that name is there already, which stays untouched. Throws FileError naming
+// both for any other failure.
+bool renameWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // A copy of a file staged as above: the bytes are copied and made durable before the copy is named.
 class StagedCopy : public StagedFile {

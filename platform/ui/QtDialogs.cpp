@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -82,10 +88,30 @@ void QtDialogs::standOverActiveWindow(QWidget* box) const
         box->windowHandle()->setTransientParent(handle);
 }
 
+void keepPathsWhole(QMessageBox& box)
+{
+    // The label's name within Qt's message box, the same since Qt 4.
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr)
+        return;
+    static const QRegularExpression namesPath(QStringLiteral("(^|\\s)/\\S*/"));
+    const QFontMetrics metrics(label->font());
+    int wanted = 0;
+    for (const QString& line : box.text().split(QLatin1Char('\n')))
+        if (namesPath.match(line).hasMatch())
+            wanted = std::max(wanted, metrics.horizontalAdvance(line) + metrics.averageCharWidth());
+    // The box keeps room for its icon and margins, and is never wider than Qt lets it be.
+    constexpr int widest = 900;
+    const int room = std::min(box.screen()->availableGeometry().width() * 3 / 4, widest);
+    if (wanted > 0)
+        label->setMinimumWidth(std::min(wanted, room));
+}
+
 Answer QtDialogs::message(const QString& text, Icon icon, Buttons buttons, const QString& title)
 {
     QMessageBox box(toQt(icon), titleOrProgramName(title), text, toQt(buttons), m_parent);
     standOverActiveWindow(&box);
+    keepPathsWhole(box);
     if (buttons == Buttons::YesNoDefaultNo)
         box.setDefaultButton(QMessageBox::No);
     return toAnswer(box.exec(), buttons);

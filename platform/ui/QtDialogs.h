@@ -7,7 +7,13 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMessageBox;
+
 namespace platform {
+
+// Widens `box` so that a line of its text that names a path is shown on one line where the screen
+// has room: a message box wraps long lines, and it would break a path after any "/".
+void keepPathsWhole(QMessageBox& box);
 
 class QtDialogs : public Dialogs {
 public:

@@ -58,6 +58,13 @@ void passActivation(QWidget* owner, QWidget* modal)
     });
 }
 
+void putKeysIn(QWidget* box)
+{
+    if (box->window()->isVisible())
+        box->window()->activateWindow();
+    box->setFocus(Qt::OtherFocusReason);
+}
+
 void giveWindowKeys(QWidget* window, QPushButton* main)
 {
     for (QPushButton* button : window->findChildren<QPushButton*>()) {

@@ -20,6 +20,11 @@ void fitTitle(QWidget* window);
 // room for the window's icon and buttons.
 int titleWidth(const QWidget* window);
 
+// Puts the keys in `box`: what the user types next goes there. Called before its window is shown,
+// the window opens with the focus in it; called after a refusal's message has gone, its window takes
+// the keys back from wherever the message left them.
+void putKeysIn(QWidget* box);
+
 // While `modal` (a window modal to `owner`) is shown, `owner` passes the keys on to it whenever it
 // becomes the active window: a chooser that closes gives the focus back to its own parent, the
 // owner, also when the owner has just opened `modal`.

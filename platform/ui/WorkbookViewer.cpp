@@ -60,6 +60,9 @@ void showBeside(QWidget* viewer, QWidget* window)
 {
     // The viewer is not framed yet: it gets the frame of the window beside it. A frame that comes
     // out larger is still moved inside once it is known.
+    // A window not shown yet opens on the screen of the window that owns it.
+    if (!window->isVisible() && window->parentWidget() != nullptr)
+        window->setScreen(window->parentWidget()->window()->screen());
     if (!viewer->isVisible())
         viewer->setScreen(window->screen());
     const QMargins viewerMargins = frameMargins(viewer, window);
@@ -71,6 +74,7 @@ void showBeside(QWidget* viewer, QWidget* window)
     viewer->move(place.viewer.topLeft());
     window->resize(place.window.size().shrunkBy(windowMargins));
     window->move(place.window.topLeft());
+    window->show();
     viewer->show();
     keepFrameWithinScreen(viewer);
     keepFrameWithinScreen(window);

@@ -28,7 +28,8 @@ private:
 WorkbookViewer* openWorkbookViewer(const QString& file, Dialogs& dialogs);
 
 // Shows `viewer` and `window` side by side, their whole frames within the screen's free area, and
-// gives the focus to `window`.
+// gives the focus to `window`. Each is placed before it is shown where it is not shown yet: a window
+// manager takes a window moved right after it was shown as placed by its inside, not its frame.
 void showBeside(QWidget* viewer, QWidget* window);
 
 } // namespace platform

@@ -75,12 +75,21 @@ bool isBlank(char c)
 }
 
 // Character data as the application sees it: the five named references and character references
-// replaced (a formula's text, which is moved as text).
+// replaced and CDATA sections unwrapped (a formula's text, which is moved as text).
 std::string decodeReferences(std::string_view raw)
 {
+    constexpr std::string_view cdataStart = "<![CDATA[";
+    constexpr std::string_view cdataEnd = "]]>";
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw.substr(i, cdataStart.size()) == cdataStart) {
+            const std::size_t from = i + cdataStart.size();
+            const std::size_t end = std::min(raw.find(cdataEnd, from), raw.size());
+            out += raw.substr(from, end - from);
+            i = std::min(end + cdataEnd.size(), raw.size()) - 1;
+            continue;
+        }
         const auto semicolon = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
         if (semicolon == std::string_view::npos) {
             out += raw[i];
@@ -658,6 +667,10 @@ private:
             element("<", "v>");
             out += numberText(cell.value.number);
             element("</", "v>");
+        } else if (cell.kind == CellValue::Kind::Boolean) {
+            element("<", "v>");
+            out += cell.value.number != 0 ? '1' : '0';
+            element("</", "v>");
         } else if (cell.kind == CellValue::Kind::Text) {
             const std::string stored = encodeXmlEscapes(store.text(cell));
             const bool blankEnds = !stored.empty() && (isBlank(stored.front()) || isBlank(stored.back()));
@@ -667,6 +680,21 @@ private:
             element("</", "t>");
             element("</", "is>");
         }
+    }
+
+    // The end of a new cell's start tag, with the type of its value.
+    static std::string_view typeAttribute(CellValue::Kind kind)
+    {
+        switch (kind) {
+        case CellValue::Kind::Text:
+            return " t=\"inlineStr\">";
+        case CellValue::Kind::Boolean:
+            return " t=\"b\">";
+        case CellValue::Kind::Empty:
+        case CellValue::Kind::Number:
+            break;
+        }
+        return ">";
     }
 
     void newCell(const SheetWrites::Written& cell)
@@ -688,7 +716,7 @@ private:
         if (cell.kind == CellValue::Kind::Empty) {
             out += "/>";
         } else {
-            out += cell.kind == CellValue::Kind::Text ? " t=\"inlineStr\">" : ">";
+            out += typeAttribute(cell.kind);
             appendValue(out, m_prefix, m_store, cell);
             out += "</";
             out += m_prefix;
@@ -879,6 +907,8 @@ private:
             set.push_back({"s", style});
         if (written.kind == CellValue::Kind::Text)
             set.push_back({"t", "inlineStr"});
+        else if (written.kind == CellValue::Kind::Boolean)
+            set.push_back({"t", "b"});
         std::vector<const Child*> kept;
         for (const Child& child : children) {
             if (child.local != "f" && child.local != "v" && child.local != "is")

@@ -67,6 +67,7 @@ void SheetWrites::set(std::int32_t row, std::int32_t column, const CellValue& va
         cell.value.number = 0;
         break;
     case CellValue::Kind::Number:
+    case CellValue::Kind::Boolean:
         cell.value.number = value.number;
         break;
     case CellValue::Kind::Text:

@@ -25,8 +25,8 @@ public:
         } value;
     };
 
-    // The cell takes `value` (Empty, Number or Text, as it is to be stored) shown in `style`; a
-    // later write of the same cell replaces an earlier one.
+    // The cell takes `value`, as it is to be stored, shown in `style`; a later write of the same
+    // cell replaces an earlier one.
     void set(std::int32_t row, std::int32_t column, const CellValue& value, std::uint32_t style);
     const Written* find(std::int32_t row, std::int32_t column) const;
     std::string_view text(const Written& cell) const { return m_texts.at(cell.value.text); }

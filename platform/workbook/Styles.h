@@ -11,9 +11,10 @@ namespace platform {
 
 inline constexpr std::string_view generalFormat = "General";
 inline constexpr std::string_view textFormat = "@";
-// The formats that a date typed into a General cell takes: the library's fixed forms.
+// The formats that a date or time typed into a General cell takes: the library's fixed forms.
 inline constexpr std::string_view dateFormat = "yyyy/mm/dd";
 inline constexpr std::string_view dateTimeFormat = "yyyy/mm/dd hh:mm:ss";
+inline constexpr std::string_view timeFormat = "hh:mm:ss";
 
 // The code of a built-in number format id; "General" for an id that has no fixed code.
 std::string_view builtinFormatCode(int id);

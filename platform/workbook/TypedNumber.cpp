@@ -1,5 +1,6 @@
 #include "platform/workbook/TypedNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
@@ -104,8 +105,47 @@ bool parseShortDecimal(std::string_view text, double& value)
     return true;
 }
 
+namespace {
+
+// Two digits at `at`, or -1.
+int twoDigits(std::string_view text, std::size_t at)
+{
+    if (at + 2 > text.size() || !isDigit(text[at]) || !isDigit(text[at + 1]))
+        return -1;
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// "H:mm", "HH:mm", "H:mm:ss" or "HH:mm:ss" into the date's time; false for anything else.
+bool readTime(std::string_view text, TypedDate& date)
+{
+    const std::size_t hourDigits = text.find(':');
+    if (hourDigits != 1 && hourDigits != 2)
+        return false;
+    if (!isDigit(text[0]) || (hourDigits == 2 && !isDigit(text[1])))
+        return false;
+    date.hour = hourDigits == 1 ? text[0] - '0' : (text[0] - '0') * 10 + (text[1] - '0');
+    date.minute = twoDigits(text, hourDigits + 1);
+    const std::size_t end = hourDigits + 3;
+    if (date.minute < 0)
+        return false;
+    if (text.size() == end) {
+        date.second = 0;
+    } else {
+        date.second = twoDigits(text, end + 1);
+        if (text.size() != end + 3 || text[end] != ':' || date.second < 0)
+            return false;
+    }
+    return date.hour <= 23 && date.minute <= 59 && date.second <= 59;
+}
+
+} // namespace
+
 std::optional<TypedDate> typedDate(std::string_view text)
 {
+    TypedDate date{1899, 12, 30, 0, 0, 0, TypedDate::Shape::Time};
+    if (text.size() <= 8)
+        return readTime(text, date) ? std::optional(date) : std::nullopt;
+
     // "yyyy/mm/dd" or "yyyy/mm/dd HH:mm:ss": digits at every place but these.
     constexpr std::string_view dateShape = "dddd/dd/dd";
     constexpr std::string_view dateTimeShape = "dddd/dd/dd dd:dd:dd";
@@ -115,24 +155,33 @@ std::optional<TypedDate> typedDate(std::string_view text)
         if (dateTimeShape[i] == 'd' ? !isDigit(text[i]) : text[i] != dateTimeShape[i])
             return std::nullopt;
     }
-    const auto number = [&](std::size_t at, std::size_t length) {
-        int value = 0;
-        for (std::size_t i = at; i < at + length; ++i)
-            value = value * 10 + (text[i] - '0');
-        return value;
-    };
-    TypedDate date{number(0, 4), number(5, 2), number(8, 2), 0, 0, 0, text.size() == dateTimeShape.size()};
-    if (date.hasTime) {
-        date.hour = number(11, 2);
-        date.minute = number(14, 2);
-        date.second = number(17, 2);
-    }
+    date.year = twoDigits(text, 0) * 100 + twoDigits(text, 2);
+    date.month = twoDigits(text, 5);
+    date.day = twoDigits(text, 8);
+    date.shape = text.size() == dateTimeShape.size() ? TypedDate::Shape::DateTime : TypedDate::Shape::Date;
+    if (date.shape == TypedDate::Shape::DateTime && !readTime(text.substr(11), date))
+        return std::nullopt;
     static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+    // 1900 was no leap year, but the 1900 date system counts its February 29th.
+    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0 || date.year == 1900;
     if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > days[date.month - 1] ||
-        (date.month == 2 && date.day == 29 && !leap) || date.hour > 23 || date.minute > 59 || date.second > 59)
+        (date.month == 2 && date.day == 29 && !leap))
         return std::nullopt;
     return date;
+}
+
+std::optional<bool> typedLogical(std::string_view text)
+{
+    const auto is = [text](std::string_view word) {
+        return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
+                   return (a | 0x20) == b;
+               });
+    };
+    if (is("true"))
+        return true;
+    if (is("false"))
+        return false;
+    return std::nullopt;
 }
 
 } // namespace platform

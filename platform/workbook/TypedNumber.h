@@ -1,6 +1,6 @@
 #pragma once
-// A text written into a cell is stored as a number when the spreadsheet program would take it
-// for one if it were typed in, as its automation does on assignment.
+// A text written into a cell is stored as a number (or a date, a time, a logical value) when the
+// spreadsheet program would take it for one if it were typed in, as its automation does on assignment.
 #include <optional>
 #include <string_view>
 
@@ -18,12 +18,19 @@ std::optional<double> typedNumber(std::string_view text);
 // conversion then reads.
 bool parseShortDecimal(std::string_view text, double& value);
 
-// A date, or a date and time, in the fixed forms in which the library stores them: "yyyy/mm/dd" and
-// "yyyy/mm/dd HH:mm:ss" (24-hour clock), a day the calendar has. Anything else is nothing.
+// A date, a date and time, or a time of day, in the fixed forms in which the library stores them:
+// "yyyy/mm/dd", "yyyy/mm/dd HH:mm:ss" (24-hour clock) and "HH:mm:ss" or "HH:mm" (the hour may have
+// one digit), a day the calendar has or 1900/02/29, which the 1900 date system counts. Anything
+// else is nothing.
 struct TypedDate {
+    enum class Shape { Date, DateTime, Time };
     int year, month, day, hour, minute, second;
-    bool hasTime;
+    Shape shape;
 };
 std::optional<TypedDate> typedDate(std::string_view text);
+
+// "True" or "False" in any case, as the spreadsheet program takes either typed as a logical value
+// (and as the library stores a logical cell). Anything else is nothing.
+std::optional<bool> typedLogical(std::string_view text);
 
 } // namespace platform

@@ -47,16 +47,17 @@ struct Cell {
     bool isEmpty() const { return kind == CellKind::Empty; }
 };
 
-// A value to write: a number or a text. Text that the spreadsheet program would take as a number
-// when typed is stored as a number (see Workbook::setValue).
+// A value to write: a number, a text or a logical value. Text that the spreadsheet program would take
+// as a number, a date, a time or a logical value when typed is stored as one (see Workbook::setValue).
 struct CellValue {
-    enum class Kind { Empty, Number, Text } kind = Kind::Empty;
-    double number = 0;
+    enum class Kind { Empty, Number, Text, Boolean } kind = Kind::Empty;
+    double number = 0; // Number; Boolean as 1 or 0
     std::string text;
     bool literal = false; // a Text stays text even where it would be typed as a number
     static CellValue empty() { return {}; }
     static CellValue ofNumber(double n) { return {Kind::Number, n, {}}; }
     static CellValue ofText(std::string t) { return {Kind::Text, 0, std::move(t)}; }
+    static CellValue ofBoolean(bool b) { return {Kind::Boolean, b ? 1.0 : 0.0, {}}; }
     // A text kept as text, as a cell formatted as text keeps "007" or "1.50".
     static CellValue ofLiteralText(std::string t) { return {Kind::Text, 0, std::move(t), true}; }
 };
@@ -95,13 +96,18 @@ public:
 
     // Sets one cell; a later cell() read gives what was written. Text that would be typed as a
     // number (trimmed: optional sign, digits, one optional decimal point, optional exponent) is
-    // written as that number, and a date or date and time in the library's fixed forms
-    // ("yyyy/mm/dd", "yyyy/mm/dd HH:mm:ss") as its serial in the workbook's date system, unless
-    // the value is literal or the cell is formatted as text ("@"). A date keeps the cell's style;
-    // a cell in the General format takes a date format. An empty value clears the cell's value and
+    // written as that number; a date or date and time in the library's fixed forms ("yyyy/mm/dd",
+    // "yyyy/mm/dd HH:mm:ss") as its serial in the workbook's date system; a time ("HH:mm:ss",
+    // "HH:mm") as its fraction of a day; "True" or "False" (in any case) as a logical value; all
+    // unless the value is literal or the cell is formatted as text ("@"). A date or time keeps the
+    // cell's style; a cell in the General format takes a date or time format. An empty value clears the cell's value and
     // keeps its style. A chart sheet takes no values.
     virtual void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column,
                           const CellValue& value) = 0;
+    // The cell that setValue would make of `value`, as a later cell() read would give it, without
+    // writing it.
+    virtual Cell typedCell(std::string_view sheetName, std::int32_t row, std::int32_t column,
+                           const CellValue& value) = 0;
     // Whether setValue would refuse a cell of the rectangle from (firstRow, firstColumn) to (lastRow,
     // lastColumn), whatever the value: the message that names the first such cell (one outside the
     // sheet, or a part of an array formula), or empty when every cell of it can be written.

@@ -22,6 +22,20 @@ std::string inQuotes(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
+// The format that a General cell takes for a date or time typed into it.
+std::string_view formatOf(TypedDate::Shape shape)
+{
+    switch (shape) {
+    case TypedDate::Shape::Date:
+        return dateFormat;
+    case TypedDate::Shape::DateTime:
+        return dateTimeFormat;
+    case TypedDate::Shape::Time:
+        return timeFormat;
+    }
+    return dateFormat;
+}
+
 // A legacy binary workbook (.xls) is an OLE2 compound file: it starts with D0 CF 11 E0 A1 B1 1A E1.
 constexpr unsigned char compoundFileSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
@@ -130,6 +144,10 @@ Cell XlsxSheet::cell(std::int32_t row, std::int32_t column) const
             result.kind = CellKind::Text;
             result.text = m_writes.text(*written);
             break;
+        case CellValue::Kind::Boolean:
+            result.kind = CellKind::Boolean;
+            result.number = written->value.number;
+            break;
         case CellValue::Kind::Empty:
             break;
         }
@@ -220,12 +238,10 @@ const Sheet* XlsxWorkbook::findSheet(std::string_view name)
 
 void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value)
 {
-    const auto index = indexOf(sheetName);
-    if (!index)
-        throw WorkbookError(where() + " has no sheet " + inQuotes(sheetName));
-    if (const std::string refusal = unwritableCells(*index, row, column, row, column); !refusal.empty())
+    const std::size_t index = sheetIndex(sheetName);
+    if (const std::string refusal = unwritableCells(index, row, column, row, column); !refusal.empty())
         throw WorkbookError(refusal);
-    XlsxSheet& sheet = loadedSheet(*index);
+    XlsxSheet& sheet = loadedSheet(index);
     const SheetData& data = sheet.data();
 
     SheetWrites& writes = sheet.writes();
@@ -233,38 +249,95 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     const SheetData::Entry* entry = earlier ? nullptr : data.find(row, column);
     if (entry && SheetData::hasFormula(*entry))
         sheet.overwroteFormula();
-    // An existing cell keeps its style; a new one looks as the empty cell looked.
-    std::uint32_t style = earlier ? earlier->style : entry ? entry->style : data.styleOfAbsentCell(row, column);
-
-    CellValue stored = value;
-    if (value.kind == CellValue::Kind::Text) {
-        // A cell formatted as text keeps what is typed into it as text.
-        const bool asTyped = !value.literal && m_styles.formatCode(style) != textFormat;
-        if (value.text.empty()) {
-            stored = CellValue::empty(); // assigning "" empties a cell
-        } else if (const auto number = asTyped ? typedNumber(value.text) : std::nullopt) {
-            stored = CellValue::ofNumber(*number);
-        } else if (const auto date = asTyped ? typedDate(value.text) : std::nullopt) {
-            if (const auto serial = dateSerial(*date)) {
-                stored = CellValue::ofNumber(*serial);
-                if (m_styles.formatCode(style) == generalFormat)
-                    style = m_styles.withFormat(style, date->hasTime ? dateTimeFormat : dateFormat);
-            }
-        }
-    }
+    std::uint32_t style = styleAt(sheet, row, column);
+    const Typed typed = typedAs(value, m_styles.formatCode(style));
+    if (!typed.format.empty())
+        style = m_styles.withFormat(style, typed.format);
+    const CellValue& stored = typed.stored;
     if (stored.kind == CellValue::Kind::Number)
         numberText(stored.number); // throws for a number that no cell can hold
     writes.set(row, column, stored, style);
 }
 
+Cell XlsxWorkbook::typedCell(std::string_view sheetName, std::int32_t row, std::int32_t column,
+                             const CellValue& value)
+{
+    XlsxSheet& sheet = loadedSheet(sheetIndex(sheetName));
+    const std::string& ownFormat = m_styles.formatCode(styleAt(sheet, row, column));
+    Typed typed = typedAs(value, ownFormat);
+    Cell cell;
+    cell.formatCode = typed.format.empty() ? ownFormat : std::string(typed.format);
+    cell.number = typed.stored.number;
+    cell.text = std::move(typed.stored.text);
+    switch (typed.stored.kind) {
+    case CellValue::Kind::Empty:
+        break;
+    case CellValue::Kind::Number:
+        cell.kind = CellKind::Number;
+        break;
+    case CellValue::Kind::Text:
+        cell.kind = CellKind::Text;
+        break;
+    case CellValue::Kind::Boolean:
+        cell.kind = CellKind::Boolean;
+        break;
+    }
+    return cell;
+}
+
+std::size_t XlsxWorkbook::sheetIndex(std::string_view name) const
+{
+    const auto index = indexOf(name);
+    if (!index)
+        throw WorkbookError(where() + " has no sheet " + inQuotes(name));
+    return *index;
+}
+
+std::uint32_t XlsxWorkbook::styleAt(XlsxSheet& sheet, std::int32_t row, std::int32_t column) const
+{
+    // A written cell keeps its style; a template's cell has its own; a new one looks as the empty
+    // cell looked.
+    if (const SheetWrites::Written* earlier = sheet.writes().find(row, column))
+        return earlier->style;
+    const SheetData& data = sheet.data();
+    const SheetData::Entry* entry = data.find(row, column);
+    return entry ? entry->style : data.styleOfAbsentCell(row, column);
+}
+
+XlsxWorkbook::Typed XlsxWorkbook::typedAs(const CellValue& value, std::string_view formatCode) const
+{
+    Typed typed{value, {}};
+    if (value.kind != CellValue::Kind::Text)
+        return typed;
+    // A cell formatted as text keeps what is typed into it as text.
+    const bool asTyped = !value.literal && formatCode != textFormat;
+    if (value.text.empty()) {
+        typed.stored = CellValue::empty(); // assigning "" empties a cell
+    } else if (const auto number = asTyped ? typedNumber(value.text) : std::nullopt) {
+        typed.stored = CellValue::ofNumber(*number);
+    } else if (const auto date = asTyped ? typedDate(value.text) : std::nullopt) {
+        if (const auto serial = dateSerial(*date)) {
+            typed.stored = CellValue::ofNumber(*serial);
+            if (formatCode == generalFormat)
+                typed.format = formatOf(date->shape);
+        }
+    } else if (const auto logical = asTyped ? typedLogical(value.text) : std::nullopt) {
+        typed.stored = CellValue::ofBoolean(*logical);
+    }
+    return typed;
+}
+
 std::optional<double> XlsxWorkbook::dateSerial(const TypedDate& date) const
 {
-    // A day before the date system's first stays the text it was, as the spreadsheet program keeps it.
+    const int secondOfDay = date.hour * 3600 + date.minute * 60 + date.second;
+    if (date.shape == TypedDate::Shape::Time)
+        return secondOfDay / 86400.0; // the same fraction of a day in either date system
+    // A day before the date system's first stays the text it was, as the spreadsheet program keeps it;
+    // 1900/02/29 is serial 60 of the 1900 system.
     const bool date1904 = m_manifest.date1904;
     if (date.year < (date1904 ? 1904 : 1900))
         return std::nullopt;
-    return excel_date::toSerial(date.year, date.month, date.day, date1904,
-                                date.hour * 3600 + date.minute * 60 + date.second);
+    return excel_date::toSerial(date.year, date.month, date.day, date1904, secondOfDay);
 }
 
 std::string XlsxWorkbook::unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,

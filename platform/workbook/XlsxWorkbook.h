@@ -62,12 +62,23 @@ public:
     bool date1904() const override { return m_manifest.date1904; }
     const Sheet* findSheet(std::string_view name) override;
     void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value) override;
+    Cell typedCell(std::string_view sheetName, std::int32_t row, std::int32_t column,
+                   const CellValue& value) override;
     std::string unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
                                 std::int32_t lastRow, std::int32_t lastColumn) override;
     void saveInto(StagedFile& file) override;
 
 private:
     std::optional<std::size_t> indexOf(std::string_view name) const;
+    std::size_t sheetIndex(std::string_view name) const; // throws for a sheet the workbook lacks
+    std::uint32_t styleAt(XlsxSheet& sheet, std::int32_t row, std::int32_t column) const;
+    // What a value becomes in a cell of the format `formatCode`: the value stored, and the format
+    // that a General cell takes for a date or time (empty where the cell keeps its own).
+    struct Typed {
+        CellValue stored;
+        std::string_view format;
+    };
+    Typed typedAs(const CellValue& value, std::string_view formatCode) const;
     // A date typed into a cell as its serial in the workbook's date system; nothing for a day
     // before the system's first.
     std::optional<double> dateSerial(const TypedDate& date) const;

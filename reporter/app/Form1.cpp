@@ -69,7 +69,8 @@ template <typename Step> void runStep(const char* name, Step step)
 
 Form1::Form1(Module1& module, Services& services, QWidget* parent)
     : QMainWindow(parent), m_module(module), m_services(services), m_ini(services.folders.settings()),
-      m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_scheduler(module, services.clock, m_jobs)
+      m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()),
+      m_scheduler(module, services.clock, m_jobs, services.folders.settings())
 {
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
     // A scheduled run reports its own failure.
@@ -83,7 +84,7 @@ Form1::Form1(Module1& module, Services& services, QWidget* parent)
     // The schedule list window offers the mail server window and the report registration when they
     // are provided.
     m_scheduleHooks.showMailServerSettings = [this] { showForm4(true); };
-    m_scheduleHooks.registerNewReport = [this] { open(Opener::RegisterNew); };
+    m_scheduleHooks.registerNewReport = [this](std::function<void()> closed) { showRegistration(std::move(closed)); };
     setObjectName("Form1");
     setWindowTitle("Tabularix - Reporter");
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -540,12 +541,16 @@ void Form1::wireOpeners()
     setOpener(Opener::BackupSchedule, [this] { MBackupSchedule_Click(); });
 }
 
-void Form1::showRegistration()
+void Form1::showRegistration(std::function<void()> closed)
 {
-    // Modal as a window that lets queued events run: the scheduler's ticks go on meanwhile.
-    auto* registration = new FormRegNewRep(m_module, m_services.dialogs, this);
+    // Modal as a window that lets queued events run: the scheduler's ticks go on meanwhile. Opened
+    // from a modal window (the schedule list), it is that window's child, so that it stands in front.
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* registration = new FormRegNewRep(m_module, m_services.dialogs, modal != nullptr ? modal : this);
     registration->setAttribute(Qt::WA_DeleteOnClose);
     registration->setWindowModality(Qt::ApplicationModal);
+    if (closed)
+        connect(registration, &QDialog::finished, this, std::move(closed), Qt::QueuedConnection);
     registration->show();
 }
 
@@ -672,6 +677,8 @@ void Form1::hideToTray()
         }
         return;
     }
+    if (isVisible())
+        m_placeBeforeTray = frameGeometry().topLeft();
     hide();
     AddTrayIcon();
 }
@@ -699,8 +706,21 @@ void Form1::MRestore_Click()
 {
     RemoveTrayIcon();
     showNormal();
+    // Shown again, a window can come back shifted by its title bar: it goes back where it stood.
+    if (m_placeBeforeTray)
+        move(*m_placeBeforeTray);
     raise();
     activateWindow();
+}
+
+void Form1::comeForward()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    MRestore_Click();
 }
 
 void Form1::closeEvent(QCloseEvent* event)

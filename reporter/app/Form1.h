@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -58,6 +59,10 @@ public:
     // ends the process at once with the status; tests record it. Nothing runs in the window after it.
     using EndProgram = std::function<void(int status)>;
     void setEndProgram(EndProgram endProgram) { m_endProgram = std::move(endProgram); }
+
+    // A second start of the program asks this one to come forward: the box that waits for an
+    // answer, else the window, out of the notification area too.
+    void comeForward();
     bool ended() const { return m_ended; }
     int exitStatus() const { return m_exitStatus; }
 
@@ -144,7 +149,8 @@ private:
 
     void open(Opener which);
     void wireOpeners();
-    void showRegistration();
+    // `closed`, when given, is called once the registration window has closed.
+    void showRegistration(std::function<void()> closed = {});
     void showForm4(bool modal);
     void notifyUnattended(const QString& message);
     void endProgram(int status);
@@ -192,6 +198,7 @@ private:
     QTimer* Timer1 = nullptr; // the scheduler
     QTimer* Timer2 = nullptr; // switches Timer1 back on
     QSystemTrayIcon* m_trayIcon = nullptr;
+    std::optional<QPoint> m_placeBeforeTray; // where the frame stood when the window went to the tray
 
     // Menus.
     QMenu* MFile = nullptr;

@@ -96,6 +96,7 @@ Form11::Form11(std::vector<DataEntry>& runTable, const QDate& today, platform::D
     connect(Command2, &QPushButton::clicked, this, &Form11::Command2_Click);
     platform::giveWindowKeys(this, Command2);
     Form_Load(today);
+    platform::putKeysIn(MSFlexGrid1);
     platform::fitTitle(this);
 }
 
@@ -172,6 +173,7 @@ void Form11::Command1_Click()
     if (!period) {
         // A typing error would drop the period silently and select every value.
         m_dialogs.message(notAPeriodMessage(text), platform::Icon::Exclamation, platform::Buttons::Ok);
+        platform::putKeysIn(Combo1);
         return;
     }
     if (m_table.apply(intCurRow, intCurCol, *period)) {

@@ -45,6 +45,7 @@ Form12::Form12(const Module1& module, platform::Dialogs& dialogs, QWidget* paren
     connect(Command2, &QPushButton::clicked, this, &Form12::Command2_Click);
     platform::giveWindowKeys(this, Command1);
     Form_Load();
+    platform::putKeysIn(Combo1);
     platform::fitTitle(this);
 }
 
@@ -61,6 +62,7 @@ void Form12::Command1_Click()
     if (!chosen) {
         // An empty or unknown name: only a registered report has an ID and a template in the library.
         m_dialogs.message(chooseReport, platform::Icon::Exclamation, platform::Buttons::Ok);
+        platform::putKeysIn(Combo1);
         return;
     }
     try {

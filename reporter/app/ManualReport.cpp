@@ -69,9 +69,11 @@ void ManualReport::CreateManualReport(const ReportRequest& request)
     periods->setAttribute(Qt::WA_DeleteOnClose);
     // Finish and closing alike go on with the run: it cannot be cancelled from here.
     connect(periods, &QDialog::finished, this, &ManualReport::fillAndSave);
-    periods->open();
+    // Placed before it is shown, so that its title bar stays on the screen.
+    periods->setWindowModality(Qt::WindowModal);
     if (m_objExcel)
         platform::showBeside(m_objExcel, periods);
+    periods->open();
 }
 
 void ManualReport::fillAndSave()

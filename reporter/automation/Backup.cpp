@@ -2,14 +2,15 @@
 
 #include "library/LibraryLayout.h"
 #include "library/LibraryPaths.h"
+#include "library/StampedFiles.h"
 #include "library/ValueText.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/db/Database.h"
+#include "platform/os/FileCopy.h"
 #include "platform/os/TextBytes.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,9 +19,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <utility>
 
 namespace reporter {
 
@@ -32,12 +38,12 @@ bool isDatabase(const QString& name)
 }
 
 // A database's journal belongs to the live file only: beside a snapshot it would be rolled back
-// into it and damage it.
+// into it and damage it. It goes in as part of its database's snapshot.
 bool isJournal(const QString& name)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
-            return true;
+            return isDatabase(name.chopped(static_cast<qsizetype>(std::strlen(suffix))));
     return false;
 }
 
@@ -66,9 +72,28 @@ bool lockFolder(const QString& folder, int& descriptor)
     return false;
 }
 
+// Removes a staging folder and all it holds, its mark last, so that a kill in the middle leaves a
+// folder that still bears it.
+void removeStaging(const QString& folder)
+{
+    const QDir staging(folder);
+    for (const QFileInfo& entry :
+         staging.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (entry.fileName() == QLatin1String(backupStagingMark))
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+    QFile::remove(staging.filePath(QLatin1String(backupStagingMark)));
+    QDir().rmdir(folder);
+}
+
 // The backup's staging folder in the destination, private to this user and locked while it lives,
-// so that a later backup tells it from the folder of a backup that was killed. It goes with all it
-// holds (the mirror, a partial archive) on every path.
+// so that a later backup tells it from the folder of a backup that was killed. The mark goes in
+// once the lock is held and before anything else: a folder of this name without it is not a
+// backup's. The folder goes with all it holds (the mirror, a partial archive) on every path.
 class Staging {
 public:
     explicit Staging(const QString& folder)
@@ -77,14 +102,22 @@ public:
         if (!::mkdtemp(name.data()))
             throw BackupError("Cannot write in the folder " + platform::utf8(folder) + ": " + std::strerror(errno));
         m_path = QFile::decodeName(name);
-        if (!lockFolder(m_path, m_lock)) {
+        const QByteArray mark = QFile::encodeName(m_path + u'/' + QLatin1String(backupStagingMark));
+        const int marked = lockFolder(m_path, m_lock)
+                               ? ::open(mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                               : -1;
+        if (marked < 0) {
+            const std::string reason = std::strerror(errno);
             QDir(m_path).removeRecursively();
-            throw BackupError("Cannot lock the folder " + platform::utf8(m_path));
+            if (m_lock >= 0)
+                ::close(m_lock);
+            throw BackupError("Cannot prepare the folder " + platform::utf8(m_path) + ": " + reason);
         }
+        ::close(marked);
     }
     ~Staging()
     {
-        QDir(m_path).removeRecursively();
+        removeStaging(m_path);
         ::close(m_lock);
     }
     Staging(const Staging&) = delete;
@@ -97,17 +130,27 @@ private:
     int m_lock = -1;
 };
 
-// Removes what killed backups left in `folder`: staging folders whose lock nobody holds, with the
-// partial archives inside them.
+bool isMarkedStaging(const QString& folder)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(folder + u'/' + QLatin1String(backupStagingMark)).constData(), &status) == 0 &&
+           S_ISREG(status.st_mode);
+}
+
+// Removes what killed backups left in `folder`: staging folders that bear a backup's mark and whose
+// lock nobody holds, with the partial archives inside them. A folder of that name without the mark
+// is someone else's and stays.
 void removeLeftStaging(const QString& folder)
 {
     const QFileInfoList found = QDir(folder).entryInfoList({QLatin1String(backupStagingPrefix) + u'*'},
                                                            QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& staging : found) {
+        if (!isMarkedStaging(staging.filePath()))
+            continue;
         int lock = -1;
         if (!lockFolder(staging.filePath(), lock))
             continue; // a backup is running in it
-        QDir(staging.filePath()).removeRecursively();
+        removeStaging(staging.filePath());
         ::close(lock);
     }
 }
@@ -131,59 +174,195 @@ void snapshot(const QString& path, const QString& target)
     setPermissions(target, permissionsOf(path));
 }
 
+// What a folder of the backup is known by: its device and inode, whichever path reached it.
+using FolderId = std::pair<dev_t, ino_t>;
+
+// One entry of the library as the backup takes it: its path below the library, the path it is read
+// from (through the library's links) and whether it is a folder.
+struct MirrorItem {
+    QString relative;
+    QString source;
+    bool isFolder = false;
+};
+
+// The library's entries as the reports read them: links are followed, each folder is taken once
+// (the folders of the library itself before any that a link leads to, so a link never takes a
+// folder's place), and what cannot be taken is left out with the reason.
+class LibraryWalk {
+public:
+    explicit LibraryWalk(const QString& libraryFolder)
+    {
+        struct stat status {};
+        if (::stat(QFile::encodeName(libraryFolder).constData(), &status) == 0)
+            m_folders.emplace(FolderId{status.st_dev, status.st_ino}, QString());
+        m_toRead.push_back({QString(), libraryFolder, true});
+        for (;;) {
+            while (!m_toRead.empty()) {
+                const MirrorItem folder = std::move(m_toRead.front());
+                m_toRead.pop_front();
+                read(folder);
+            }
+            if (m_linkedFolders.empty())
+                break;
+            const MirrorItem link = std::move(m_linkedFolders.front());
+            m_linkedFolders.pop_front();
+            followFolderLink(link);
+        }
+    }
+
+    std::vector<MirrorItem> items;
+    std::vector<LeftOut> leftOut;
+
+private:
+    void read(const MirrorItem& folder)
+    {
+        std::error_code error;
+        std::vector<std::filesystem::directory_entry> entries;
+        for (std::filesystem::directory_iterator it(library::toPath(folder.source), error), end; !error && it != end;
+             it.increment(error))
+            entries.push_back(*it);
+        if (error && folder.relative.isEmpty())
+            throw BackupError("The data library " + platform::utf8(folder.source) +
+                              " cannot be read: " + error.default_error_condition().message());
+        if (error) {
+            leave(folder.relative, QStringLiteral("the folder cannot be read (%1)")
+                                       .arg(QString::fromStdString(error.default_error_condition().message())));
+            return;
+        }
+        std::ranges::sort(entries, {}, [](const auto& entry) { return entry.path().filename(); });
+        for (const std::filesystem::directory_entry& entry : entries) {
+            const QString name = QFile::decodeName(entry.path().filename().c_str());
+            take(
+                {folder.relative.isEmpty() ? name : folder.relative + u'/' + name, folder.source + u'/' + name, false});
+        }
+    }
+
+    void take(MirrorItem item)
+    {
+        const QByteArray source = QFile::encodeName(item.source);
+        struct stat status {};
+        if (::lstat(source.constData(), &status) != 0) {
+            leave(item.relative, QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        const bool isLink = S_ISLNK(status.st_mode);
+        if (isLink && ::stat(source.constData(), &status) != 0) {
+            leave(item.relative,
+                  QStringLiteral("a link to %1, which cannot be reached (%2)")
+                      .arg(QFile::symLinkTarget(item.source), QString::fromLocal8Bit(std::strerror(errno))));
+            return;
+        }
+        if (S_ISREG(status.st_mode)) {
+            items.push_back(std::move(item));
+            return;
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            // A pipe, socket or device: opening one for reading may wait for ever.
+            leave(item.relative, isLink ? QStringLiteral("a link to %1, which is not a file or folder")
+                                              .arg(QFile::symLinkTarget(item.source))
+                                        : QStringLiteral("not a file or folder"));
+            return;
+        }
+        item.isFolder = true;
+        if (isLink)
+            m_linkedFolders.push_back(std::move(item));
+        else
+            takeFolderOnce(std::move(item), status, false);
+    }
+
+    void followFolderLink(MirrorItem link)
+    {
+        struct stat status {};
+        if (::stat(QFile::encodeName(link.source).constData(), &status) != 0) {
+            leave(link.relative, QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        takeFolderOnce(std::move(link), status, true);
+    }
+
+    // Takes the folder unless the backup holds it already, under another path: then it is named.
+    void takeFolderOnce(MirrorItem folder, const struct stat& status, bool isLink)
+    {
+        const auto [held, taken] = m_folders.emplace(FolderId{status.st_dev, status.st_ino}, folder.relative);
+        if (taken) {
+            items.push_back(folder);
+            m_toRead.push_back(std::move(folder));
+            return;
+        }
+        const QString& heldAs = held->second;
+        const QString where =
+            heldAs.isEmpty() ? QStringLiteral("the data library itself") : QStringLiteral("the folder %1").arg(heldAs);
+        if (!isLink)
+            leave(folder.relative, QStringLiteral("the same folder as %1, which the backup holds already").arg(where));
+        else if (heldAs.isEmpty() || folder.relative.startsWith(heldAs + u'/'))
+            leave(folder.relative, QStringLiteral("a link back into %1, a loop").arg(where));
+        else
+            leave(folder.relative, QStringLiteral("a link to %1, which the backup holds already").arg(where));
+    }
+
+    void leave(const QString& relative, const QString& reason) { leftOut.push_back({relative, reason}); }
+
+    std::map<FolderId, QString> m_folders; // every folder taken, with its path below the library
+    std::deque<MirrorItem> m_toRead;
+    std::deque<MirrorItem> m_linkedFolders; // followed once the library's own folders are all taken
+};
+
+// Whether the file can be read, without waiting on it; the reason when it cannot.
+QString unreadableReason(const QString& path)
+{
+    try {
+        ::close(platform::openRegularFile(library::toPath(path)));
+        return {};
+    } catch (const platform::FileError& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
 // Mirrors the library below `mirror`: folders are made, databases are copied as snapshots, every
 // other regular file is a link to the live one (the archiver reads through links to files), so that
 // only the databases take room. A destination whose file system has no links (a FAT-formatted
 // stick) gets copies instead. Each entry keeps its source's permissions, which the archive stores;
 // a folder keeps its owner's full access as well, so the staging folder can always be removed.
-// Returns the entries that are neither regular files nor folders, which are left out.
-QStringList mirrorLibrary(const QString& libraryFolder, const QString& mirror, BackupProgress* progress)
+// Returns the entries left out, with the reason.
+std::vector<LeftOut> mirrorLibrary(const QString& libraryFolder, const QString& mirror, BackupProgress* progress)
 {
     if (!QDir().mkpath(mirror))
         throw BackupError("Cannot make the folder " + platform::utf8(mirror));
     setPermissions(mirror, permissionsOf(libraryFolder) | 0700);
-    const QDir root(libraryFolder);
-    QFileInfoList entries;
-    QDirIterator it(libraryFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        entries << it.fileInfo();
-    }
+    LibraryWalk walk(libraryFolder);
+    const std::vector<MirrorItem>& items = walk.items;
+    std::vector<LeftOut> leftOut = std::move(walk.leftOut);
 
-    QStringList skipped;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
+    const auto total = static_cast<int>(items.size());
+    for (int i = 0; i < total; ++i) {
         if (progress)
-            progress->preparing(static_cast<int>(i), static_cast<int>(entries.size()));
-        const QFileInfo& info = entries[i];
-        const QString path = info.filePath();
-        const QString relative = root.relativeFilePath(path);
-        const QString target = mirror + u'/' + relative;
-        if (info.isSymLink())
-            continue; // what a link in the library points at is not the library's own
-        if (info.isDir()) {
+            progress->preparing(i, total);
+        const MirrorItem& item = items[static_cast<std::size_t>(i)];
+        const QString target = mirror + u'/' + item.relative;
+        if (item.isFolder) {
             if (!QDir().mkpath(target))
                 throw BackupError("Cannot make the folder " + platform::utf8(target));
-            setPermissions(target, permissionsOf(path) | 0700);
+            setPermissions(target, permissionsOf(item.source) | 0700);
             continue;
         }
-        if (!info.isFile()) {
-            // A pipe, socket or device: opening one for reading may wait for ever.
-            skipped << relative;
+        const QString name = QFileInfo(item.relative).fileName();
+        if (isJournal(name))
+            continue;
+        if (isDatabase(name)) {
+            snapshot(item.source, target);
             continue;
         }
-        if (isJournal(info.fileName()))
-            continue;
-        if (isDatabase(info.fileName())) {
-            snapshot(path, target);
+        // Read now, so a file that cannot be read is named here rather than failing the archive.
+        if (const QString reason = unreadableReason(item.source); !reason.isEmpty()) {
+            leftOut.push_back({item.relative, QStringLiteral("cannot be read (%1)").arg(reason)});
             continue;
         }
-        if (!QFile::link(path, target) && !QFile::copy(path, target))
-            throw BackupError("Cannot prepare " + platform::utf8(path) + " for the archive");
+        if (!QFile::link(item.source, target) && !QFile::copy(item.source, target))
+            throw BackupError("Cannot prepare " + platform::utf8(item.source) + " for the archive");
     }
     if (progress)
-        progress->preparing(static_cast<int>(entries.size()), static_cast<int>(entries.size()));
-    return skipped;
+        progress->preparing(total, total);
+    return leftOut;
 }
 
 bool isInside(const QString& folder, const QString& container)
@@ -213,7 +392,7 @@ BackupResult makeBackup(const QString& strDataLocation, const QString& destinati
     const Staging staging(folder);
     const QString stagingFolder = staging.path() + u'/';
     BackupResult result;
-    result.skipped = mirrorLibrary(location, stagingFolder + QLatin1String(library::layout::libraryFolder), progress);
+    result.leftOut = mirrorLibrary(location, stagingFolder + QLatin1String(library::layout::libraryFolder), progress);
 
     QString zip;
     try {
@@ -234,17 +413,30 @@ BackupResult makeBackup(const QString& strDataLocation, const QString& destinati
         throw BackupError(std::string("The archive could not be checked: ") + error.what());
     }
 
-    const QString stamped = folder + library::stampPrefix(clock.now()) + QLatin1String(backupArchiveName);
-    if (QFile::rename(zip, stamped)) { // never replaces a file of that name
-        result.archive = stamped;
-        return result;
+    // A second backup in the same second (two PCs on one schedule) takes the next free second, and
+    // no file that this backup did not write is ever replaced.
+    try {
+        result.archive = library::publishStamped(zip, library::removeTrailingSeparator(folder),
+                                                 QLatin1String(backupArchiveName), clock.now())
+                             .path;
+    } catch (const std::runtime_error& error) {
+        throw BackupError(std::string("The archive could not be saved: ") + error.what());
     }
-    const QString unnamed = folder + QLatin1String(library::layout::libraryFolder) + QStringLiteral(".zip");
-    QFile::remove(unnamed);
-    if (!QFile::rename(zip, unnamed))
-        throw BackupError("The archive could not be saved in " + platform::utf8(folder) + ".");
-    throw BackupError("The archive could not be named " + platform::utf8(stamped) +
-                      " (a file of that name exists); it was saved as " + platform::utf8(unnamed) + ".");
+    return result;
+}
+
+QString closingMessage(const BackupResult& result, bool sayWhere)
+{
+    QStringList parts;
+    if (sayWhere)
+        parts << QStringLiteral("The data library was backed up to %1").arg(result.archive);
+    if (!result.leftOut.empty()) {
+        QStringList lines{QStringLiteral("These entries of the data library were left out of the backup:")};
+        for (const LeftOut& entry : result.leftOut)
+            lines << entry.entry + QStringLiteral(": ") + entry.reason;
+        parts << lines.join(u'\n');
+    }
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 } // namespace reporter

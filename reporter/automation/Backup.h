@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <vector>
 
 namespace reporter {
 
@@ -33,9 +34,15 @@ public:
     virtual void zipping(double fraction) = 0;
 };
 
+// A library entry that the backup left out, and why.
+struct LeftOut {
+    QString entry;  // its path below the library
+    QString reason; // for the user
+};
+
 struct BackupResult {
-    QString archive;     // the archive's path
-    QStringList skipped; // library entries left out: neither regular files nor folders (pipes, sockets, devices)
+    QString archive;              // the archive's path
+    std::vector<LeftOut> leftOut; // in the order they were met
 };
 
 // Backs the library at `strDataLocation` up into `destination` (with or without a trailing "/"),
@@ -43,18 +50,32 @@ struct BackupResult {
 // "Tabularix_Data", so its entries always begin with "Tabularix_Data/" and nothing is written
 // beside the library. The caller holds `blnArcBusy`.
 //
+// The archive holds the library as the reports read it: a link to a file or a folder goes in as
+// what it leads to, each folder once; the library's own folders come before those that links lead
+// to. Left out, and returned with the reason: a link back into a folder the archive holds already
+// (a loop, or a second way to one folder), a link that leads nowhere or to something that is no
+// file or folder, a pipe, socket or device, a file or folder that cannot be read. A database's
+// journal goes in as part of the database's snapshot.
+//
 // Staging folders of earlier backups into `destination` that were cut short (the program killed)
-// are removed first; the one of a backup that is still running is locked and kept.
+// are removed first: only those bearing the mark a backup puts in its staging folder, and not the one
+// of a backup that is still running, which is locked.
 //
 // Throws BackupError when the library or the destination is missing, when the destination lies
 // inside the library, when a database cannot be snapshotted (its message names the file), and when
-// any other step fails; the destination then holds no new file. When the stamped name is taken (a
-// second backup in the same second) the archive stays in the destination as "Tabularix_Data.zip"
-// and that is reported.
+// any other step fails; the destination then holds no new file. The archive is named for the moment
+// it was finished or, when that name is taken (a second backup in the same second), the first free
+// second after it; no file is ever replaced.
 BackupResult makeBackup(const QString& strDataLocation, const QString& destination, const platform::Clock& clock,
                         const ArchiveTools& tools, BackupProgress* progress = nullptr);
 
-// The prefix of a backup's staging folder in the destination.
+// The message that closes a backup: where the archive went (when `sayWhere`), then every entry left
+// out with its reason, one a line. Empty when there is neither.
+QString closingMessage(const BackupResult& result, bool sayWhere);
+
+// The prefix of a backup's staging folder in the destination, and the file that marks such a folder
+// as made by a backup.
 inline constexpr char backupStagingPrefix[] = ".Tabularix_Data-backup-";
+inline constexpr char backupStagingMark[] = ".Tabularix_Data-backup-staging";
 
 } // namespace reporter

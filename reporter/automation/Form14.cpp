@@ -37,6 +37,7 @@ Form14::Form14(Settings& values, const iniEdit& settings, platform::Dialogs& dia
     connect(Command3, &QPushButton::clicked, this, &Form14::Command3_Click);
     platform::giveWindowKeys(this, Command1);
     Form_Load();
+    platform::putKeysIn(m_controls.Combo1);
     platform::fitTitle(this);
 }
 
@@ -61,13 +62,12 @@ void Form14::Command1_Click()
     if (Text1->text().isEmpty()) {
         m_dialogs.message(QStringLiteral("Please specify location to save Backup file."), platform::Icon::Exclamation,
                           platform::Buttons::Ok);
+        platform::putKeysIn(Text1);
         return;
     }
+    if (!m_controls.accepted(m_dialogs))
+        return;
     const ScheduleTexts texts = m_controls.texts();
-    if (const QString refusal = scheduleRefusal(texts); !refusal.isEmpty()) {
-        m_dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
-        return;
-    }
     m_values.strBackupFreq = texts.Freq;
     m_values.strBackupTime = texts.Time;
     m_values.strBackupDay = texts.Day;

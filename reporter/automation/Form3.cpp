@@ -27,6 +27,7 @@ Form3::Form3(Settings& values, const iniEdit& settings, platform::Dialogs& dialo
     connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
     platform::giveWindowKeys(this, Command1);
     Form_Load();
+    platform::putKeysIn(m_controls.Combo1);
     platform::fitTitle(this);
 }
 
@@ -42,11 +43,9 @@ void Form3::Combo1_Click()
 
 void Form3::Command1_Click()
 {
-    const ScheduleTexts texts = m_controls.texts();
-    if (const QString refusal = scheduleRefusal(texts); !refusal.isEmpty()) {
-        m_dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
+    if (!m_controls.accepted(m_dialogs))
         return;
-    }
+    const ScheduleTexts texts = m_controls.texts();
     m_values.strCpctFreq = texts.Freq;
     m_values.strCpctTime = texts.Time;
     m_values.strCpctDay = texts.Day;

@@ -68,6 +68,7 @@ Form4::Form4(Settings& values, const iniEdit& settings, platform::Dialogs& dialo
     platform::giveWindowKeys(this, Command1);
 
     Form_Load();
+    platform::putKeysIn(Text1);
     platform::fitTitle(this);
 }
 

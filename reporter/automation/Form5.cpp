@@ -102,8 +102,7 @@ void Form5::Command1_Click()
     }
     m_module.schedules.intSchSelected = m_module.schedules.intSchCount() + 1;
     auto* add = new Form6(m_module, m_services, m_hooks, this);
-    add->Form_Load();
-    openModal(add);
+    add->Form_Load([this, add] { openModal(add); });
 }
 
 void Form5::Command2_Click()

@@ -65,6 +65,7 @@ Form8::Form8(ScheduleEntry& schedule, Services& services, QWidget* parent)
     layout->addLayout(buttons, 5, 0, 1, 2);
     resize(420, 360);
     platform::giveWindowKeys(this, Command1);
+    platform::putKeysIn(Text2);
     platform::fitTitle(this);
 }
 
@@ -91,6 +92,7 @@ void Form8::Command1_Click()
     if (Text3->text().isEmpty() && Text4->text().isEmpty()) {
         m_services.dialogs.message("Please input at least 1 recipient email address.", platform::Icon::Exclamation,
                                    platform::Buttons::Ok);
+        platform::putKeysIn(Text3);
         return;
     }
     const QString settings = m_services.folders.settings();

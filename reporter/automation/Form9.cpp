@@ -60,6 +60,7 @@ Form9::Form9(Settings& values, const iniEdit& settings, platform::Dialogs& dialo
     platform::giveWindowKeys(this, Command1);
 
     Form_Load();
+    platform::putKeysIn(Combo1);
     platform::fitTitle(this);
 }
 
@@ -84,21 +85,23 @@ void Form9::Form_Load()
     Text2->setText(m_values.strRasPassWord);
 }
 
-void Form9::refuse(const QString& text)
+void Form9::refuse(const QString& text, QWidget* box)
 {
     m_dialogs.message(text, platform::Icon::Exclamation, platform::Buttons::Ok);
+    if (box != nullptr)
+        platform::putKeysIn(box);
 }
 
 void Form9::Command1_Click()
 {
     if (Combo1->currentText().isEmpty())
-        return refuse("Please choose Entry.");
+        return refuse("Please choose Entry.", Combo1);
     if (Text1->text().isEmpty())
-        return refuse("Please input UserName.");
+        return refuse("Please input UserName.", Text1);
     if (Text2->text().isEmpty())
-        return refuse("Please input PassWord.");
+        return refuse("Please input PassWord.", Text2);
     if (!PWDEncrypt::CanEncode(Text2->text()))
-        return refuse("The password can hold only characters of Western European alphabets (Latin-1).");
+        return refuse("The password can hold only characters of Western European alphabets (Latin-1).", Text2);
 
     m_values.blnUseRas = true;
     m_values.strRasEntry = Combo1->currentText();

@@ -26,7 +26,7 @@ private:
     void Form_Load();
     void Command1_Click();
     void Command2_Click();
-    void refuse(const QString& text);
+    void refuse(const QString& text, QWidget* box = nullptr); // the keys go to `box`, the box refused
 
     Settings& m_values; // what the window edits, besides TYRP.ini
     const iniEdit& m_settings;

@@ -9,6 +9,11 @@
 #include "reporter/core/DataLocationChoice.h"
 #include "reporter/core/ProgramName.h"
 
+#include "platform/ui/WindowPlacement.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QTimer>
 
 #include <memory>
@@ -35,6 +40,49 @@ private:
         held.push_back({text, icon, title});
     }
 };
+
+// Keeps a window open against its close box: the program's end waits on it.
+class RefusesClose : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+// Says in a job's progress window that the program ends once the job is finished, and lets that
+// window alone take input meanwhile.
+void sayProgramEnds(QWidget* progress, const QString& job)
+{
+    auto* notice = new QLabel(QStringLiteral("The program ends when the %1 is finished.").arg(job), progress);
+    notice->setObjectName("EndingNotice");
+    QFont bold = notice->font();
+    bold.setBold(true);
+    notice->setFont(bold);
+    progress->layout()->addWidget(notice);
+    notice->show(); // a child added to a window shown already stays hidden until shown
+    progress->installEventFilter(new RefusesClose(progress));
+    // Modality takes effect when a window is shown.
+    progress->hide();
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->show();
+    progress->raise();
+    progress->activateWindow();
+}
+
+// Shows a job's progress window over the main window, or within the screen while that is hidden.
+void showProgress(QWidget* progress, const QWidget* owner)
+{
+    if (owner != nullptr && owner->isVisible())
+        platform::placeOver(progress, owner);
+    else
+        platform::keepFrameWithinScreen(progress);
+    progress->show();
+}
 
 // Hands the compaction's progress from its worker to the progress window.
 class QueuedCompactionProgress : public CompactionProgress {
@@ -123,6 +171,8 @@ void Maintenance::whenIdle(std::function<void()> end)
         return;
     }
     m_whenIdle = std::move(end);
+    if (m_progress.window)
+        sayProgramEnds(m_progress.window, m_progress.job);
 }
 
 void Maintenance::showAfterJob(const QString& text, platform::Icon icon, const QString& title)
@@ -148,7 +198,8 @@ void Maintenance::compact(platform::Dialogs& reportTo, bool manual)
     QString summary;
     try {
         const std::unique_ptr<Form2> window = std::make_unique<Form2>(m_window);
-        window->show();
+        showProgress(window.get(), m_window);
+        const ProgressShown shown(m_progress, window.get(), QStringLiteral("compaction"));
         QueuedCompactionProgress progress(window.get());
         summary = platform::runBesideEventLoop([strDataLocation = m_module1.strDataLocation, &progress] {
             return compactionSummary(compactLibrary(strDataLocation, progress), strDataLocation);
@@ -194,7 +245,8 @@ void Maintenance::backup(const QString& destination, platform::Dialogs& reportTo
     BackupResult result;
     try {
         const std::unique_ptr<BackupProgressWindow> window = std::make_unique<BackupProgressWindow>(m_window);
-        window->show();
+        showProgress(window.get(), m_window);
+        const ProgressShown shown(m_progress, window.get(), QStringLiteral("backup"));
         QueuedBackupProgress progress(window.get());
         const ArcBusyGuard busy(m_module1.blnArcBusy);
         result =
@@ -206,29 +258,19 @@ void Maintenance::backup(const QString& destination, platform::Dialogs& reportTo
         failure = QStringLiteral("The backup was not made. ") + QString::fromStdString(error.what());
     }
     enable(m_menu.MBackupNow, true);
-    for (const HeldDialogs::Held& box : held.held) {
-        if (manual)
-            showAfterJob(box.text, box.icon, box.title);
-        else
-            reportTo.message(box.text, box.icon, platform::Buttons::Ok, box.title);
+    // The archiver's box says what the failure says already: a failed backup is told once.
+    if (failure.isEmpty()) {
+        for (const HeldDialogs::Held& box : held.held) {
+            if (manual)
+                showAfterJob(box.text, box.icon, box.title);
+            else
+                reportTo.message(box.text, box.icon, platform::Buttons::Ok, box.title);
+        }
     }
 
-    QString text = failure;
-    platform::Icon icon = platform::Icon::Exclamation;
-    if (failure.isEmpty()) {
-        if (manual) {
-            text = QStringLiteral("The data library was backed up to %1").arg(result.archive);
-            icon = platform::Icon::Information;
-        }
-        if (!result.skipped.isEmpty()) {
-            if (!text.isEmpty())
-                text += QStringLiteral("\n\n");
-            text += QStringLiteral("These entries of the data library are not files or folders and were left out "
-                                   "of the backup:\n") +
-                    result.skipped.join(u'\n');
-            icon = platform::Icon::Exclamation;
-        }
-    }
+    const QString text = failure.isEmpty() ? closingMessage(result, manual) : failure;
+    const platform::Icon icon =
+        failure.isEmpty() && result.leftOut.empty() ? platform::Icon::Information : platform::Icon::Exclamation;
     if (text.isEmpty())
         return;
     if (manual)

@@ -43,7 +43,8 @@ public:
     bool running() const { return m_running; }
     // Calls `end` once no job runs: at once when none does, else when the running one has ended,
     // so that ending the program never cuts a database or an archive in the middle. Jobs that
-    // were waiting to start are dropped.
+    // were waiting to start are dropped. Meanwhile the job's progress window says that the program
+    // ends when the job is finished, and no other window takes input.
     void whenIdle(std::function<void()> end);
 
 private:
@@ -56,6 +57,25 @@ private:
     void showAfterJob(const QString& text, platform::Icon icon, const QString& title = {});
     void enable(const std::function<void(bool)>& item, bool enabled);
 
+    // The progress window of the job that runs, while it is shown, and the job's name for a user.
+    struct Progress {
+        QPointer<QWidget> window;
+        QString job;
+    };
+    class ProgressShown {
+    public:
+        ProgressShown(Progress& progress, QWidget* window, const QString& job) : m_progress(progress)
+        {
+            m_progress = {window, job};
+        }
+        ~ProgressShown() { m_progress = {}; }
+        ProgressShown(const ProgressShown&) = delete;
+        ProgressShown& operator=(const ProgressShown&) = delete;
+
+    private:
+        Progress& m_progress;
+    };
+
     Module1& m_module1;
     platform::Dialogs& m_dialogs;
     platform::Dialogs& m_unattended;
@@ -67,6 +87,7 @@ private:
     bool m_running = false;
     std::deque<std::function<void()>> m_pending;
     std::function<void()> m_whenIdle;
+    Progress m_progress;
 };
 
 } // namespace reporter

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+class QPlainTextEdit;
 class QTreeWidget;
 
 namespace reporter {
@@ -18,6 +19,9 @@ class NoticeWindow : public QWidget {
 public:
     static constexpr int kept = 300;
     static constexpr qsizetype shownCharacters = 4000;
+    // A message read whole beneath the list is cut past this many characters, so that laying out a
+    // runaway text never stalls the window.
+    static constexpr qsizetype wholeCharacters = 65536;
 
     // A window of its own, owned by `owner` (the main window), shown or hidden on its own.
     explicit NoticeWindow(QWidget* owner);
@@ -26,12 +30,21 @@ public:
     // in front.
     void add(const QDateTime& at, const QString& text, platform::Icon icon);
 
-    // The message as the list shows it: cut to shownCharacters with its length said, control
-    // characters escaped.
-    static QString shownText(const QString& text);
+    // The message as the list shows it, cut to `limit` characters with its length said, control
+    // characters escaped; the box beneath the list shows it cut to wholeCharacters, with its line breaks.
+    static QString shownText(const QString& text, qsizetype limit = shownCharacters);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QTreeWidget* m_list = nullptr; // objectName "MessageList": columns Time and Message
+    void showChosen();
+    void copyChosen() const;
+
+    QWidget* m_owner;
+    QTreeWidget* m_list = nullptr;     // objectName "MessageList": columns Time and Message
+    QPlainTextEdit* m_whole = nullptr; // objectName "MessageText": the chosen message, whole
+    bool m_placed = false;
 };
 
 } // namespace reporter

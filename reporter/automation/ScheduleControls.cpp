@@ -1,5 +1,9 @@
 #include "reporter/automation/ScheduleControls.h"
 
+#include "platform/ui/WindowKeys.h"
+
+#include <array>
+
 namespace reporter {
 
 namespace {
@@ -68,6 +72,20 @@ void ScheduleControls::load(const ScheduleTexts& texts)
 ScheduleTexts ScheduleControls::texts() const
 {
     return {Combo1->currentText(), Combo2->currentText(), Combo3->currentText(), Combo4->currentText()};
+}
+
+bool ScheduleControls::accepted(platform::Dialogs& dialogs) const
+{
+    const ScheduleTexts boxes = texts();
+    const QString refusal = scheduleRefusal(boxes);
+    if (refusal.isEmpty())
+        return true;
+    dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
+    QComboBox* dayBox = dayBoxesFor(boxes.Freq) == DayBoxes::Weekday ? Combo3 : Combo4;
+    const std::array<QComboBox*, 3> refused{Combo1, Combo2, dayBox};
+    const int box = refusedScheduleBox(boxes);
+    platform::putKeysIn(refused.at(static_cast<std::size_t>(box < 0 ? 0 : box)));
+    return false;
 }
 
 void ScheduleControls::clear()

@@ -1,6 +1,7 @@
 #pragma once
 // The controls that the compaction and backup schedule windows share: the four combo boxes with
 // their labels, laid out in rows, the weekday and date pairs in one place.
+#include "platform/ui/Dialogs.h"
 #include "reporter/core/MaintenanceSchedule.h"
 
 #include <QComboBox>
@@ -28,6 +29,9 @@ struct ScheduleControls {
     void load(const ScheduleTexts& texts);
     ScheduleTexts texts() const;
     void clear(); // Delete: the four texts emptied
+    // Shows scheduleRefusal's message for the texts, when there is one, and puts the keys in the box
+    // it refuses; false when it refused.
+    bool accepted(platform::Dialogs& dialogs) const;
 };
 
 } // namespace reporter

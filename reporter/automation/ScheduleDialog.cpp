@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -105,6 +106,7 @@ ScheduleDialog::ScheduleDialog(Module1& module, Services& services, ScheduleWind
     layout->addLayout(buttons, 6, 0, 1, 2);
     showDayBoxes({});
     platform::giveWindowKeys(this, Command1);
+    platform::putKeysIn(Combo1);
     platform::fitTitle(this);
 }
 
@@ -167,9 +169,11 @@ void ScheduleDialog::Command3_Click()
     options->show();
 }
 
-void ScheduleDialog::refuse(const QString& text)
+void ScheduleDialog::refuse(const QString& text, QWidget* box)
 {
     m_services.dialogs.message(text, platform::Icon::Exclamation, platform::Buttons::Ok);
+    if (box != nullptr)
+        platform::putKeysIn(box);
 }
 
 QString ScheduleDialog::dayFor(const QString& freq) const
@@ -190,11 +194,23 @@ bool ScheduleDialog::checkSchedule(const QString& fileName)
     const QString freq = Combo2->currentText();
     if (const QString refusal = jobRefusal(freq, dayFor(freq), Combo3->currentText(), noFrequency);
         !refusal.isEmpty()) {
-        refuse(refusal);
+        QWidget* box = Combo2;
+        switch (jobFault(freq, dayFor(freq), Combo3->currentText())) {
+        case JobFault::Time:
+            box = Combo3;
+            break;
+        case JobFault::Day:
+            box = dayBoxesFor(freq) == DayBoxes::Weekday ? Combo4 : Combo5;
+            break;
+        case JobFault::Frequency:
+        case JobFault::None:
+            break;
+        }
+        refuse(refusal, box);
         return false;
     }
     if (!ScheduleList::storable(fileName)) {
-        refuse("A comma or a line break cannot be stored in a schedule: \"" + fileName + "\".");
+        refuse("A comma or a line break cannot be stored in a schedule: \"" + fileName + "\".", Combo1);
         return false;
     }
     return true;
@@ -217,26 +233,43 @@ Form6::Form6(Module1& module, Services& services, ScheduleWindowHooks hooks, QWi
     Check1->setToolTip("If this is checked, report will be delivered by email instantly.");
 }
 
-void Form6::Form_Load()
+void Form6::Form_Load(std::function<void()> loaded)
 {
     showDayBoxes({});
     const bool listed = fillReportList();
     Combo1->setEditText(chooseReport);
-    if (listed)
+    const auto ready = [loaded] {
+        if (loaded)
+            loaded();
+    };
+    if (listed) {
+        ready();
         return;
+    }
     const platform::Answer answer =
         m_services.dialogs.message("Before you schedule RazeDozezo, need to register new report by Option - Register "
                                    "new report Menu. Do you want to register new report now?",
                                    platform::Icon::Question, platform::Buttons::YesNo);
-    if (answer == platform::Answer::Yes && m_hooks.registerNewReport)
-        m_hooks.registerNewReport();
+    if (answer != platform::Answer::Yes || !m_hooks.registerNewReport) {
+        ready();
+        return;
+    }
+    // This window waits unseen while the registration has the keys: shown first, a modal window
+    // would take them away from it.
+    m_hooks.registerNewReport([self = QPointer<Form6>(this), ready] {
+        if (!self)
+            return;
+        self->fillReportList();
+        self->Combo1->setEditText(chooseReport);
+        ready();
+    });
 }
 
 bool Form6::store()
 {
     const int chosen = Combo1->currentIndex();
     if (chosen < 0 || Combo1->currentText() != Combo1->itemText(chosen)) {
-        refuse(noReportName);
+        refuse(noReportName, Combo1);
         return false;
     }
     const RegisteredReport& report = m_reports[static_cast<std::size_t>(chosen)];
@@ -306,7 +339,7 @@ bool Form7::store()
                           return report.intID == stored.intID && report.strFile == stored.strFileName;
                       });
     if (Combo1->currentText().isEmpty() || (!picked && !kept)) {
-        refuse(noReportName);
+        refuse(noReportName, Combo1);
         return false;
     }
     ScheduleEntry entry = stored;

@@ -20,7 +20,8 @@ namespace reporter {
 // What the schedule windows open of other parts of the program; an unset one is not offered.
 struct ScheduleWindowHooks {
     std::function<void()> showMailServerSettings; // Form4, modal
-    std::function<void()> registerNewReport;      // FormRegNewRep, modal
+    // FormRegNewRep, modal and in front; the function given is called once it has closed.
+    std::function<void(std::function<void()>)> registerNewReport;
 };
 
 class ScheduleDialog : public QDialog {
@@ -43,7 +44,8 @@ protected:
     // Refuses a schedule that could never run or that the record cannot hold (a report file named
     // `fileName`); true when the boxes can be stored.
     bool checkSchedule(const QString& fileName);
-    void refuse(const QString& text);
+    // Shows the refusal and puts the keys in `box`, the box refused, when there is one.
+    void refuse(const QString& text, QWidget* box = nullptr);
     virtual bool store() = 0;
 
     Module1& m_module;
@@ -73,7 +75,10 @@ class Form6 : public ScheduleDialog {
     Q_OBJECT
 public:
     Form6(Module1& module, Services& services, ScheduleWindowHooks hooks, QWidget* parent = nullptr);
-    void Form_Load();
+    // Fills the report list; with none registered, offers the registration first. `loaded` is called
+    // when the window is ready to be shown: at once, or once the registration has closed, with the
+    // report list read again so that a report registered there can be chosen.
+    void Form_Load(std::function<void()> loaded = {});
 
 private:
     bool store() override;

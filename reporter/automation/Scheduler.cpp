@@ -4,6 +4,9 @@
 #include "reporter/core/ProgramName.h"
 #include "reporter/core/ScheduleRules.h"
 
+#include <QFile>
+#include <QSaveFile>
+
 #include <algorithm>
 #include <iterator>
 
@@ -12,9 +15,15 @@ namespace reporter {
 namespace {
 
 constexpr qint64 minutesPerDay = 24 * 60;
-// How far the clock may run ahead of the monotonic clock between two ticks (a time server's small
-// corrections) before it counts as set forward.
-constexpr qint64 forwardJumpMs = 60 * 1000;
+// A step of the clock this large is the correction of a wrong clock, not of a slow or fast one.
+constexpr qint64 wrongClockMs = 3 * 60 * 60 * 1000;
+constexpr qint64 wrongClockMinutes = wrongClockMs / 60'000;
+
+const QString keptMinuteFileName = QStringLiteral("ExaminedMinute.txt");
+// The minute as the local clock shows it: a wall-clock reading, so a minute that the clock shows
+// twice is kept as one, as it is examined.
+const QString keptDateFormat = QStringLiteral("yyyy/MM/dd");
+const QString keptTimeFormat = QStringLiteral("HH:mm");
 
 qint64 localMinute(const QDateTime& at)
 {
@@ -24,8 +33,9 @@ qint64 localMinute(const QDateTime& at)
 
 } // namespace
 
-Scheduler::Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs)
-    : m_module(module), m_clock(clock), m_jobs(jobs)
+Scheduler::Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs, QString settingsFolder)
+    : m_module(module), m_clock(clock), m_jobs(jobs),
+      m_keptMinuteFile(settingsFolder.isEmpty() ? QString() : settingsFolder + u'/' + keptMinuteFileName)
 {
     reset();
 }
@@ -34,9 +44,18 @@ void Scheduler::reset()
 {
     m_lastTick = m_clock.now();
     m_lastTickMonotonicMs = m_clock.monotonicMs();
-    m_next = localMinute(m_lastTick);
+    m_lastTickBootMs = m_clock.bootMs();
+    const Minute present = localMinute(m_lastTick);
+    m_next = present;
     m_examined.clear();
     m_partMinute.reset();
+    m_keptMinute = readKeptMinute();
+    // A restart within the minute of a run, or after a clock set back a little, repeats nothing; a
+    // kept minute far ahead is a wrong clock's, corrected while the program was not running.
+    if (m_keptMinute && *m_keptMinute >= present && *m_keptMinute - present < wrongClockMinutes) {
+        markExamined(present, *m_keptMinute);
+        m_next = *m_keptMinute + 1;
+    }
 }
 
 bool Scheduler::held() const
@@ -51,28 +70,38 @@ bool Scheduler::tick()
         return false;
     const QDateTime now = m_clock.now();
     const qint64 monotonicMs = m_clock.monotonicMs();
-    const qint64 passedMs = monotonicMs - m_lastTickMonotonicMs;
-    const QDateTime passedTo = m_lastTick.addMSecs(passedMs);
+    const qint64 bootMs = m_clock.bootMs();
+    const qint64 ranMs = monotonicMs - m_lastTickMonotonicMs;
+    const qint64 sleptMs = std::max<qint64>(0, bootMs - m_lastTickBootMs - ranMs);
+    // Where the clock would stand had no one set it: running, then suspended. Between two ticks
+    // their order hardly matters; after a busy spell the run comes first, as it held the ticks.
+    const QDateTime ranTo = m_lastTick.addMSecs(ranMs);
+    const QDateTime wokeAt = ranTo.addMSecs(sleptMs);
+    const qint64 stepMs = wokeAt.msecsTo(now);
     m_lastTick = now;
     m_lastTickMonotonicMs = monotonicMs;
+    m_lastTickBootMs = bootMs;
     collectJobTimes();
 
-    bool met = false;
-    Minute first = m_next;
-    const Minute last = localMinute(now);
-    if (passedTo.msecsTo(now) > forwardJumpMs) {
-        // Set forward or woken up: the minutes that really passed are examined, those jumped over not.
-        const Minute passedMinute = localMinute(passedTo);
-        met = examine(first, passedMinute);
-        if (m_next <= passedMinute) { // held back
-            // The next tick finds the jump again and examines the rest of what passed before it.
-            m_lastTick = passedTo;
-            return met;
-        }
-        first = last;
+    // The minutes that passed while the program ran.
+    const Minute ranToMinute = localMinute(ranTo);
+    const bool met = examine(m_next, ranToMinute);
+    if (m_next <= ranToMinute) { // held back
+        // The next tick finds the sleep and the step again and examines the rest of what passed before them.
+        m_lastTick = ranTo;
+        m_lastTickBootMs = bootMs - sleptMs;
+        return met;
     }
+    // The minutes slept through are not caught up; those that the clock was set past are, unless
+    // the step corrects a wrong clock.
+    const Minute present = localMinute(now);
+    Minute first = localMinute(wokeAt);
+    if (stepMs <= -wrongClockMs)
+        forgetFrom(present);
+    if (stepMs < 0 || stepMs >= wrongClockMs)
+        first = present;
     // A clock that went back examines from its new minute; examine() skips what was examined before.
-    return examine(std::min(first, last), last) || met;
+    return examine(std::min(first, present), present) || met;
 }
 
 void Scheduler::collectJobTimes()
@@ -138,6 +167,8 @@ bool Scheduler::examine(Minute first, Minute last)
         }
         m_partMinute.reset();
         markExamined(minute, *due);
+        if (ran)
+            keepMinute(*due);
         minute = *due + 1;
     }
     m_next = minute; // past `last`, or the minute whose jobs are held back
@@ -158,6 +189,51 @@ void Scheduler::markExamined(Minute first, Minute last)
         next = m_examined.erase(next);
     }
     m_examined.emplace(first, last);
+}
+
+void Scheduler::forgetFrom(Minute first)
+{
+    auto from = m_examined.lower_bound(first);
+    if (from != m_examined.begin() && std::prev(from)->second >= first)
+        std::prev(from)->second = first - 1;
+    m_examined.erase(from, m_examined.end());
+    if (m_partMinute >= first)
+        m_partMinute.reset();
+    if (m_keptMinute >= first)
+        m_keptMinute.reset();
+}
+
+std::optional<Scheduler::Minute> Scheduler::readKeptMinute() const
+{
+    if (m_keptMinuteFile.isEmpty())
+        return std::nullopt;
+    QFile file(m_keptMinuteFile);
+    // A missing or unreadable file keeps nothing: the start then begins at the present minute, as a first start does.
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList kept = QString::fromUtf8(file.read(64)).trimmed().split(u' ');
+    const QDate date = QDate::fromString(kept.value(0), keptDateFormat);
+    const QTime time = QTime::fromString(kept.value(1), keptTimeFormat);
+    if (kept.size() != 2 || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    return date.toJulianDay() * minutesPerDay + time.hour() * 60 + time.minute();
+}
+
+void Scheduler::keepMinute(Minute minute)
+{
+    // The latest minute stays kept: a clock set back a little runs earlier minutes afterwards.
+    if (m_keptMinuteFile.isEmpty() || (m_keptMinute && *m_keptMinute >= minute))
+        return;
+    const QDate date = QDate::fromJulianDay(minute / minutesPerDay);
+    const QTime time(static_cast<int>(minute % minutesPerDay / 60), static_cast<int>(minute % 60));
+    const QByteArray line = (date.toString(keptDateFormat) + u' ' + time.toString(keptTimeFormat)).toUtf8() + '\n';
+    QSaveFile file(m_keptMinuteFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit()) {
+        fail("The scheduler cannot keep its last run in " + m_keptMinuteFile + ": " + file.errorString() +
+             ". A start within this minute would run its jobs again");
+        return;
+    }
+    m_keptMinute = minute;
 }
 
 bool Scheduler::jobDue(std::size_t position, const QString& time, const QDate& date) const

@@ -7,11 +7,18 @@
 // examines, in order, every minute of the local clock from the one after the last examined to the
 // present one, so minutes that passed while jobs ran, while a manual run held scheduled runs back
 // or while the window's thread was busy are examined late, and each of their jobs runs once. A
-// minute is examined once in the program's life: when the clock goes back (set back, or the end of
-// daylight saving time) the minutes examined before are skipped and the others examined as they
-// come. When the clock jumps forward by more than the time that passed (set forward, or the machine
-// suspended), the minutes jumped over are not caught up, as jobs due while the program was not
-// running are not.
+// minute is examined once: the last one whose jobs ran is kept in the settings folder, so a start
+// within it (or before it, by a clock set back a little) begins after it; any other start begins
+// at the present minute, catching nothing up.
+//
+// Clock changes follow cron's rule. The monotonic clock tells how long the program ran between
+// two ticks, the boot clock how long the machine was suspended on top of that; what the local
+// clock moved beyond both was set by hand or by a time service. A step under three hours is a
+// correction: set back, the minutes examined before are skipped and the others examined as they
+// come; set forward, the minutes passed over are examined late, once. A larger step is the
+// correction of a wrong clock: examining starts afresh at the new time, and after a step back the
+// minutes examined under the wrong clock are forgotten, so the real ones run when they come. The
+// minutes slept through are not caught up, as jobs due while the program was not running are not.
 #include "platform/os/Clock.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/ReportRun.h"
@@ -50,13 +57,15 @@ struct ScheduledJobs {
 
 class Scheduler {
 public:
-    // Starts as reset() does.
-    Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs);
+    // Starts as reset() does. The last minute whose jobs ran is kept in `settingsFolder`; an empty
+    // one keeps nothing.
+    Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs, QString settingsFolder);
 
     // Form1.Timer1_Timer: one tick. True when a job's time was met, so that the window pauses
     // (Timer2 on) before the next tick; the tick's jobs have all run (or failed) by then.
     bool tick();
-    // The program's start: the present minute is the first one examined, nothing before it is.
+    // The program's start: the present minute is the first one examined, nothing before it is,
+    // unless the kept minute is the present one or a little later: then the one after it.
     void reset();
 
 private:
@@ -80,6 +89,11 @@ private:
     // before one of them, `next` then naming it.
     bool runJobsOf(Minute minute, std::size_t& next, bool& ran);
     void markExamined(Minute first, Minute last);
+    // A wrong clock was corrected back: the minutes from `first` on count as not examined.
+    void forgetFrom(Minute first);
+    // The last minute whose jobs ran, as the settings folder keeps it; nothing when none is kept.
+    std::optional<Minute> readKeptMinute() const;
+    void keepMinute(Minute minute);
     void runReport(const ScheduleEntry& entry);
     void runMaintenance(const char* what, const std::function<void()>& job);
     void fail(const QString& message);
@@ -90,10 +104,13 @@ private:
     Minute m_next = 0;                   // the minute after the last one examined
     QDateTime m_lastTick;                // the clock at the last tick that examined minutes
     qint64 m_lastTickMonotonicMs = 0;    // and the monotonic clock then
+    qint64 m_lastTickBootMs = 0;         // and the boot clock
     std::map<Minute, Minute> m_examined; // runs of examined minutes, first to last, apart from each other
     std::vector<int> m_jobTimes;
     std::optional<Minute> m_partMinute; // a minute whose jobs were held back part way
     std::size_t m_partNext = 0;         // and the position of its first job not run
+    QString m_keptMinuteFile;           // empty: nothing is kept
+    std::optional<Minute> m_keptMinute; // what it holds, once read or written
 };
 
 } // namespace reporter

@@ -5,7 +5,6 @@
 #include "platform/os/TextBytes.h"
 #include "platform/workbook/CellReference.h"
 #include "platform/workbook/SheetEditor.h"
-#include "platform/workbook/TypedNumber.h"
 #include "reporter/core/ConditionString.h"
 #include "reporter/core/PeriodConditions.h"
 
@@ -320,15 +319,6 @@ struct TextHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-// A label as it is written into its cell: a number where the number reads back as the same text,
-// otherwise text ("007" and "1.50" stay as stored), so that the table fill finds it again.
-platform::CellValue labelValue(std::string label)
-{
-    if (const auto number = platform::typedNumber(label); number && platform::numberText(*number) != label)
-        return platform::CellValue::ofLiteralText(std::move(label));
-    return platform::CellValue::ofText(std::move(label));
-}
-
 enum class LabelSort { None, Ascending, Descending };
 
 // The distinct values that a "Read" axis lists: its parameter column's values of the entry's data
@@ -546,6 +536,24 @@ void EntryFill::checkTargetsWritable(AreaFill fill)
 void EntryFill::write(std::int32_t columnCode, std::int32_t row, platform::CellValue value)
 {
     m_workbook.setValue(m_sheet, row, columnCode - columnCodeOffset, value);
+}
+
+// A label goes into its cell as typed (a number, a date, a time, a logical value) where the cell
+// then reads back as the stored label, and as text where it would read back as another text ("007"
+// as 7, "2005/06/01 10:30:00" as its date alone): the table fill matches the label as it reads it.
+void EntryFill::writeLabel(std::int32_t columnCode, std::int32_t row, std::string label)
+{
+    platform::CellValue value = platform::CellValue::ofText(label);
+    const platform::Cell typed = m_workbook.typedCell(m_sheet, row, columnCode - columnCodeOffset, value);
+    std::string readBack;
+    try {
+        readBack = utf8(library::normaliseLabelValue(typed, m_workbook.date1904()));
+    } catch (const library::NormalisationError&) {
+        // reads back as no label at all
+    }
+    if (matchKey(std::move(readBack)) != matchKey(std::move(label)))
+        value.literal = true;
+    write(columnCode, row, std::move(value));
 }
 
 // ---- Conditions
@@ -1072,7 +1080,7 @@ void EntryFill::FillAxisLabels(Side side)
     std::size_t next = 0;
     for (std::int32_t c = cells.c1; c <= cells.c2 && !cells.isEmpty() && next < labels.size(); ++c) {
         for (std::int32_t r = cells.r1; r <= cells.r2 && next < labels.size(); ++r)
-            write(c, r, labelValue(std::move(labels[next++])));
+            writeLabel(c, r, std::move(labels[next++]));
     }
 }
 

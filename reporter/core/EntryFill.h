@@ -83,6 +83,7 @@ private:
     bool selected(QStringView data) const;
     bool qualifies(QStringView data) const;
     void write(std::int32_t columnCode, std::int32_t row, platform::CellValue value);
+    void writeLabel(std::int32_t columnCode, std::int32_t row, std::string label);
     QString entryName() const;
 
     platform::Database& m_datafile;

@@ -37,6 +37,23 @@ QString scheduleRefusal(const ScheduleTexts& texts)
                       QStringLiteral("Please choose the frequency: Everyday, Every week or Every month."));
 }
 
+int refusedScheduleBox(const ScheduleTexts& texts)
+{
+    if (texts.Freq.isEmpty())
+        return -1;
+    switch (jobFault(texts.Freq, dayBoxesFor(texts.Freq) == DayBoxes::Weekday ? texts.Day : texts.Date, texts.Time)) {
+    case JobFault::Frequency:
+        return 0;
+    case JobFault::Time:
+        return 1;
+    case JobFault::Day:
+        return 2;
+    case JobFault::None:
+        break;
+    }
+    return -1;
+}
+
 QStringList frequencyList()
 {
     return {"Everyday", "Every week", "Every month"};

@@ -26,6 +26,8 @@ std::vector<std::pair<QString, QString>> scheduleWrites(const ScheduleTexts& tex
 // The refusal of an OK whose texts could never run, "" when they can be stored. An empty frequency
 // turns the schedule off and is stored whatever the other boxes hold.
 QString scheduleRefusal(const ScheduleTexts& texts);
+// The box that scheduleRefusal refuses: 0 frequency, 1 time, 2 the day box shown; -1 for none.
+int refusedScheduleBox(const ScheduleTexts& texts);
 
 QStringList frequencyList(); // "Everyday", "Every week", "Every month"
 QStringList hourList();      // "01:00" ... "23:00", "00:00"

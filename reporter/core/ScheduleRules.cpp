@@ -39,8 +39,7 @@ bool dayFits(const QString& freq, const QString& day)
     return true;
 }
 
-// What keeps a job from ever running, in the order of the windows' boxes.
-enum class JobFault { None, Frequency, Time, Day };
+} // namespace
 
 JobFault jobFault(const QString& freq, const QString& day, const QString& time)
 {
@@ -52,6 +51,8 @@ JobFault jobFault(const QString& freq, const QString& day, const QString& time)
         return JobFault::Day;
     return JobFault::None;
 }
+
+namespace {
 
 QString quoted(const QString& text)
 {

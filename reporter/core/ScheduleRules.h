@@ -33,6 +33,10 @@ QStringList scheduleFaults(const ScheduleEntry& entry, const std::vector<Registe
 // Module1's registered report list, or nullptr while no data library is known.
 const std::vector<RegisteredReport>* knownReports(const Module1& module);
 
+// What keeps a job from ever running, in the order of the windows' boxes: the first fault found.
+enum class JobFault { None, Frequency, Time, Day };
+JobFault jobFault(const QString& freq, const QString& day, const QString& time);
+
 // The refusal that a window shows on OK for a job with these texts, "" when the job can run;
 // `frequencyRefusal` is the window's own words for a frequency that is none of the three.
 QString jobRefusal(const QString& freq, const QString& day, const QString& time, const QString& frequencyRefusal);

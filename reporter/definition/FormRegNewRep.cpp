@@ -45,6 +45,7 @@ FormRegNewRep::FormRegNewRep(Module1& module, platform::Dialogs& dialogs, QWidge
 
     connect(Command1, &QPushButton::clicked, this, &FormRegNewRep::Command1_Click);
     platform::giveWindowKeys(this, Command1);
+    platform::putKeysIn(Command1); // the box only shows the file chosen
     platform::fitTitle(this);
 }
 

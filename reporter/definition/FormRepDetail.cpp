@@ -412,8 +412,11 @@ void FormRepDetail::Form_Load()
     };
     m_wizard = DefinitionWizard(std::move(checks));
 
+    // The page's first box to fill takes the keys when the wizard opens.
+    const auto firstBox = [this] { platform::putKeysIn(Option1->isChecked() ? Combo9 : Combo10); };
     if (m_mode == Mode::NewReport) {
         writeScreen(m_wizard.open(), false);
+        firstBox();
         return;
     }
     // The edit wizard: the newest registration's stored definition, one page per entry.
@@ -426,6 +429,7 @@ void FormRepDetail::Form_Load()
             m_loaded = false;
         } else {
             writeScreen(m_wizard.openWith(pagesFromDefinition(catalogue.readDefinition(*id))), true);
+            firstBox();
         }
     } catch (const std::exception& error) {
         m_dialogs.message(QStringLiteral("The definition of \"%1\" cannot be read: %2")
@@ -639,9 +643,9 @@ void FormRepDetail::DeleteCurrentData()
 
 void FormRepDetail::setVisible(bool visible)
 {
-    const bool first = visible && !m_sized;
+    const bool first = visible && !m_shown;
     if (first) {
-        m_sized = true;
+        m_shown = true;
         fitToScreen();
     }
     QDialog::setVisible(visible);
@@ -651,6 +655,9 @@ void FormRepDetail::setVisible(bool visible)
 
 void FormRepDetail::fitToScreen()
 {
+    if (m_sized)
+        return;
+    m_sized = true;
     // One size for every page: room for the larger of the two frames, so that no page grows the
     // window.
     const bool single = !Frame2->isHidden();
@@ -860,11 +867,8 @@ void FormRepDetail::refuse(const Refusal& refusal)
         (single ? SSTab2 : SSTab1)->setCurrentIndex(1);
         break;
     }
-    if (focus) {
-        // The box has gone: the wizard takes the keys again, in the box the user must fill.
-        activateWindow();
-        focus->setFocus(Qt::OtherFocusReason);
-    }
+    if (focus)
+        platform::putKeysIn(focus); // the box has gone: the keys go where the user must fill
 }
 
 } // namespace reporter

@@ -48,6 +48,10 @@ public:
     // being the default.
     void reject() override;
     void setVisible(bool visible) override;
+    // Sizes the window, once: room for the larger frame, within the free area of the screen it opens
+    // on, where the frames scroll. Done before the window is first shown, by its caller when that
+    // places it first, else by the show.
+    void fitToScreen();
 
 private:
     void buildSingleCellFrame();
@@ -56,10 +60,6 @@ private:
     QGroupBox* buildAxisFrame(Axis axis);
     QWidget* buildTableQueryTab();
     void connectHandlers();
-    // Sizes the window once, before it is first shown: room for the larger frame, within the free
-    // area of the screen it opens on, where the frames scroll.
-    void fitToScreen();
-
     void Form_Load();
     void FillFormLists();
     void Option1_Click();
@@ -100,6 +100,7 @@ private:
     DefinitionWizard m_wizard;
     bool m_loaded = true;
     bool m_sized = false;
+    bool m_shown = false;
 
     // Controls, named as their objectName (arrays "Combo3_0" ... "Combo3_13").
     QLabel* Label1 = nullptr;

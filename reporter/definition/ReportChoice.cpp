@@ -1,5 +1,7 @@
 #include "reporter/definition/ReportChoice.h"
 
+#include "platform/ui/WindowKeys.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -20,6 +22,7 @@ ReportChoice ReportChoice::build(QDialog* window, const QString& heading, const 
     layout->addWidget(controls.Label1);
     layout->addWidget(controls.Combo1);
     layout->addWidget(controls.Command1, 0, Qt::AlignRight);
+    platform::putKeysIn(controls.Combo1);
     return controls;
 }
 
@@ -36,13 +39,16 @@ QString ReportChoice::chosen(const Module1& module, platform::Dialogs& dialogs, 
     const QString typed = Combo1->currentText();
     if (typed.isEmpty()) {
         dialogs.message(nothingChosen, platform::Icon::Exclamation, platform::Buttons::Ok);
+        platform::putKeysIn(Combo1);
         return {};
     }
     const QString report = listedReport(module, typed);
-    if (report.isEmpty())
+    if (report.isEmpty()) {
         dialogs.message(
             QStringLiteral("The report \"%1\" is not registered. Please choose a report from the list.").arg(typed),
             platform::Icon::Exclamation, platform::Buttons::Ok);
+        platform::putKeysIn(Combo1);
+    }
     return report;
 }
 

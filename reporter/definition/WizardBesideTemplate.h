@@ -1,7 +1,8 @@
 #pragma once
 // The definition wizard with its template in the workbook viewer beside it, as the registration and
 // the edit window open them: the wizard modal to the window that opened it (so the viewer can still
-// be scrolled and its sheets chosen), and when the wizard closes, the viewer and that window close.
+// be scrolled and its sheets chosen) and that window hidden meanwhile; when the wizard closes, the
+// viewer and that window close.
 #include "platform/ui/Dialogs.h"
 #include "reporter/definition/FormRepDetail.h"
 

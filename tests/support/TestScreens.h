@@ -1,11 +1,15 @@
 #pragma once
 // The screens that window tests run on (tests/support/screens.json, given to the offscreen platform
-// by CTest): "small", 1024x768, and "large", 1600x1000, the sizes that users' desktops range over.
+// by CTest): "small", 1024x768, "wide", 1366x768, and "large", 1600x1000, the sizes that users'
+// desktops range over.
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,46 @@ inline QScreen* smallScreen()
 inline QScreen* largeScreen()
 {
     return testScreen("large");
+}
+inline QScreen* wideScreen()
+{
+    return testScreen("wide");
+}
+
+// Records where the frame of the window named `name` stands when it is first shown. A window manager
+// takes a window moved after that for placed by its inside, not its frame, and its title bar can
+// leave the screen: a window is placed before it is shown.
+class FrameWhenShown : public QObject {
+public:
+    explicit FrameWhenShown(const QString& name) : m_name(name)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !frame && watched->isWidgetType() && watched->objectName() == m_name &&
+            static_cast<QWidget*>(watched)->isWindow())
+            frame = static_cast<QWidget*>(watched)->frameGeometry();
+        return false;
+    }
+    std::optional<QRect> frame;
+
+private:
+    QString m_name;
+};
+
+// The window stood where it stands now when it was first shown, but for the few pixels by which a
+// frame that comes late can move it.
+inline ::testing::AssertionResult placedBeforeShown(const FrameWhenShown& shown, const QWidget* window)
+{
+    constexpr int lateFrame = 16;
+    if (!shown.frame)
+        return ::testing::AssertionFailure() << "not shown";
+    const QPoint moved = window->frameGeometry().topLeft() - shown.frame->topLeft();
+    if (moved.manhattanLength() <= lateFrame)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << window->objectName().toStdString() << " moved by (" << moved.x() << ", "
+                                         << moved.y() << ") after it was shown";
 }
 
 // Puts a window that is not shown yet on `screen`, at the top left of its free area; the windows it

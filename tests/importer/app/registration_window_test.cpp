@@ -182,6 +182,45 @@ TEST(RegistrationWindow, BrowseRegistersTheChosenWorkbookAndOpensTheWizardBeside
     EXPECT_EQ(viewer->windowTitle(), "Sales.xlsx");
 }
 
+TEST(RegistrationWindow, TheWizardOpensWithTheKeysInTheDataNameAndARefusalGivesThemToTheBoxItRefuses)
+{
+    Session s;
+    s.open();
+    s.browse(s.userWorkbook("Sales.xlsx"));
+    FormRegNewD* d = s.wizard();
+    ASSERT_NE(d, nullptr);
+    runEvents();
+    EXPECT_EQ(QApplication::activeWindow(), d);
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(d, "Text1")) << "not on Next";
+
+    struct Case {
+        const char* name;
+        QString dataName, worksheet, from;
+        QString message;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"no data name", "", "Input", "B2", "Please fill required fields.", "Text1"},
+        {"no first cell", "Sales", "Input", "", "Please fill required fields.", "Text2"},
+        {"no worksheet chosen", "Sales", "Select WorkSheet", "B2", "Please select WorkSheet name", "Combo1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.fillPage(c.dataName, c.worksheet, c.from);
+        // Enter from a box far from the one refused.
+        QLineEdit* elsewhere = control<QLineEdit>(d, "Text9_2");
+        elsewhere->setFocus();
+        s.dialogs().answer(platform::Answer::Ok);
+        QTest::keyClick(elsewhere, Qt::Key_Return);
+        runEvents();
+        EXPECT_EQ(s.dialogs().shown().back().text, c.message);
+        QWidget* refused = d->findChild<QWidget*>(c.refused);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == refused || refused->isAncestorOf(focus))
+            << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+    }
+}
+
 TEST(RegistrationWindow, ACancelledBrowseDoesNothing)
 {
     Session s;
@@ -302,7 +341,7 @@ TEST(RegistrationWindow, EscapeInAWizardWithNothingEnteredClosesWithoutAQuestion
 
 TEST(RegistrationWindow, TheWizardIsSizedToItsPageAndStandsBesideTheViewer)
 {
-    for (QScreen* screen : {largeScreen(), smallScreen()}) {
+    for (QScreen* screen : {largeScreen(), wideScreen(), smallScreen()}) {
         SCOPED_TRACE(screen->name().toStdString());
         Session s;
         s.open(0, screen);
@@ -317,6 +356,12 @@ TEST(RegistrationWindow, TheWizardIsSizedToItsPageAndStandsBesideTheViewer)
         EXPECT_LE(d->width(), 700);
         EXPECT_TRUE(frameWithinScreen(d));
         EXPECT_TRUE(labelsWhole(d));
+        for (const QLineEdit* box : d->findChildren<QLineEdit*>()) {
+            if (!box->isVisible() || box->parentWidget()->inherits("QComboBox"))
+                continue;
+            const QRect place(box->mapTo(d, QPoint(0, 0)), box->size());
+            EXPECT_TRUE(d->rect().contains(place)) << box->objectName().toStdString() << " is cut at the window's edge";
+        }
         EXPECT_TRUE(frameWithinScreen(viewer));
         EXPECT_LT(viewer->frameGeometry().left(), d->frameGeometry().left()) << "the viewer on the left";
         if (screen == largeScreen()) {

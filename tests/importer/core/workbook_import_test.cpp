@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <tuple>
@@ -427,6 +429,25 @@ TEST_F(ImportTest, aMissingDatafileShowsTheFirstMessageAndIsNotCreated)
     ASSERT_EQ(m_dialogs.shown().size(), 1u);
     EXPECT_EQ(m_dialogs.shown().at(0).text, encoder::WorkbookImport::phase1Message);
     EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(ImportTest, aPipeUnderACompanionNameOfTheDatafileShowsTheFirstMessageNamingItWithoutWaiting)
+{
+    registerForm({area("Grid", "C5", "E7")});
+    const QString file = QString::fromStdString(library::Datafile(m_location, formName).file().string());
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file + suffix).constData(), 0600), 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(failingImport());
+        const QString warning = QString::fromLocal8Bit(::testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(warning.contains(file + suffix + " beside it is not a file")) << warning.toStdString();
+        ASSERT_TRUE(QFile::remove(file + suffix));
+    }
+    ASSERT_EQ(m_dialogs.shown().size(), 3u);
+    for (const auto& shown : m_dialogs.shown())
+        EXPECT_EQ(shown.text, encoder::WorkbookImport::phase1Message);
+    EXPECT_EQ(count("ControlTable"), 0);
 }
 
 TEST_F(ImportTest, aWorkbookThatCannotBeOpenedShowsTheFirstMessage)

@@ -374,6 +374,30 @@ TEST_F(DatabaseTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
     EXPECT_NE(messageOf([&] { Database db(m_dir.path().toStdString()); }).find("it is not a file"), std::string::npos);
 }
 
+TEST_F(DatabaseTest, APipeUnderACompanionsNameIsRefusedNamingItWithoutWaiting)
+{
+    // SQLite opens the journal (and a WAL file) beside the database as soon as one is there, and would
+    // wait in open() or read() on a pipe for ever. A database reached through a link has its
+    // companions beside the file the link leads to.
+    const fs::path database = simpleDatabase();
+    const fs::path linked = file("linked.mdb");
+    fs::create_symlink(database, linked);
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const fs::path pipe = database.string() + suffix;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << suffix;
+        for (const fs::path& opened : {database, linked}) {
+            for (const Database::Mode mode : {Database::Mode::ReadOnly, Database::Mode::ReadWrite}) {
+                const std::string message = messageOf([&] { Database db(opened, mode); });
+                EXPECT_EQ(message, "Cannot open the database " + opened.string() + ": " + pipe.string() +
+                                       " beside it is not a file");
+            }
+        }
+        fs::remove(pipe);
+    }
+    Database db(linked); // regular companions, or none, open as before
+    EXPECT_EQ(count(db, "t"), 0);
+}
+
 TEST_F(DatabaseTest, FormIdsAreNotReusedAfterADelete)
 {
     Database db(fromTemplate("forms.mdb"));

@@ -3,6 +3,7 @@
 // back from it; Help shows at once that it is busy.
 #include "platform/os/DesktopOpener.h"
 #include "platform/ui/HelpPage.h"
+#include "platform/ui/QtDialogs.h"
 #include "platform/ui/WholeTexts.h"
 #include "platform/ui/WindowKeys.h"
 #include "tests/support/QtApplicationForTest.h"
@@ -15,7 +16,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -184,6 +187,32 @@ TEST(HelpPage, TheBusyCursorShowsAtOnceAndTheMessageAsSoonAsTheOpenerFails)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown().empty(); }, 3000));
     EXPECT_TRUE(dialogs.shown().at(0).text.contains("could not be opened"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is back before the message";
+}
+
+} // namespace
+
+namespace {
+
+TEST(MessageBoxTexts, ALineThatNamesAPathStaysOneLineWhereTheScreenHasRoom)
+{
+    const QString line = "Report : (2024-03-04_08-30-00)Sales.xlsx is created and saved in "
+                         "/srv/Tabularix_Data/Reports/Sales.xlsx";
+    for (QScreen* screen : {smallScreen(), largeScreen()}) {
+        SCOPED_TRACE(screen->name().toStdString());
+        QMessageBox box(QMessageBox::Information, "Tabularix_Reporter", line, QMessageBox::Ok);
+        box.setScreen(screen);
+        box.move(screen->availableGeometry().topLeft());
+        platform::keepPathsWhole(box);
+        box.show();
+        runEvents();
+        const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        const int oneLine = QFontMetrics(label->font()).horizontalAdvance(line);
+        ASSERT_LT(oneLine, screen->availableGeometry().width() * 3 / 4) << "the example fits the screen";
+        EXPECT_GE(label->contentsRect().width(), oneLine) << "not broken after \"in /\"";
+        EXPECT_TRUE(frameWithinScreen(&box));
+        box.close();
+    }
 }
 
 } // namespace

@@ -81,7 +81,7 @@ std::unique_ptr<QWidget> windowOf(QSize size, QScreen* screen, const char* name)
 
 TEST(ShowBeside, TheWholeFramesOfTheViewerAndTheWindowStayOnTheScreen)
 {
-    for (QScreen* screen : {smallScreen(), largeScreen()}) {
+    for (QScreen* screen : {smallScreen(), wideScreen(), largeScreen()}) {
         SCOPED_TRACE(screen->name().toStdString());
         const auto wizard = windowOf(QSize(682, 500), screen, "wizard");
         wizard->show();

@@ -164,14 +164,38 @@ TEST(SheetEditor, RemovedFormulasAreReported)
 
 TEST(SheetEditor, AnOverwrittenSharedFormulaPassesItsTextToTheNextCellThatSharesIt)
 {
-    const std::string before =
-        R"(<sheetData><row r="1"><c r="C1"><f t="shared" ref="C1:C3" si="0">A1*B1</f><v>1</v></c></row>)"
-        R"(<row r="2"><c r="C2"><f t="shared" si="0"/><v>2</v></c></row>)"
-        R"(<row r="3"><c r="C3"><f t="shared" si="0"/><v>3</v></c></row></sheetData>)";
-    EXPECT_EQ(edited(before, {number(1, 3, 10)}),
-              sheet(R"(<sheetData><row r="1"><c r="C1"><v>10</v></c></row>)"
-                    R"(<row r="2"><c r="C2"><f t="shared" si="0" ref="C2:C3">A2*B2</f></c></row>)"
-                    R"(<row r="3"><c r="C3"><f t="shared" si="0"/></c></row></sheetData>)"));
+    const struct {
+        const char* name;
+        const char* master; // the formula as C1 holds it
+        const char* heir;   // as C2 takes it over
+    } cases[] = {
+        {"plain text", "A1*B1", "A2*B2"},
+        {"references to characters", "IF(A1&lt;1,&quot;a&amp;b&quot;,B1)", "IF(A2&lt;1,\"a&amp;b\",B2)"},
+        {"a CDATA section", R"(<![CDATA[A1&"<x>"]]>)", R"(A2&amp;"&lt;x&gt;")"},
+        {"CDATA among references", R"(IF(A1&lt;1,<![CDATA["]]>]]&gt;<![CDATA["]]>,B1))", R"(IF(A2&lt;1,"]]&gt;",B2))"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = std::string(R"(<sheetData><row r="1"><c r="C1"><f t="shared" ref="C1:C3" si="0">)") +
+                                   c.master +
+                                   R"(</f><v>1</v></c></row>)"
+                                   R"(<row r="2"><c r="C2"><f t="shared" si="0"/><v>2</v></c></row>)"
+                                   R"(<row r="3"><c r="C3"><f t="shared" si="0"/><v>3</v></c></row></sheetData>)";
+        EXPECT_EQ(edited(before, {number(1, 3, 10)}),
+                  sheet(std::string(R"(<sheetData><row r="1"><c r="C1"><v>10</v></c></row>)"
+                                    R"(<row r="2"><c r="C2"><f t="shared" si="0" ref="C2:C3">)") +
+                        c.heir +
+                        R"(</f></c></row>)"
+                        R"(<row r="3"><c r="C3"><f t="shared" si="0"/></c></row></sheetData>)"))
+            << c.name;
+    }
+}
+
+TEST(SheetEditor, ALogicalValueGoesInAsABooleanCell)
+{
+    EXPECT_EQ(edited(R"(<sheetData><row r="1"><c r="A1" s="1" t="s"><v>5</v></c></row></sheetData>)",
+                     {{{1, 1}, CellValue::ofBoolean(true), 1}, {{1, 2}, CellValue::ofBoolean(false), 0}}),
+              sheet(R"(<sheetData><row r="1"><c r="A1" s="1" t="b"><v>1</v></c><c r="B1" t="b"><v>0</v></c></row>)"
+                    R"(</sheetData>)"));
 }
 
 TEST(SheetEditor, AnOverwrittenMemberOfASharedFormulaLeavesTheOthersAlone)

@@ -311,26 +311,43 @@ TEST_F(WorkbookWrite, APartOfAnArrayFormulaCannotBeChangedAlone)
               entryData(excelMade("array_formula01.xlsx"), "xl/calcChain.xml"));
 }
 
-TEST_F(WorkbookWrite, StoredDatesAreTypedAsDateSerialsInTheWorkbooksDateSystem)
+TEST_F(WorkbookWrite, StoredDatesTimesAndLogicalsAreTypedAsTheSpreadsheetProgramTypesThem)
 {
-    const double text = std::nan(""); // the value stays the text it was
     struct Case {
         const char* name;
         CellValue value;
+        CellKind kind; // Text: the value stays the text it was
         double number;
         const char* formatCode;
     };
     const Case cases[] = {
-        {"a General cell takes the date format", CellValue::ofText("2024/05/02"), 45414, "yyyy/mm/dd"},
-        {"a date and time", CellValue::ofText("2024/05/01 06:30:00"), 45413.270833333336, "yyyy/mm/dd hh:mm:ss"},
-        {"a literal date", CellValue::ofLiteralText("2024/05/01"), text, "General"},
-        {"a date before the date system's first", CellValue::ofText("1899/12/31"), text, "General"},
-        {"a day the calendar lacks", CellValue::ofText("2023/02/29"), text, "General"},
-        {"another form of date", CellValue::ofText("2024/5/1"), text, "General"},
-        {"a time alone", CellValue::ofText("06:30:00"), text, "General"},
+        {"a General cell takes the date format", CellValue::ofText("2024/05/02"), CellKind::Number, 45414, "yyyy/mm/dd"},
+        {"a date and time", CellValue::ofText("2024/05/01 06:30:00"), CellKind::Number, 45413.270833333336,
+         "yyyy/mm/dd hh:mm:ss"},
+        {"a literal date", CellValue::ofLiteralText("2024/05/01"), CellKind::Text, 0, "General"},
+        {"a date before the date system's first", CellValue::ofText("1899/12/31"), CellKind::Text, 0, "General"},
+        {"a day the calendar lacks", CellValue::ofText("2023/02/29"), CellKind::Text, 0, "General"},
+        {"the 1900 system's own February 29th", CellValue::ofText("1900/02/29"), CellKind::Number, 60, "yyyy/mm/dd"},
+        {"the day after it", CellValue::ofText("1900/03/01"), CellKind::Number, 61, "yyyy/mm/dd"},
+        {"a day before it", CellValue::ofText("1900/02/28 12:00:00"), CellKind::Number, 59.5, "yyyy/mm/dd hh:mm:ss"},
+        {"another form of date", CellValue::ofText("2024/5/1"), CellKind::Text, 0, "General"},
+        {"a time as the import stores it", CellValue::ofText("06:30:00"), CellKind::Number, 0.2708333333333333,
+         "hh:mm:ss"},
+        {"a time without seconds", CellValue::ofText("06:00"), CellKind::Number, 0.25, "hh:mm:ss"},
+        {"an hour of one digit", CellValue::ofText("8:30"), CellKind::Number, 8.5 / 24, "hh:mm:ss"},
+        {"the last second of a day", CellValue::ofText("23:59:59"), CellKind::Number, 86399.0 / 86400, "hh:mm:ss"},
+        {"an hour past the day", CellValue::ofText("24:00"), CellKind::Text, 0, "General"},
+        {"minutes of one digit", CellValue::ofText("6:5"), CellKind::Text, 0, "General"},
+        {"a time with a fraction", CellValue::ofText("06:30:00.5"), CellKind::Text, 0, "General"},
+        {"a literal time", CellValue::ofLiteralText("06:30:00"), CellKind::Text, 0, "General"},
+        {"a logical True as stored", CellValue::ofText("True"), CellKind::Boolean, 1, "General"},
+        {"a logical False in capitals", CellValue::ofText("FALSE"), CellKind::Boolean, 0, "General"},
+        {"a word that is no logical", CellValue::ofText("Truth"), CellKind::Text, 0, "General"},
+        {"a literal logical", CellValue::ofLiteralText("True"), CellKind::Text, 0, "General"},
     };
     const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
     workbook->setValue("Report", 2, 2, CellValue::ofText("2024/05/01")); // formatted "0.00": kept
+    workbook->setValue("Report", 3, 2, CellValue::ofText("18:00"));      // formatted "0.00": kept
     for (std::size_t i = 0; i < std::size(cases); ++i)
         workbook->setValue("Report", static_cast<int>(10 + i), 1, cases[i].value);
     workbook->saveAs(path("dates.xlsx"));
@@ -339,23 +356,63 @@ TEST_F(WorkbookWrite, StoredDatesAreTypedAsDateSerialsInTheWorkbooksDateSystem)
         const Sheet& sheet = book->sheet("Report");
         EXPECT_EQ(sheet.cell(2, 2).number, 45413);
         EXPECT_EQ(sheet.cell(2, 2).formatCode, "0.00");
+        EXPECT_EQ(sheet.cell(3, 2).number, 0.75);
+        EXPECT_EQ(sheet.cell(3, 2).formatCode, "0.00");
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             const Case& c = cases[i];
             const Cell cell = sheet.cell(static_cast<int>(10 + i), 1);
-            if (std::isnan(c.number)) {
-                EXPECT_EQ(cell.kind, CellKind::Text) << c.name;
+            EXPECT_EQ(cell.kind, c.kind) << c.name;
+            if (c.kind == CellKind::Text)
                 EXPECT_EQ(cell.text, c.value.text) << c.name;
-            } else {
-                EXPECT_EQ(cell.kind, CellKind::Number) << c.name;
-                EXPECT_EQ(cell.number, c.number) << c.name;
-            }
+            else
+                EXPECT_DOUBLE_EQ(cell.number, c.number) << c.name;
             EXPECT_EQ(cell.formatCode, c.formatCode) << c.name;
         }
     }
 
     const auto dates1904 = Workbook::open(copyOf(fixture("openpyxl_1904.xlsx")));
     dates1904->setValue("Dates", 3, 1, CellValue::ofText("2024/05/01"));
-    EXPECT_EQ(dates1904->sheet("Dates").cell(3, 1).number, 45413 - 1462);
+    dates1904->setValue("Dates", 4, 1, CellValue::ofText("06:00"));
+    dates1904->setValue("Dates", 5, 1, CellValue::ofText("1900/02/29"));
+    const Sheet& sheet1904 = dates1904->sheet("Dates");
+    EXPECT_EQ(sheet1904.cell(3, 1).number, 45413 - 1462);
+    EXPECT_EQ(sheet1904.cell(4, 1).number, 0.25); // a time is the same fraction in either system
+    EXPECT_EQ(sheet1904.cell(5, 1).kind, CellKind::Text);
+}
+
+TEST_F(WorkbookWrite, TheTypedCellIsWhatAWriteWouldMakeWithoutTheWrite)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    const Sheet& sheet = workbook->sheet("Report");
+    const CellValue values[] = {CellValue::ofText("06:00"), CellValue::ofText("True"), CellValue::ofText("007"),
+                                CellValue::ofText("2024/05/01 06:30:00"), CellValue::ofLiteralText("5"),
+                                CellValue::ofNumber(2.5), CellValue::ofText("")};
+    for (const int column : {1, 2}) { // A9 General, B9 a new cell of column B
+        for (const CellValue& value : values) {
+            SCOPED_TRACE(value.text + " in column " + std::to_string(column));
+            const Cell typed = workbook->typedCell("Report", 2, column, value);
+            EXPECT_EQ(sheet.cell(2, column).text, column == 1 ? "Sales" : "") << "nothing is written";
+            workbook->setValue("Report", 2, column, value);
+            const Cell written = sheet.cell(2, column);
+            EXPECT_EQ(typed.kind, written.kind);
+            EXPECT_EQ(typed.number, written.number);
+            EXPECT_EQ(typed.text, written.text);
+            EXPECT_EQ(typed.formatCode, written.formatCode);
+            workbook->setValue("Report", 2, column, CellValue::ofLiteralText(column == 1 ? "Sales" : ""));
+        }
+    }
+    EXPECT_THROW(workbook->typedCell("Nowhere", 1, 1, CellValue::ofText("1")), WorkbookError);
+}
+
+TEST_F(WorkbookWrite, ALogicalIsSavedAsABooleanCell)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
+    workbook->setValue("Report", 3, 2, CellValue::ofText("True"));  // a cell that held a value
+    workbook->setValue("Report", 9, 2, CellValue::ofText("false")); // a new cell
+    workbook->saveAs(path("logicals.xlsx"));
+    const std::string sheet = entryData(path("logicals.xlsx"), "xl/worksheets/sheet1.xml");
+    EXPECT_THAT(sheet, testing::ContainsRegex(R"(<c r="B3"[^>]* t="b"[^>]*><v>1</v></c>)"));
+    EXPECT_THAT(sheet, testing::ContainsRegex(R"(<c r="B9"[^>]* t="b"><v>0</v></c>)"));
 }
 
 TEST_F(WorkbookWrite, DatesInGeneralCellsShareOneAddedFormatAndStyle)
@@ -383,8 +440,11 @@ TEST_F(WorkbookWrite, ACellFormattedAsTextKeepsWhatIsWrittenAsText)
     workbook->setValue("Summary", 1, 4, CellValue::ofText("007"));
     EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).kind, CellKind::Text);
     EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).text, "007");
-    workbook->setValue("Summary", 1, 4, CellValue::ofText("2024/05/01"));
-    EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).text, "2024/05/01");
+    for (const char* typed : {"2024/05/01", "06:30:00", "True"}) {
+        workbook->setValue("Summary", 1, 4, CellValue::ofText(typed));
+        EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).kind, CellKind::Text) << typed;
+        EXPECT_EQ(workbook->sheet("Summary").cell(1, 4).text, typed);
+    }
     workbook->setValue("Summary", 1, 5, CellValue::ofNumber(7)); // a number stays a number
     EXPECT_EQ(workbook->sheet("Summary").cell(1, 5).number, 7);
 }
@@ -472,6 +532,33 @@ TEST_F(WorkbookWrite, LibreOfficeCalculatesFormulasOverWrittenCellsAndDatesAfres
     EXPECT_EQ(lines[0], "10,70,12,007,");
     EXPECT_EQ(lines[1], "2,,,2024/05/01,2024/05/01 06:30:00");
     EXPECT_EQ(lines[2], "12,,,2024/05/02,206");
+}
+
+TEST_F(WorkbookWrite, LibreOfficeCountsWrittenTimesAsHoursAndLogicalsAsLogicals)
+{
+    const QString soffice = findSoffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+
+    // Typed: A4 =SUM(A1:A3)*24; B3 =ISLOGICAL(B1), B4 =AND(B1,NOT(B2)); C1 =ISNUMBER(A1),
+    // C2 =ISTEXT(D1), C3 =IF(B1,1,0)+IF(B2,10,0); D1 formatted as text.
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_typed.xlsx")));
+    workbook->setValue("Typed", 1, 1, CellValue::ofText("06:00"));
+    workbook->setValue("Typed", 2, 1, CellValue::ofText("08:30:00"));
+    workbook->setValue("Typed", 3, 1, CellValue::ofText("16:00"));
+    workbook->setValue("Typed", 1, 2, CellValue::ofText("True"));
+    workbook->setValue("Typed", 2, 2, CellValue::ofText("False"));
+    workbook->setValue("Typed", 1, 4, CellValue::ofText("06:00"));
+    const auto saved = path("typed.xlsx");
+    workbook->saveAs(saved);
+
+    const std::vector<std::string> lines =
+        firstSheetAsCsv(soffice, QString::fromStdString(saved.string()), m_folder.path());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "06:00:00,TRUE,TRUE,06:00");
+    EXPECT_EQ(lines[1], "08:30:00,FALSE,TRUE,kept");
+    EXPECT_EQ(lines[2], "16:00:00,TRUE,1,");
+    EXPECT_EQ(lines[3], "30.5,TRUE,,");
 }
 
 } // namespace

@@ -206,6 +206,18 @@ TEST_F(MainWindowTest, TheIconsPopUpRestoresOrCancels)
     EXPECT_FALSE(module.blnInTray);
 }
 
+TEST_F(MainWindowTest, ASecondStartOfTheProgramBringsTheWindowOutOfTheNotificationArea)
+{
+    start();
+    dialogs.answer(Answer::No);
+    click(form.get(), "Command2");
+    ASSERT_FALSE(form->isVisible());
+    form->comeForward();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(child<QSystemTrayIcon>("TrayIcon")->isVisible());
+    EXPECT_FALSE(module.blnInTray);
+}
+
 TEST_F(MainWindowTest, WithoutANotificationAreaHidingMinimisesAndSaysWhyOnce)
 {
     trayAvailable = false;

@@ -9,6 +9,8 @@
 #include "reporter/automation/Form14.h"
 #include "reporter/automation/Form3.h"
 #include "reporter/automation/Form4.h"
+#include "reporter/automation/ScheduleDialog.h"
+#include "reporter/core/iniEdit.h"
 #include "reporter/definition/FormDeleteRep.h"
 #include "reporter/definition/FormEditRep.h"
 #include "reporter/definition/FormRegNewRep.h"
@@ -24,8 +26,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace reporter {
@@ -107,6 +113,66 @@ TEST_F(MenuWiringTest, ARegistrationFromTheMenuReachesTheReportList)
     EXPECT_TRUE(form->findChildren<FormRegNewRep*>().isEmpty());
 }
 
+// Presses `key` where the keys are, as a user at the keyboard does.
+void press(Qt::Key key)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no window has the keys";
+    QTest::keyClick(focus, key);
+    runEvents();
+}
+
+TEST_F(MenuWiringTest, WithNoReportTheScheduleAddRegistersOneFirstAndIsFinishedByKeysAlone)
+{
+    const QString workbook = world.root() + "/Sales report.xlsx";
+    ASSERT_TRUE(QFile::copy(TABULARIX_SOURCE_DIR "/tests/reporter/definition/fixtures/Report.xlsx", workbook));
+    ASSERT_TRUE(QFile::copy(TABULARIX_RESOURCE_DIR "/forms.mdb", world.library() + "/forms.mdb"));
+    iniEdit(world.settings()).WriteIni("smtp", "SMTPServer", "mail.example.org");
+    trigger("MScheduleReport");
+    runEvents();
+    QWidget* list = QApplication::activeModalWidget();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->objectName(), "Form5");
+
+    // Add new, and Yes to the registration.
+    dialogs.answer(Answer::Yes);
+    list->findChild<QPushButton*>("Command1")->setFocus();
+    press(Qt::Key_Space);
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith("Before you schedule")) << shownTexts()[0].toStdString();
+    auto* registration = qobject_cast<FormRegNewRep*>(QApplication::activeModalWidget());
+    ASSERT_NE(registration, nullptr) << "the registration comes first";
+    EXPECT_EQ(QApplication::activeWindow(), registration) << "and takes the keys";
+    EXPECT_TRUE(shownWidgets<Form6>().isEmpty()) << "the add window waits unseen";
+
+    // Enter browses; the wizard opens with the keys, and Escape closes it with nothing entered.
+    dialogs.answerFile(workbook);
+    press(Qt::Key_Return);
+    ASSERT_NE(registration->wizard(), nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), registration->wizard());
+    EXPECT_FALSE(registration->isVisible()) << "the registration covers neither the viewer nor the wizard";
+    press(Qt::Key_Escape);
+    runEvents();
+    EXPECT_TRUE(form->findChildren<FormRegNewRep*>().isEmpty());
+
+    // The add window now lists the report just registered: Down picks it; Tab, "Everyday" typed
+    // over the prompt, and Enter is OK.
+    ASSERT_EQ(shownWindows<Form6>().size(), 1);
+    const QPointer<Form6> add = shownWindows<Form6>()[0];
+    EXPECT_EQ(QApplication::activeWindow(), add.data());
+    press(Qt::Key_Down);
+    press(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "Everyday");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(add.isNull()) << "OK stored the schedule and closed the window";
+    ASSERT_EQ(module.schedules.entries.size(), 1u);
+    EXPECT_EQ(module.schedules.entries[0].strFileName, "Sales report.xlsx");
+    EXPECT_EQ(module.schedules.entries[0].strFreq, "Everyday");
+    EXPECT_EQ(module.schedules.entries[0].intID, module.reports.at(0).intID);
+    list->close();
+    runEvents();
+}
+
 TEST_F(MenuWiringTest, TheWindowsShownWithoutWaitingOpenOnceEach)
 {
     world.registerReport(world.library(), "Sales.xlsx");
@@ -156,7 +222,7 @@ TEST_F(MenuWiringTest, TheWindowsOpenOverTheMainWindowWithTheSameKeys)
         {"MCompactSchedule", "Command1", [this] { return shownWidgets<Form3>(); }},
         {"MBackupSchedule", "Command1", [this] { return shownWidgets<Form14>(); }},
     };
-    for (QScreen* screen : {largeScreen(), smallScreen()}) {
+    for (QScreen* screen : {largeScreen(), wideScreen(), smallScreen()}) {
         form->move(screen->availableGeometry().topLeft() + QPoint(40, 30));
         runEvents();
         for (const auto& c : cases) {
@@ -311,6 +377,16 @@ TEST_F(MenuWiringTest, EndWhileABackupRunsWaitsForTheWholeArchive)
         if (ticks == 5) {
             trigger("MEnd");
             EXPECT_EQ(endStatus, -1) << "ended inside the backup";
+            // Said, with the progress, and no other window takes input meanwhile.
+            QWidget* progress = QApplication::activeModalWidget();
+            ASSERT_NE(progress, nullptr);
+            EXPECT_EQ(progress->windowTitle(), "Tabularix - Backup data");
+            const auto* notice = progress->findChild<QLabel*>("EndingNotice");
+            ASSERT_NE(notice, nullptr);
+            EXPECT_TRUE(notice->isVisible());
+            EXPECT_EQ(notice->text(), "The program ends when the backup is finished.");
+            EXPECT_TRUE(progress->findChild<QProgressBar*>("ProgressBar1")->isVisible());
+            EXPECT_FALSE(progress->close()) << "the end waits on it";
         }
         if (ticks == 20)
             writer.exec("COMMIT");

@@ -1,11 +1,13 @@
 // The real Tabularix_Reporter, started under the offscreen platform on a fresh settings folder that
 // names a library: it writes its settings file, makes the library's report folders and keeps running.
-#include "tests/reporter/core/ReportTestSupport.h"
 #include "reporter_support.h"
+#include "tests/reporter/core/ReportTestSupport.h"
 
 #include "reporter/core/iniEdit.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,6 +16,26 @@
 namespace reporter {
 namespace {
 
+// The environment of a start of the built program: the offscreen platform, the build's resources
+// and the settings folder `settings`.
+QProcessEnvironment reporterEnvironment(const QString& settings)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TABULARIX_SETTINGS", settings);
+    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    return environment;
+}
+
+// Ends a start that is still running, as the session's end would.
+void stop(QProcess& reporter)
+{
+    reporter.terminate();
+    if (!reporter.waitForFinished(30'000))
+        reporter.kill();
+    reporter.waitForFinished();
+}
+
 TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
 {
     testing::ReporterWorld world;
@@ -21,10 +43,7 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
     world.registerReport(world.library(), "Sales.xlsx");
     world.writeDataLocation(world.library());
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TABULARIX_SETTINGS", world.settings());
-    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    QProcessEnvironment environment = reporterEnvironment(world.settings());
     QProcess reporter;
     reporter.setProcessEnvironment(environment);
     reporter.start(TABULARIX_REPORTER_BINARY, QStringList{});
@@ -46,20 +65,52 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
     EXPECT_FALSE(reporter.waitForFinished(1000)) << reporter.readAllStandardError().toStdString();
     EXPECT_EQ(reporter.state(), QProcess::Running);
 
-    reporter.terminate();
-    if (!reporter.waitForFinished(30'000))
-        reporter.kill();
-    reporter.waitForFinished();
+    stop(reporter);
+}
+
+TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFirstRuns)
+{
+    testing::ReporterWorld world;
+    world.makeLibrary(world.library());
+    world.writeDataLocation(world.library());
+    const QString runtime = world.root() + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment environment = reporterEnvironment(world.settings());
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(TABULARIX_REPORTER_BINARY, QStringList{});
+    ASSERT_TRUE(first.waitForStarted(30'000));
+    // Its start-up has written the settings file: it holds the settings folder by then.
+    const bool started = QTest::qWaitFor([&] { return QFileInfo(world.settingsFile("TYRP.ini")).size() > 0; }, 60'000);
+    ASSERT_TRUE(started) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(TABULARIX_REPORTER_BINARY, QStringList{});
+    ASSERT_TRUE(second.waitForStarted(30'000));
+    // It ends by itself: the first copy's window comes forward in place of a box that waits.
+    const bool ended = second.waitForFinished(60'000);
+    if (!ended)
+        second.kill();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(said.contains("Tabularix_Reporter: Tabularix_Reporter is already running.\n")) << said.toStdString();
+
+    EXPECT_FALSE(first.waitForFinished(1000)) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    stop(first);
 }
 
 TEST(ReporterBinary, ASettingsFolderThatCannotBeMadeIsReportedWithoutACrash)
 {
     testing::ReporterWorld world;
     writeFile(world.root() + "/file", "a file where the settings folder's parent should be");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TABULARIX_SETTINGS", world.root() + "/file/settings");
-    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    QProcessEnvironment environment = reporterEnvironment(world.root() + "/file/settings");
     QProcess reporter;
     reporter.setProcessEnvironment(environment);
     reporter.start(TABULARIX_REPORTER_BINARY, QStringList{});
@@ -78,10 +129,7 @@ TEST(ReporterBinary, ASettingsFolderThatCannotBeMadeIsReportedWithoutACrash)
     EXPECT_FALSE(reporter.waitForFinished(1000)) << errors.toStdString();
     EXPECT_EQ(reporter.state(), QProcess::Running);
 
-    reporter.terminate();
-    if (!reporter.waitForFinished(30'000))
-        reporter.kill();
-    reporter.waitForFinished();
+    stop(reporter);
 }
 
 // A library with one import and a report whose one entry takes its value.
@@ -113,10 +161,7 @@ TEST_F(ReporterBinaryRun, RunsAScheduleDueInTheCurrentMinuteAndSavesTheFilledRep
         schedules += "Report.xlsx,Everyday,," + at.toString("HH:mm").toUtf8() + "," + QByteArray::number(id) + ",\r\n";
     writeFile(settings + "/ScheduledReports.txt", schedules);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TABULARIX_SETTINGS", settings);
-    environment.insert("TABULARIX_RESOURCES", TABULARIX_RESOURCE_DIR);
+    QProcessEnvironment environment = reporterEnvironment(settings);
     environment.insert("TABULARIX_TIMER_INTERVAL", "100");
     QProcess reporter;
     reporter.setProcessEnvironment(environment);
@@ -137,10 +182,7 @@ TEST_F(ReporterBinaryRun, RunsAScheduleDueInTheCurrentMinuteAndSavesTheFilledRep
     }
     const QString standardError = QString::fromLocal8Bit(reporter.readAllStandardError());
     EXPECT_EQ(reporter.state(), QProcess::Running) << standardError.toStdString();
-    reporter.terminate();
-    if (!reporter.waitForFinished(30'000))
-        reporter.kill();
-    reporter.waitForFinished();
+    stop(reporter);
 
     ASSERT_FALSE(saved.isEmpty()) << standardError.toStdString();
     const auto workbook = platform::Workbook::open(library::toPath(output.filePath(saved.first())));

@@ -11,9 +11,12 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogsForTest.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace reporter;
@@ -153,21 +159,6 @@ TEST_F(BackupTest, ADatabaseThatCannotBeSnapshottedFailsTheBackupNamingIt)
     EXPECT_EQ(fileBytes(broken), QByteArray(8192, 'x'));
 }
 
-TEST_F(BackupTest, PipesAndSocketsAreLeftOutAndNamedWithoutBlocking)
-{
-    // Opening a pipe for reading waits for a writer that never comes.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(m_library + "/Database/X.xlsx.mdb").constData(), 0600), 0);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(m_library + "/Reports/pipe").constData(), 0600), 0);
-    const BackupResult result = makeBackup(m_library, path("Backup"), m_clock, {m_dialogs, path("tmp")});
-    QStringList skipped = result.skipped;
-    skipped.sort();
-    EXPECT_EQ(skipped, (QStringList{"Database/X.xlsx.mdb", "Reports/pipe"}));
-    const QStringList entries = platform::verifyZip(result.archive);
-    EXPECT_TRUE(entries.contains("Tabularix_Data/Database/Sales.xlsx.mdb"));
-    EXPECT_FALSE(entries.contains("Tabularix_Data/Database/X.xlsx.mdb"));
-    EXPECT_FALSE(entries.contains("Tabularix_Data/Reports/pipe"));
-}
-
 TEST_F(BackupTest, UnzipRestoresEachEntryWithItsSourcesPermissions)
 {
     const std::map<QString, int> modes = {
@@ -191,10 +182,11 @@ TEST_F(BackupTest, UnzipRestoresEachEntryWithItsSourcesPermissions)
 TEST_F(BackupTest, StagingFoldersOfKilledBackupsGoAtTheNextOneButNotThatOfARunningOne)
 {
     const QString left = path("Backup/.Tabularix_Data-backup-AbC123");
+    writeFile(left + u'/' + backupStagingMark, "");
     writeFile(left + "/Tabularix_Data/forms.mdb", "a mirror cut short");
     writeFile(left + "/Tabularix_Data.zip.Xy12Zq", "a partial archive");
     const QString running = path("Backup/.Tabularix_Data-backup-Run456");
-    QDir().mkpath(running);
+    writeFile(running + u'/' + backupStagingMark, "");
     const int lock = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
 
@@ -234,9 +226,13 @@ TEST_F(BackupTest, KilledAtRandomMomentsABackupLeavesNoBrokenArchiveAndNoDebrisA
         EXPECT_NO_THROW(platform::verifyZip(path("Backup/") + name)) << name.toStdString();
     }
 
+    writeFile(path("Backup/.Tabularix_Data-backup-Killed/") + backupStagingMark, "");
     writeFile(path("Backup/.Tabularix_Data-backup-Killed/Tabularix_Data/forms.mdb"), "cut short");
     backup(path("Backup"));
-    EXPECT_TRUE(filesIn(path("Backup")).filter(QLatin1String(backupStagingPrefix)).isEmpty());
+    // A kill between making a staging folder and marking it leaves it empty and unmarked: it cannot
+    // be told from a user's folder, so it stays, but never with anything in it.
+    for (const QString& name : filesIn(path("Backup")).filter(QLatin1String(backupStagingPrefix)))
+        EXPECT_TRUE(filesIn(path("Backup/") + name).isEmpty()) << name.toStdString();
 }
 
 TEST_F(BackupTest, TheDestinationMayEndWithASeparatorOrBeTheLibrarysParent)
@@ -292,26 +288,267 @@ TEST_F(BackupTest, ARefusedOrFailedBackupLeavesNoFileUnderABackupsName)
     EXPECT_TRUE(QDir(path("tmp")).isEmpty());
 }
 
-TEST_F(BackupTest, ASecondBackupInTheSameSecondKeepsTheFirstAndSaysWhereItWent)
-{
-    const QString first = backup(path("Backup"));
-    const QByteArray firstBytes = fileBytes(first);
-    try {
-        backup(path("Backup"));
-        ADD_FAILURE() << "no failure";
-    } catch (const BackupError& error) {
-        EXPECT_TRUE(QString(error.what()).contains("Tabularix_Data.zip")) << error.what();
-    }
-    EXPECT_EQ(fileBytes(first), firstBytes);
-    EXPECT_FALSE(platform::verifyZip(path("Backup/Tabularix_Data.zip")).isEmpty());
-}
-
 TEST_F(BackupTest, ALibraryFolderOfAnotherNameStillGoesInAsTabularixData)
 {
     QDir().rename(m_library, path("Shared/Tabularix_Data_2024"));
     m_library = path("Shared/Tabularix_Data_2024");
     const QString archive = backup(path("Backup"));
     EXPECT_TRUE(platform::verifyZip(archive).contains("Tabularix_Data/forms.mdb"));
+}
+
+// Runs `backup` as a user for whom a file without permissions cannot be read. Root reads every
+// file, so when the tests run as root the backup runs in a child process that has dropped to the
+// user nobody, after the test's folder has been given to that user. Returns what `backup` returned,
+// or nothing when no such user can be had.
+std::optional<QString> asUserWhoCannotReadEverything(const QString& folder, const std::function<QString()>& backup)
+{
+    if (::geteuid() != 0)
+        return backup();
+    constexpr uid_t nobody = 65534;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    ::lchown(QFile::encodeName(folder).constData(), nobody, nobody);
+    while (it.hasNext())
+        ::lchown(QFile::encodeName(it.next()).constData(), nobody, nobody);
+    const QString outcome = folder + "/outcome.txt";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+            ::setresuid(nobody, nobody, nobody) != 0)
+            ::_exit(77);
+        QFile out(outcome);
+        const bool written = out.open(QIODevice::WriteOnly) && out.write(backup().toUtf8()) >= 0 && out.flush();
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        return std::nullopt;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged backup ended with " << status;
+    return QString::fromUtf8(fileBytes(outcome));
+}
+
+// One shape of a data library per row, backed up for real into a folder of its own: what the
+// archive holds, what the backup says, and what the destination holds afterwards.
+TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMessage)
+{
+    struct Folders {
+        QString root;    // the test's folder: "{root}" in the texts below
+        QString library; // {root}/Shared/Tabularix_Data, as made by the base library
+        QString path(const QString& relative) const { return root + u'/' + relative; }
+        void link(const QString& target, const QString& link) const
+        {
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(library + u'/' + link)), 0)
+                << link.toStdString();
+        }
+        void pipe(const QString& file) const { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }
+        void move(const QString& entry, const QString& to) const
+        {
+            QDir().mkpath(QFileInfo(to).path());
+            ASSERT_TRUE(QDir().rename(library + u'/' + entry, to)) << entry.toStdString();
+            link(to, entry);
+        }
+    };
+    const QString stamped07 = "(2024-05-01_03-00-07)Tabularix_Data.Zip";
+    const QString stamped08 = "(2024-05-01_03-00-08)Tabularix_Data.Zip";
+    const QString made07 = "The data library was backed up to {root}/Backup/" + stamped07;
+    const QString leftOut = "\n\nThese entries of the data library were left out of the backup:\n";
+    const QStringList base = {"",
+                              "Database/",
+                              "Database/Sales.xlsx.mdb",
+                              "ExcelData/",
+                              "ExcelData/Sales.xlsx/",
+                              "ExcelData/Sales.xlsx/(2024-04-30_08-00-00)Sales.xlsx",
+                              "Reports/",
+                              "forms.mdb"};
+    const auto notMade = [](const QString& database, const QString& companion) {
+        return "The database {library}/" + database +
+               " could not be copied as a database, so no backup was made "
+               "(Cannot open the database {library}/" +
+               database + ": {library}/" + companion + " beside it is not a file).";
+    };
+    const auto pipeAs = [](const QString& entry) {
+        return [entry](const Folders& f) { f.pipe(f.library + u'/' + entry); };
+    };
+    struct Shape {
+        const char* name;
+        std::function<void(const Folders&)> make;
+        QStringList archive; // the entries below "Tabularix_Data/"; none when no archive is made
+        QString message;     // the manual backup's closing message, or the failure
+        QStringList destination = {};
+        int backups = 1;
+        bool unreadable = false; // needs a user who cannot read a file without permissions
+    };
+    const Shape shapes[] = {
+        {"a linked datafile",
+         [](const Folders& f) { f.move("Database/Sales.xlsx.mdb", f.path("Disk2/Sales.xlsx.mdb")); },
+         base,
+         made07,
+         {stamped07}},
+        {"a linked Database folder, as when it was moved to another disk",
+         [](const Folders& f) { f.move("Database", f.path("Disk2/Database")); },
+         base,
+         made07,
+         {stamped07}},
+        {"links to files and to a folder outside the library",
+         [](const Folders& f) {
+             writeFile(f.path("Templates/Monthly.xlsx"), "template");
+             writeFile(f.path("Templates/Old/Weekly.xlsx"), "old template");
+             f.link(f.path("Templates/Monthly.xlsx"), "Reports/Monthly.xlsx");
+             f.link(f.path("Templates"), "Report_Forms");
+         },
+         base + QStringList{"Report_Forms/", "Report_Forms/Monthly.xlsx", "Report_Forms/Old/",
+                            "Report_Forms/Old/Weekly.xlsx", "Reports/Monthly.xlsx"},
+         made07,
+         {stamped07}},
+        {"a link loop",
+         [](const Folders& f) {
+             f.link("../Reports", "Reports/Again");
+             f.link("..", "Reports/Library");
+             f.move("Database", f.path("Disk2/Database"));
+             f.link(f.library, "Database/Back");
+         },
+         base,
+         made07 + leftOut +
+             "Reports/Again: a link back into the folder Reports, a loop\n"
+             "Reports/Library: a link back into the data library itself, a loop\n"
+             "Database/Back: a link back into the data library itself, a loop",
+         {stamped07}},
+        {"a second link to one folder",
+         [](const Folders& f) { f.link("../ExcelData/Sales.xlsx", "Reports/Latest"); },
+         base,
+         made07 + leftOut + "Reports/Latest: a link to the folder ExcelData/Sales.xlsx, which the backup holds already",
+         {stamped07}},
+        {"a dangling link, a link to a pipe and pipes",
+         [](const Folders& f) {
+             f.link(f.path("Gone/Old.xlsx"), "Reports/Old.xlsx");
+             f.pipe(f.path("feed"));
+             f.link(f.path("feed"), "Reports/Feed");
+             f.pipe(f.library + "/Reports/pipe");
+             f.pipe(f.library + "/Database/Pipe.xlsx.mdb");
+         },
+         base,
+         made07 + leftOut +
+             "Database/Pipe.xlsx.mdb: not a file or folder\n"
+             "Reports/Feed: a link to {root}/feed, which is not a file or folder\n"
+             "Reports/Old.xlsx: a link to {root}/Gone/Old.xlsx, which cannot be reached (No such file or directory)\n"
+             "Reports/pipe: not a file or folder",
+         {stamped07}},
+        {"an unreadable file and folder",
+         [](const Folders& f) {
+             const QString locked = f.library + "/ExcelData/Sales.xlsx/(2024-04-30_09-00-00)Sales.xlsx";
+             writeFile(locked, "stored workbook");
+             writeFile(f.library + "/ExcelData/Private/Salaries.xlsx", "stored workbook");
+             ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+             ASSERT_EQ(::chmod(QFile::encodeName(f.library + "/ExcelData/Private").constData(), 0), 0);
+         },
+         base + QStringList{"ExcelData/Private/"},
+         made07 + leftOut +
+             "ExcelData/Private: the folder cannot be read (Permission denied)\n"
+             "ExcelData/Sales.xlsx/(2024-04-30_09-00-00)Sales.xlsx: cannot be read (Permission denied)",
+         {stamped07},
+         1,
+         true},
+        {"a pipe as a datafile's journal",
+         pipeAs("Database/Sales.xlsx.mdb-journal"),
+         {},
+         notMade("Database/Sales.xlsx.mdb", "Database/Sales.xlsx.mdb-journal")},
+        {"a pipe as a datafile's WAL file",
+         pipeAs("Database/Sales.xlsx.mdb-wal"),
+         {},
+         notMade("Database/Sales.xlsx.mdb", "Database/Sales.xlsx.mdb-wal")},
+        {"a pipe as a datafile's shared-memory file",
+         pipeAs("Database/Sales.xlsx.mdb-shm"),
+         {},
+         notMade("Database/Sales.xlsx.mdb", "Database/Sales.xlsx.mdb-shm")},
+        {"a pipe as the catalogue's journal",
+         pipeAs("forms.mdb-journal"),
+         {},
+         notMade("forms.mdb", "forms.mdb-journal")},
+        {"a user's folders named like staging folders",
+         [](const Folders& f) {
+             writeFile(f.path("Backup/.Tabularix_Data-backup-Mine/notes.txt"), "the user's");
+             writeFile(f.path("Backup/.Tabularix_Data-backup-Ab12Cd/old.zip"), "the user's");
+         },
+         base,
+         made07,
+         {stamped07, ".Tabularix_Data-backup-Ab12Cd/", ".Tabularix_Data-backup-Ab12Cd/old.zip",
+          ".Tabularix_Data-backup-Mine/", ".Tabularix_Data-backup-Mine/notes.txt"}},
+        {"two backups in one second, beside a file of the plain archive's name",
+         [](const Folders& f) { writeFile(f.path("Backup/Tabularix_Data.zip"), "the user's"); },
+         base,
+         "The data library was backed up to {root}/Backup/" + stamped08,
+         {stamped07, stamped08, "Tabularix_Data.zip"},
+         2},
+    };
+
+    const platform::FixedClock clock(at);
+    bool unreadableRan = true;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const Folders f{dir.path(), dir.filePath("Shared/Tabularix_Data")};
+        makeDatabase(f.library + "/Database/Sales.xlsx.mdb", 40, 20);
+        makeDatabase(f.library + "/forms.mdb", 40, 20);
+        writeFile(f.library + "/ExcelData/Sales.xlsx/(2024-04-30_08-00-00)Sales.xlsx", "stored workbook");
+        QDir().mkpath(f.library + "/Reports");
+        QDir().mkpath(f.path("Backup"));
+        QDir().mkpath(f.path("tmp"));
+        shape.make(f);
+        const std::map<QString, QByteArray> before = treeOf(f.path("Backup"));
+
+        ScriptedDialogsForTest dialogs;
+        const std::function<QString()> backUp = [&] {
+            try {
+                BackupResult result;
+                for (int i = 0; i < shape.backups; ++i)
+                    result = makeBackup(f.library, f.path("Backup"), clock, {dialogs, f.path("tmp")});
+                return closingMessage(result, true);
+            } catch (const BackupError& error) {
+                return QString::fromUtf8(error.what());
+            }
+        };
+        const std::optional<QString> message =
+            shape.unreadable ? asUserWhoCannotReadEverything(f.root, backUp) : backUp();
+        if (!message) {
+            unreadableRan = false;
+            continue;
+        }
+        EXPECT_EQ(*message, QString(shape.message).replace("{library}", f.library).replace("{root}", f.root));
+
+        const std::map<QString, QByteArray> after = treeOf(f.path("Backup"));
+        QStringList destination;
+        for (const auto& [entry, bytes] : after)
+            destination << entry;
+        EXPECT_EQ(destination, shape.destination);
+        for (const auto& [entry, bytes] : before) // nothing that was there is replaced or removed
+            EXPECT_TRUE(after.contains(entry) && after.at(entry) == bytes) << entry.toStdString();
+
+        for (const QString& name : destination.filter(QLatin1String(backupArchiveName))) {
+            const QString archive = f.path("Backup/") + name;
+            QStringList entries = platform::verifyZip(archive);
+            for (QString& entry : entries) {
+                EXPECT_TRUE(entry.startsWith("Tabularix_Data/")) << entry.toStdString();
+                entry.remove(0, static_cast<qsizetype>(std::strlen("Tabularix_Data/")));
+            }
+            entries.sort();
+            QStringList expected = shape.archive;
+            expected.sort();
+            EXPECT_EQ(entries, expected) << name.toStdString();
+            platform::extractArchive(archive, f.path("Restored"), {"*"});
+            for (const QString& entry : entries.filter(QRegularExpression("\\.mdb$")))
+                EXPECT_EQ(integrityOf(f.path("Restored/Tabularix_Data/") + entry), "ok") << entry.toStdString();
+            QDir(f.path("Restored")).removeRecursively();
+        }
+        // The test's folder goes whatever its modes.
+        QDirIterator it(f.root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            ::chmod(QFile::encodeName(it.next()).constData(), 0700);
+    }
+    if (!unreadableRan)
+        GTEST_SKIP()
+            << "The tests run as root and cannot become the user nobody, so the unreadable file was not tried.";
 }
 
 } // namespace

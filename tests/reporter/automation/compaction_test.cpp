@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 
 using namespace reporter;
@@ -97,6 +99,26 @@ TEST_F(CompactionTest, ADatabaseInUseOrNoDatabaseIsLeftAsItWasAndTheRestAreCompa
                                                      "Database/Sales.xlsx.mdb: in use by another program or PC");
     writing.commit();
     EXPECT_EQ(integrityOf(path("Database/Sales.xlsx.mdb")), "ok");
+}
+
+TEST_F(CompactionTest, ADatabaseWithAPipeUnderACompanionsNameIsNamedAndTheRestAreCompacted)
+{
+    // SQLite would wait on the pipe for ever when it opened the journal or WAL file beside the database.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        for (const char* database : {"Database/Sales.xlsx.mdb", "report.mdb"})
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path(database) + suffix).constData(), 0600), 0);
+        RecordingProgress progress;
+        const std::vector<CompactResult> results = compactLibrary(m_library, progress);
+        EXPECT_EQ(compactionSummary(results, m_library),
+                  QString("These databases were not compacted and were left as they were:\n"
+                          "Database/Sales.xlsx.mdb: Cannot open the database %1: %1%2 beside it is not a file\n"
+                          "report.mdb: Cannot open the database %3: %3%2 beside it is not a file")
+                      .arg(path("Database/Sales.xlsx.mdb"), suffix, path("report.mdb")));
+        EXPECT_EQ(results.size(), 5);
+        for (const char* database : {"Database/Sales.xlsx.mdb", "report.mdb"})
+            QFile::remove(path(database) + suffix);
+    }
 }
 
 TEST_F(CompactionTest, AnEmptyOrMissingDatabaseFolderOnlySkipsTheDataPhase)

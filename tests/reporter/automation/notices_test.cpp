@@ -7,7 +7,10 @@
 #include "tests/support/WindowActions.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -109,6 +112,9 @@ TEST_F(NoticesTest, AHugeMessageIsCutForDisplayAndGoesWholeAndEscapedToStandardE
     EXPECT_TRUE(shown.startsWith("Data entry 1 (worksheet \"Sheet\\0\\x1b[2Jxxx")) << shown.left(80).toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("(the whole message is %1 characters long)").arg(text.size())))
         << shown.right(80).toStdString();
+    const QString beneath = m_notices.window()->findChild<QPlainTextEdit*>("MessageText")->toPlainText();
+    EXPECT_LE(beneath.size(), NoticeWindow::wholeCharacters + 100) << "a runaway text is cut beneath the list too";
+    EXPECT_TRUE(beneath.endsWith(QStringLiteral("(the whole message is %1 characters long)").arg(text.size())));
 }
 
 TEST_F(NoticesTest, AClosedWindowComesBackWithTheListWhenTheNextMessageArrives)
@@ -131,6 +137,44 @@ TEST_F(NoticesTest, AClosedWindowComesBackWithTheListWhenTheNextMessageArrives)
     EXPECT_EQ(list->topLevelItem(0)->text(1), "Mail delivery error The server said no.");
     EXPECT_EQ(list->topLevelItem(1)->text(0), "2024/03/05 14:00:00");
     EXPECT_EQ(list->topLevelItem(1)->text(1), "The scheduled backup did not run.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NoticesTest, TheChosenMessageIsShownWholeBeneathTheListCopiedWholeAndEscapeClosesTheWindow)
+{
+    // A mail failure whose cause comes last, after a report name long enough that its row is cut.
+    const QString report = "(2024-03-05_14-00-00)" + QString(200, QChar('S')) + ".xlsx";
+    const QString failure = "Mail delivery error The report " + report +
+                            " was not sent to boss@example.com: Couldn't connect to server\nFailed to connect.";
+    m_notices.message(failure, Icon::Exclamation, platform::Buttons::Ok);
+    m_clock.advanceSeconds(60);
+    m_notices.message("The scheduled backup did not run.", Icon::Exclamation, platform::Buttons::Ok);
+    runEvents();
+
+    NoticeWindow* window = m_notices.window();
+    ASSERT_NE(window, nullptr);
+    auto* whole = window->findChild<QPlainTextEdit*>("MessageText");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(whole->isVisible());
+    EXPECT_EQ(whole->toPlainText(), "The scheduled backup did not run.") << "the newest is shown at once";
+
+    window->activateWindow();
+    runEvents();
+    QTreeWidget* list = listOf(m_notices);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(whole->toPlainText(), failure);
+
+    QApplication::clipboard()->clear();
+    QTest::keySequence(list, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "2024/03/05 14:00:00\t" + failure);
+
+    QTest::keyClick(whole, Qt::Key_Escape);
+    runEvents();
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace

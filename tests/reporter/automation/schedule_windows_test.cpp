@@ -188,7 +188,10 @@ TEST_F(ScheduleWindowsTest, TheListMarksSchedulesThatCanNeverRunAndSaysWhy)
 TEST_F(ScheduleWindowsTest, WithoutARegisteredReportTheAddWindowOffersTheRegistration)
 {
     int registrations = 0;
-    hooks.registerNewReport = [&registrations] { ++registrations; };
+    hooks.registerNewReport = [&registrations](const std::function<void()>& closed) {
+        ++registrations;
+        closed();
+    };
     dialogs.answer(Answer::Yes);
     auto window = addWindow();
     EXPECT_EQ(shownTexts(), QStringList{"Before you schedule RazeDozezo, need to register new report by Option - "

@@ -6,10 +6,12 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 
 namespace reporter {
@@ -40,6 +42,10 @@ struct Reading {
     const char* at;         // ISO 8601; without an offset, the local time of Europe/Berlin
     int passedSeconds = -1; // on the monotonic clock since the reading before; -1: as the clock moved
     bool held = false;      // a manual run holds scheduled runs back at this tick
+    // Then suspended for this long (the monotonic clock stands still); -1: until the reading. The
+    // clock is set to the reading after both.
+    int suspendedSeconds = 0;
+    bool restart = false; // the program ends and starts again at this reading, before its tick
 };
 
 struct Job {
@@ -155,18 +161,123 @@ const Script scripts[] = {
      {{"J", "Everyday", "", "02:30"}, {"K", "Everyday", "", "03:00"}},
      {{"2026-03-29T01:59:50+01:00"}, {"2026-03-29T03:00:10+02:00"}, {"2026-03-29T03:00:40+02:00"}},
      {"J 2026-03-29 03:00", "K 2026-03-29 03:00"}},
-    {"a clock set forward does not catch up the minutes it jumped over",
+    {"a clock set three hours forward or more starts afresh at the new time",
      {{"A", "Everyday", "", "09:00"}, {"B", "Everyday", "", "12:00"}},
      {{"2024-03-04T08:59:30"}, {"2024-03-04T12:00:10", 20}},
      {"B 2024-03-04 12:00"}},
     {"a machine suspended overnight does not catch up the night",
      {{"A", "Everyday", "", "23:00"}, {"B", "Everyday", "", "07:00"}},
-     {{"2024-03-04T22:00:00"}, {"2024-03-05T07:00:20", 30}},
+     {{"2024-03-04T22:00:00"}, {.at = "2024-03-05T07:00:20", .passedSeconds = 30, .suspendedSeconds = -1}},
      {"B 2024-03-05 07:00"}},
-    {"a jump after a busy spell still runs the minutes that passed before it",
-     {{"P", "Everyday", "", "08:05"}, {"Q", "Everyday", "", "09:00"}, {"R", "Everyday", "", "10:00"}},
-     {{"2024-03-04T08:00:00"}, {"2024-03-04T10:00:10", 600}},
-     {"P 2024-03-04 10:00", "R 2024-03-04 10:00"}},
+    {"a wrong clock corrected after a busy spell still runs the minutes that passed before the step",
+     {{"P", "Everyday", "", "08:05"}, {"Q", "Everyday", "", "09:00"}, {"R", "Everyday", "", "11:10"}},
+     {{"2024-03-04T08:00:00"}, {"2024-03-04T11:10:10", 600}},
+     {"P 2024-03-04 11:10", "R 2024-03-04 11:10"}},
+    // The monotonic clock alone cannot tell a suspended machine from a clock set forward; the boot
+    // clock, which runs on while the machine is suspended, can.
+    {"a machine suspended for an hour does not catch up the hour",
+     {{"A", "Everyday", "", "08:30"}, {"B", "Everyday", "", "09:00"}},
+     {{"2024-03-04T08:00:00"}, {.at = "2024-03-04T09:00:20", .passedSeconds = 20, .suspendedSeconds = -1}},
+     {"B 2024-03-04 09:00"}},
+    {"a clock set an hour forward runs the hour's jobs once, late",
+     {{"A", "Everyday", "", "08:30"}, {"B", "Everyday", "", "09:00"}},
+     {{"2024-03-04T08:00:00"}, {"2024-03-04T09:00:20", 20}, {"2024-03-04T09:00:50"}},
+     {"A 2024-03-04 09:00", "B 2024-03-04 09:00"}},
+    {"a machine suspended for three days and then stepped 95 s by a time service catches up the step only",
+     {{"N", "Everyday", "", "23:00"}, {"A", "Everyday", "", "07:59"}, {"B", "Everyday", "", "08:00"}},
+     // Awake 20 s, suspended until 2024-03-07 07:58:35, then the clock is stepped to 08:00:10.
+     {{"2024-03-04T09:00:00"}, {.at = "2024-03-07T08:00:10", .passedSeconds = 20, .suspendedSeconds = 255495}},
+     {"A 2024-03-07 08:00", "B 2024-03-07 08:00"}},
+    {"a clock set three days forward starts afresh at the new time",
+     {{"N", "Everyday", "", "23:00"}, {"A", "Everyday", "", "07:59"}, {"B", "Everyday", "", "08:00"}},
+     {{"2024-03-04T09:00:00"}, {"2024-03-07T08:00:10", 20}},
+     {"B 2024-03-07 08:00"}},
+    {"a clock stepped 95 s forward runs the minutes it passed over, once",
+     {{"A", "Everyday", "", "08:00"}, {"B", "Everyday", "", "08:01"}},
+     // The clock is stepped from 07:59:35 to 08:01:10 between the ticks of 07:59:20 and 07:59:50.
+     {{"2024-03-04T07:59:20"}, {"2024-03-04T08:01:25", 30}, {"2024-03-04T08:01:55"}},
+     {"A 2024-03-04 08:01", "B 2024-03-04 08:01"}},
+    {"a clock set back by mistake and corrected five minutes later runs the minutes in between once",
+     {{"A", "Everyday", "", "07:30"},
+      {"B", "Everyday", "", "08:00"},
+      {"C", "Everyday", "", "08:02"},
+      {"D", "Everyday", "", "08:10"}},
+     {{"2024-03-04T07:20:00"},
+      {"2024-03-04T07:30:10"},
+      {"2024-03-04T08:00:10"},
+      {"2024-03-04T08:00:40"},
+      {"2024-03-04T07:01:10", 30},
+      {"2024-03-04T07:06:10"},
+      {"2024-03-04T08:06:40", 30},
+      {"2024-03-04T08:07:10"},
+      {"2024-03-04T08:10:10"}},
+     {"A 2024-03-04 07:30", "B 2024-03-04 08:00", "C 2024-03-04 08:06", "D 2024-03-04 08:10"}},
+    {"a clock a day fast and then corrected runs the next real morning's job",
+     {{"J", "Everyday", "", "07:15"}},
+     {{"2024-03-03T07:00:00"},
+      {"2024-03-03T07:15:10"},
+      {"2024-03-03T08:15:10"},
+      {"2024-03-02T08:15:40", 30},
+      {"2024-03-03T07:14:50"},
+      {"2024-03-03T07:15:10"}},
+     {"J 2024-03-03 07:15", "J 2024-03-03 07:15"}},
+    {"a clock a year fast and then corrected runs the real day a year later",
+     {{"J", "Every month", "2", "07:15"}},
+     {{"2027-03-02T07:00:00"},
+      {"2027-03-02T07:15:10"},
+      {"2027-03-02T08:15:10"},
+      {"2026-03-02T08:15:40", 30},
+      {"2026-04-02T07:15:10"},
+      {"2026-05-02T07:15:10"},
+      {"2026-06-02T07:15:10"},
+      {"2026-07-02T07:15:10"},
+      {"2026-08-02T07:15:10"},
+      {"2026-09-02T07:15:10"},
+      {"2026-10-02T07:15:10"},
+      {"2026-11-02T07:15:10"},
+      {"2026-12-02T07:15:10"},
+      {"2027-01-02T07:15:10"},
+      {"2027-02-02T07:15:10"},
+      {"2027-03-02T07:15:10"}},
+     {"J 2027-03-02 07:15", "J 2026-04-02 07:15", "J 2026-05-02 07:15", "J 2026-06-02 07:15", "J 2026-07-02 07:15",
+      "J 2026-08-02 07:15", "J 2026-09-02 07:15", "J 2026-10-02 07:15", "J 2026-11-02 07:15", "J 2026-12-02 07:15",
+      "J 2027-01-02 07:15", "J 2027-02-02 07:15", "J 2027-03-02 07:15"}},
+    {"a restart 2 s after a run does not run it again",
+     {{"A", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:46"},
+      {"2024-03-04T08:00:16"},
+      {.at = "2024-03-04T08:00:18", .restart = true},
+      {"2024-03-04T08:00:48"},
+      {"2024-03-04T08:01:18"}},
+     {"A 2024-03-04 08:00"}},
+    {"a restart 30 s after a run does not run it again",
+     {{"A", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:46"}, {"2024-03-04T08:00:16"}, {.at = "2024-03-04T08:00:46", .restart = true}},
+     {"A 2024-03-04 08:00"}},
+    {"a restart 70 s after a run runs the new minute's jobs and not the run's",
+     {{"A", "Everyday", "", "08:00"}, {"B", "Everyday", "", "08:01"}},
+     {{"2024-03-04T07:59:46"},
+      {"2024-03-04T08:00:16"},
+      {.at = "2024-03-04T08:01:26", .restart = true},
+      {"2024-03-04T08:01:56"}},
+     {"A 2024-03-04 08:00", "B 2024-03-04 08:01"}},
+    {"a start after a longer stop catches nothing up",
+     {{"A", "Everyday", "", "08:00"}, {"B", "Everyday", "", "08:30"}, {"C", "Everyday", "", "09:00"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:10"}, {.at = "2024-03-04T09:00:10", .restart = true}},
+     {"A 2024-03-04 08:00", "C 2024-03-04 09:00"}},
+    {"a start on a clock set back a little begins after the last run",
+     {{"A", "Everyday", "", "08:00"}, {"B", "Everyday", "", "07:45"}, {"C", "Everyday", "", "08:01"}},
+     {{"2024-03-04T07:59:50"},
+      {"2024-03-04T08:00:10"},
+      {.at = "2024-03-04T07:40:10", .passedSeconds = 30, .restart = true},
+      {"2024-03-04T07:45:10"},
+      {"2024-03-04T08:00:10"},
+      {"2024-03-04T08:01:10"}},
+     {"A 2024-03-04 08:00", "C 2024-03-04 08:01"}},
+    {"a start after a wrong clock was corrected runs the real occurrences",
+     {{"A", "Everyday", "", "08:00"}},
+     {{"2025-03-04T07:59:50"}, {"2025-03-04T08:00:10"}, {.at = "2024-03-04T08:00:40", .restart = true}},
+     {"A 2025-03-04 08:00", "A 2024-03-04 08:00"}},
     {"a manual run holds scheduled runs back; they run in time order when it ends",
      {{"A", "Everyday", "", "08:00"}, {"B", "Everyday", "", "08:03"}, {"compaction", "Everyday", "", "08:02"}},
      {{"2024-03-04T07:59:50", -1, true},
@@ -214,6 +325,8 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
 {
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.name);
+        QTemporaryDir settings; // where each start finds what the one before it kept
+        ASSERT_TRUE(settings.isValid());
         Module1 module;
         module.strDataLocation = "/srv/Tabularix_Data";
         platform::FixedClock clock(reading(script.readings.front().at));
@@ -261,14 +374,21 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
             }
         }
 
-        Scheduler scheduler(module, clock, jobs);
+        std::optional<Scheduler> scheduler;
+        scheduler.emplace(module, clock, jobs, settings.path());
         for (const Reading& next : script.readings) {
             const QDateTime at = reading(next.at);
-            clock.advanceSeconds(next.passedSeconds < 0 ? std::max<qint64>(0, clock.now().secsTo(at))
-                                                        : next.passedSeconds);
+            const qint64 passed = next.passedSeconds < 0
+                                      ? std::max<qint64>(0, clock.now().secsTo(at) - std::max(0, next.suspendedSeconds))
+                                      : next.passedSeconds;
+            clock.advanceSeconds(passed);
+            clock.suspendSeconds(next.suspendedSeconds < 0 ? std::max<qint64>(0, clock.now().secsTo(at))
+                                                           : next.suspendedSeconds);
             clock.set(at);
             held = next.held;
-            scheduler.tick();
+            if (next.restart)
+                scheduler.emplace(module, clock, jobs, settings.path());
+            scheduler->tick();
         }
         EXPECT_EQ(runs, script.runs);
     }
@@ -339,7 +459,7 @@ protected:
     Module1 module;
     platform::FixedClock clock{at(4, 7, 59, 50)};
     ScheduledJobs jobs;
-    Scheduler scheduler{module, clock, jobs};
+    Scheduler scheduler{module, clock, jobs, {}};
     QStringList ran;
     std::vector<ReportRequest> requests;
     QStringList notified;

@@ -97,6 +97,10 @@ TEST_F(ReportRunTest, RunLevelFaultsSaveNothingAndNameNoReport)
              ASSERT_EQ(::mkfifo(QFile::encodeName(t.request.strReportFormPath).constData(), 0600), 0);
          }},
         {"report.mdb is missing", [](ReportRunTest& t) { QFile::remove(t.location + "/report.mdb"); }},
+        {"report.mdb's journal is a named pipe",
+         [](ReportRunTest& t) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(t.location + "/report.mdb-journal").constData(), 0600), 0);
+         }},
         {"no report is chosen", [](ReportRunTest& t) { t.request.strReportFormPath.clear(); }},
     };
     for (const auto& c : cases) {
@@ -114,6 +118,7 @@ TEST_F(ReportRunTest, RunLevelFaultsSaveNothingAndNameNoReport)
         EXPECT_FALSE(module.blnReportRunning);
         if (!QFile::exists(location + "/report.mdb"))
             copyWritable(blankTemplate("report.mdb"), location + "/report.mdb");
+        QFile::remove(location + "/report.mdb-journal");
     }
 }
 
@@ -173,8 +178,17 @@ TEST_F(ReportRunTest, EntryFaultsSkipOnlyTheirEntry)
              return e;
          }(),
          "Pipe.xlsx.mdb: it is not a file"},
+        {"a datafile whose journal is a named pipe",
+         [] {
+             auto e = plainEntry(9, "B9");
+             e.strDataFrom = "Piped.xlsx";
+             return e;
+         }(),
+         "Piped.xlsx.mdb-journal beside it is not a file"},
     };
     ASSERT_EQ(::mkfifo(QFile::encodeName(location + "/Database/Pipe.xlsx.mdb").constData(), 0600), 0);
+    datafile("Piped.xlsx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(location + "/Database/Piped.xlsx.mdb-journal").constData(), 0600), 0);
     for (const auto& f : faults)
         addEntry(id, f.entry);
     addEntry(id, plainEntry(7, "B7"));

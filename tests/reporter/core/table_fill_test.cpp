@@ -4,6 +4,8 @@
 #include "tests/reporter/core/ReportTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
+#include <set>
+
 namespace reporter::test {
 namespace {
 
@@ -324,6 +326,41 @@ TEST_F(ReadLabels, NumberLabelsAreFoundAgainByTheirStoredText)
     ASSERT_TRUE(workbook);
     EXPECT_EQ(row(*workbook, "CDEFG", 10), (std::vector<std::string>{"1.50", "007", "9", "10", "100"}));
     EXPECT_EQ(row(*workbook, "CDEFG", 20), (std::vector<std::string>{"4", "4", "4", "4", "4"}));
+}
+
+TEST_F(ReadLabels, LabelsOfEveryKindAreFoundAgainByTheirStoredText)
+{
+    // A Y axis of the parameter Y1 read into the Plain sheet's B2:B7, the Qty sum of each label
+    // beside it: every label, typed into its cell or kept as text, still finds its rows.
+    addImport("Stock.xlsx", "2005/06/10 10:00:00",
+              {cell("Qty", "5", "", "2005/06/01 10:30:00"), cell("Qty", "7", "", "2005/06/02"),
+               cell("Qty", "9", "", "007"), cell("Qty", "11", "", "06:30:00"), cell("Qty", "13", "", "True"),
+               cell("Qty", "17", "", "06:00")});
+    DataEntry e = table("None", "", "", "", "Read", "-Parameter_Y1-When", "B2", "B7");
+    e.strWorkSheet = "Plain";
+    e.strTargetArea_from = "C2";
+    e.strTargetArea_to = "C7";
+    e.strDataFrom = "Stock.xlsx";
+    e.strDataName = "Qty";
+    e.strParaY_Sort = "ASC";
+    e.strParaY_Period = "NA";
+    const auto workbook = runEntries({e});
+    ASSERT_TRUE(workbook);
+    const std::map<std::string, std::string> sums = {{"2005/06/01 10:30:00", "5"}, {"2005/06/02", "7"}, {"007", "9"},
+                                                     {"06:30:00", "11"},           {"True", "13"},      {"06:00", "17"}};
+    const platform::Sheet& sheet = workbook->sheet("Plain");
+    std::set<std::string> seen;
+    for (int r = 2; r <= 7; ++r) {
+        const platform::Cell label = sheet.cell(r, 2);
+        const std::string text = library::normaliseLabelValue(label, false).toStdString();
+        ASSERT_TRUE(sums.count(text)) << "B" << r << " holds " << text;
+        seen.insert(text);
+        EXPECT_EQ(value(*workbook, "Plain", ("C" + std::to_string(r)).c_str()), sums.at(text)) << text;
+        // Typed where it reads back as stored, as text otherwise.
+        const bool typed = text == "2005/06/02" || text == "06:30:00" || text == "True";
+        EXPECT_EQ(label.kind != platform::CellKind::Text, typed) << text;
+    }
+    EXPECT_EQ(seen.size(), sums.size());
 }
 
 TEST_F(ReadLabels, ReadLabelsOnBothAxesFeedTheCrossings)

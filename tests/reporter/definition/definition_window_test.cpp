@@ -354,6 +354,18 @@ TEST_F(DefinitionWindow, EnterPressesNextAndARefusalPutsTheKeysInTheBoxToFill)
     EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("Text7"));
 }
 
+TEST_F(DefinitionWindow, BothWizardsOpenWithTheKeysInThePagesFirstBoxNotOnNext)
+{
+    for (const FormRepDetail::Mode mode : {FormRepDetail::Mode::NewReport, FormRepDetail::Mode::Edit}) {
+        SCOPED_TRACE(mode == FormRepDetail::Mode::Edit ? "edit wizard" : "new-report wizard");
+        open(mode);
+        EXPECT_EQ(QApplication::activeWindow(), window.data());
+        EXPECT_EQ(QApplication::focusWidget(), find("Combo9"));
+        window->done(QDialog::Rejected);
+        runEvents();
+    }
+}
+
 TEST_F(DefinitionWindow, AnAxisBackFromNoneHasItsPeriodNAAgain)
 {
     open();

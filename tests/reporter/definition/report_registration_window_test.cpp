@@ -126,8 +126,10 @@ TEST_F(RegistrationWindow, BrowseRegistersCopiesAndOpensTheWizardBesideTheViewer
 
 TEST_F(RegistrationWindow, TheWizardTakesTheKeysAndStandsBesideTheViewerOnTheScreen)
 {
-    for (QScreen* screen : {smallScreen(), largeScreen()}) {
+    for (QScreen* screen : {smallScreen(), wideScreen(), largeScreen()}) {
         SCOPED_TRACE(screen->name().toStdString());
+        const FrameWhenShown wizardShown("FormRepDetail");
+        const FrameWhenShown viewerShown("objExcelForm");
         window = new FormRegNewRep(library.module, dialogs, nullptr, [this] { return now; });
         window->setAttribute(Qt::WA_DeleteOnClose);
         putOn(window, screen);
@@ -138,8 +140,8 @@ TEST_F(RegistrationWindow, TheWizardTakesTheKeysAndStandsBesideTheViewerOnTheScr
         EXPECT_GE(window->width(), platform::titleWidth(window));
 
         dialogs.answerFile(library.userFile("Report.xlsx"));
-        if (screen == largeScreen())
-            dialogs.answer(Answer::Yes); // the second registration of the same file overwrites
+        if (screen != smallScreen())
+            dialogs.answer(Answer::Yes); // a later registration of the same file overwrites
         click(window, "Command1");
         runEvents();
         FormRepDetail* wizard = window->wizard();
@@ -156,6 +158,9 @@ TEST_F(RegistrationWindow, TheWizardTakesTheKeysAndStandsBesideTheViewerOnTheScr
         EXPECT_TRUE(frameWithinScreen(viewer));
         EXPECT_TRUE(frameWithinScreen(wizard));
         EXPECT_LT(viewer->frameGeometry().left(), wizard->frameGeometry().left()) << "the row numbers stay in view";
+        EXPECT_TRUE(placedBeforeShown(wizardShown, wizard));
+        EXPECT_TRUE(placedBeforeShown(viewerShown, viewer));
+        EXPECT_FALSE(window->isVisible()) << "the registration window leaves the viewer's title bar free";
         if (screen == largeScreen()) {
             EXPECT_FALSE(viewer->frameGeometry().intersects(wizard->frameGeometry())) << "side by side";
         }
