@@ -78,14 +78,15 @@ void ManualReport::CreateManualReport(const ReportRequest& request)
 
 void ManualReport::fillAndSave()
 {
+    QString saved;
     try {
         m_run->fillEntries();
-        m_run->save();
+        saved = m_run->save();
     } catch (const std::exception& failure) {
         fail(QString::fromStdString(failure.what()));
         return;
     }
-    const QString message = reportSavedMessage(m_module.strSavedReport, m_run->request().strReportFolder);
+    const QString message = reportSavedMessage(saved, m_run->request().strReportFolder);
     end();
     m_services.dialogs.message(message, platform::Icon::Information, platform::Buttons::Ok);
 }

@@ -61,8 +61,6 @@ struct Settings {
 struct Module1 {
     QString strDataLocation; // the data library, without a trailing separator; "" when unknown
 
-    // The workbook that the last run saved; "" when the last run saved nothing (see ReportRun).
-    QString strSavedReport;
     // A report run is in progress: a second one is refused until it ends (see ReportRun).
     bool blnReportRunning = false;
 

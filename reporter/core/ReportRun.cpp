@@ -53,7 +53,6 @@ ReportRun::ReportRun(Module1& module, const platform::Clock& clock, platform::Di
     if (m_module.blnReportRunning)
         throw RunFailure(QStringLiteral("Another report is being made. Please try again when it has been saved."));
     m_module.blnReportRunning = true;
-    m_module.strSavedReport.clear();
 }
 
 ReportRun::~ReportRun()
@@ -154,7 +153,6 @@ QString ReportRun::save()
         throw RunFailure(
             QStringLiteral("The report cannot be saved in %1: %2").arg(folder, QString::fromUtf8(error.what())));
     }
-    m_module.strSavedReport = path;
     return path;
 }
 

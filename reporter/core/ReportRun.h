@@ -9,7 +9,7 @@
 //     run.open(request);                        // the entries and the report form
 //     ... change run.entries()[k].strDateQuery_Period ...
 //     run.fillEntries();
-//     const QString saved = run.save();         // also sets module.strSavedReport
+//     const QString saved = run.save();         // the saved workbook's path
 #include "platform/db/Database.h"
 #include "platform/os/Clock.h"
 #include "platform/ui/Dialogs.h"
@@ -58,8 +58,7 @@ QString MakeTimeStamp(const platform::Clock& clock);
 
 class ReportRun {
 public:
-    // Takes the run slot of `module` and clears strSavedReport; throws RunFailure when another run
-    // is in progress.
+    // Takes the run slot of `module`; throws RunFailure when another run is in progress.
     ReportRun(Module1& module, const platform::Clock& clock, platform::Dialogs& messages);
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;
@@ -81,8 +80,8 @@ public:
     void FillDataArea(const DataEntry& entry);
 
     // Saves the workbook as Reports/<report file>/<stamp><report file>, on a name no other report
-    // holds (the stamp moves on by a second while the name is taken); sets strSavedReport and
-    // returns the path. The workbook is written under a hidden temporary and named only when whole;
+    // holds (the stamp moves on by a second while the name is taken), and
+    // returns its path. The workbook is written under a hidden temporary and named only when whole;
     // what killed saves left in the folder (temporaries no living save holds locked, and the unlocked
     // leftovers of earlier versions once an hour old) is removed first. Throws RunFailure when the
     // save fails; nothing is left behind then.
@@ -102,8 +101,7 @@ private:
 QString reportSavedMessage(const QString& savedReport, const QString& reportFolder);
 
 // The unattended run of `request` that the scheduler calls: no window and no modal box (its messages
-// go to `messages`); afterwards strSavedReport names the saved workbook, or is empty when the run
-// failed.
+// go to `messages`).
 RunResult CreateScheduledReport(Module1& module, const ReportRequest& request, const platform::Clock& clock,
                                 platform::Dialogs& messages);
 

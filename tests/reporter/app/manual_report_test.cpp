@@ -614,6 +614,17 @@ protected:
 
     bool scheduledReportsWait() { return form->scheduledJobs().manualRunInProgress(); }
 
+    // The report that the last closing message names: "Report : <name> is created and saved in <folder>".
+    QString lastSaved() const override
+    {
+        const QString saving = QStringLiteral(" is created and saved in ");
+        const QString text = dialogs.shown().empty() ? QString() : dialogs.shown().back().text;
+        const qsizetype at = text.indexOf(saving);
+        if (!text.startsWith("Report : ") || at < 0)
+            return {};
+        return text.mid(at + saving.size()) + '/' + text.mid(9, at - 9);
+    }
+
     QString createdMessage(const QString& file, const QString& stamp = "(2005-06-15_14-03-07)") const
     {
         return "Report : " + stamp + file + " is created and saved in " + location + "/Reports/" + file;
@@ -665,7 +676,7 @@ TEST_F(ManualRun, APeriodChangedForThisRunChangesTheValuesAndNotTheDefinition)
     EXPECT_FALSE(scheduledReportsWait());
     EXPECT_FALSE(module.blnReportRunning);
     const QString first = location + "/Reports/Report.xlsx/(2005-06-15_14-03-07)Report.xlsx";
-    EXPECT_EQ(module.strSavedReport, first);
+    EXPECT_EQ(lastSaved(), first);
     EXPECT_EQ(value(*saved(), "Plain", "B2"), "12");
     EXPECT_EQ(storedPeriod(), "last 7 days");
 
@@ -823,7 +834,6 @@ TEST_F(ManualRun, ARunThatCannotOpenItsReportFormNamesTheReportAndSavesNothing)
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith("The report Report.xlsx was not made: "))
         << dialogs.shown()[0].text.toStdString();
     EXPECT_EQ(dialogs.shown()[0].icon, Icon::Exclamation);
-    EXPECT_EQ(module.strSavedReport, "");
     EXPECT_TRUE(QDir(location + "/Reports/Report.xlsx").entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(module.blnReportRunning);
     EXPECT_FALSE(scheduledReportsWait());

@@ -430,10 +430,12 @@ TEST_F(ReporterEndToEnd, UserDefinesAReportMakesItByHandMailsItOnScheduleCompact
             reporter->dialogs.answer(platform::Answer::Ok);
             click(periods, "Command2");
             runEvents();
-            handMade = reporter->module.strSavedReport;
-            ASSERT_FALSE(handMade.isEmpty());
-            EXPECT_EQ(QFileInfo(handMade).path(), library().reportFolder(reportForm));
-            EXPECT_TRUE(reporter->dialogs.shown().back().text.startsWith("Report : "));
+            // The report the closing message names, in the report's folder.
+            const QString shown = reporter->dialogs.shown().back().text;
+            const QString saving = QStringLiteral(" is created and saved in ") + library().reportFolder(reportForm);
+            ASSERT_TRUE(shown.startsWith("Report : ") && shown.endsWith(saving)) << shown.toStdString();
+            handMade = library().reportFolder(reportForm) + '/' + shown.mid(9).chopped(saving.size());
+            ASSERT_TRUE(QFileInfo(handMade).isFile()) << handMade.toStdString();
             handMadeCells = readBack(handMade, "soffice/hand");
             EXPECT_EQ(handMadeCells, expectedReport("2005/06/01", "2005/07/31"));
         }

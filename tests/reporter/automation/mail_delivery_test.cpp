@@ -48,7 +48,7 @@ public:
 };
 
 const QString reportName = "(2024-01-05_09-30-12)Sales.xlsx";
-const QByteArray reportBytes = QByteArray("PK\x03\x04 a saved report\r\n.\r\n", 28).repeated(50);
+const QByteArray reportBytes = QByteArray("PK\x03\x04 a saved report\r\n.\r\n").repeated(50);
 
 QByteArray attachmentBytes(const QJsonObject& mail)
 {
@@ -416,7 +416,10 @@ TEST_F(DialledDeliveryTest, TenFailedAttemptsAreReportedAndNothingIsSent)
         EXPECT_EQ(nmcli.calls().size(), 30) << c.name;
         EXPECT_EQ(m_status.events.count(c.status), 10) << c.name;
         EXPECT_EQ(m_status.events.back(), "close") << c.name;
-        EXPECT_EQ(m_pauses, QList<int>(c.pauses, 3000)) << c.name;
+        // Counted, not compared as lists: Qt 6.4 compares two empty lists by memcmp on null pointers,
+        // which the sanitizers' build stops as undefined behaviour.
+        EXPECT_EQ(m_pauses.size(), c.pauses) << c.name;
+        EXPECT_EQ(m_pauses.count(3000), c.pauses) << c.name;
         ASSERT_EQ(m_notices.notices.size(), 1u) << c.name;
         EXPECT_EQ(m_notices.notices[0].text,
                   "An error occured when trying to connect to mail server by dialup connection. Please check your "

@@ -1,6 +1,4 @@
 // The schedule list window and its add, edit and email option windows, with scripted dialogs.
-#include "tests/reporter/app/reporter_support.h"
-
 #include "platform/ui/WholeTexts.h"
 #include "platform/ui/WindowKeys.h"
 #include "reporter/automation/EmailOptionFile.h"
@@ -10,6 +8,7 @@
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/ScheduleRules.h"
 #include "reporter/core/iniEdit.h"
+#include "tests/reporter/core/ReporterWorld.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
@@ -47,7 +46,7 @@ void typeInto(QWidget* window, const char* box, const QString& text)
     combo->setEditText(text);
 }
 
-class ScheduleWindowsTest : public testing::ReporterTest {
+class ScheduleWindowsTest : public testing::ReporterWorldTest {
 protected:
     void SetUp() override
     {

@@ -205,11 +205,15 @@ public:
 
     RunResult runScheduled() { return CreateScheduledReport(module, request, clock, messages); }
 
-    // The saved report of the last run, opened again from its file.
-    std::unique_ptr<platform::Workbook> saved()
+    // The report of `request` saved last: in its folder, the name with the latest stamp ("" when none).
+    virtual QString lastSaved() const
     {
-        return platform::Workbook::open(library::toPath(module.strSavedReport));
+        const QStringList names = QDir(request.strReportFolder).entryList(QDir::Files, QDir::Name);
+        return names.isEmpty() ? QString() : request.strReportFolder + '/' + names.last();
     }
+
+    // The saved report of the last run, opened again from its file.
+    std::unique_ptr<platform::Workbook> saved() { return platform::Workbook::open(library::toPath(lastSaved())); }
 
     // The cell's value as text ("" for an empty cell, numbers in their shortest form).
     static std::string value(platform::Workbook& workbook, const char* sheet, const char* reference)

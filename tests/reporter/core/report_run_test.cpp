@@ -55,8 +55,7 @@ TEST_F(ReportRunTest, AReportWithoutEntriesSavesTheFormUnderItsStamp)
     const QString expected = location + "/Reports/Sales Report.xlsx/(2005-06-15_14-03-07)Sales Report.xlsx";
     EXPECT_TRUE(result.saved) << result.failure.toStdString();
     EXPECT_EQ(result.savedReport, expected);
-    EXPECT_EQ(module.strSavedReport, expected);
-    EXPECT_EQ(reportSavedMessage(module.strSavedReport, request.strReportFolder),
+    EXPECT_EQ(reportSavedMessage(result.savedReport, request.strReportFolder),
               "Report : (2005-06-15_14-03-07)Sales Report.xlsx is created and saved in " + location +
                   "/Reports/Sales Report.xlsx");
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
@@ -70,15 +69,15 @@ TEST_F(ReportRunTest, AReportWithoutEntriesSavesTheFormUnderItsStamp)
 TEST_F(ReportRunTest, TwoRunsInOneSecondKeepBothReports)
 {
     registerReport();
-    ASSERT_TRUE(runScheduled().saved);
-    const QString first = module.strSavedReport;
-    ASSERT_TRUE(runScheduled().saved);
-    EXPECT_EQ(first, location + "/Reports/Report.xlsx/(2005-06-15_14-03-07)Report.xlsx");
-    EXPECT_EQ(module.strSavedReport, location + "/Reports/Report.xlsx/(2005-06-15_14-03-08)Report.xlsx");
-    EXPECT_TRUE(QFile::exists(first));
+    const RunResult first = runScheduled();
+    const RunResult second = runScheduled();
+    EXPECT_EQ(first.savedReport, location + "/Reports/Report.xlsx/(2005-06-15_14-03-07)Report.xlsx");
+    EXPECT_EQ(second.savedReport, location + "/Reports/Report.xlsx/(2005-06-15_14-03-08)Report.xlsx");
+    EXPECT_TRUE(QFile::exists(first.savedReport));
+    EXPECT_TRUE(QFile::exists(second.savedReport));
 }
 
-TEST_F(ReportRunTest, RunLevelFaultsSaveNothingAndClearTheSavedReport)
+TEST_F(ReportRunTest, RunLevelFaultsSaveNothingAndNameNoReport)
 {
     const struct {
         const char* name;
@@ -107,13 +106,12 @@ TEST_F(ReportRunTest, RunLevelFaultsSaveNothingAndClearTheSavedReport)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         registerReport();
-        module.strSavedReport = "an older report";
         c.spoil(*this);
         messages.shown.clear();
         const RunResult result = runScheduled();
         EXPECT_FALSE(result.saved);
         EXPECT_FALSE(result.failure.isEmpty());
-        EXPECT_EQ(module.strSavedReport, "");
+        EXPECT_EQ(result.savedReport, "");
         EXPECT_TRUE(QDir(location + "/Reports/Report.xlsx").entryList(QDir::Files).isEmpty());
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_TRUE(messages.shown[0].contains(result.failure)) << messages.shown[0].toStdString();
@@ -404,7 +402,6 @@ TEST_F(ReportRunTest, ManualRunChangesPeriodsWithoutTouchingTheDefinition)
     run.entries()[0].strDateQuery_Period = "specific date=2005/05/01:2005/06/30";
     run.fillEntries();
     const QString path = run.save();
-    EXPECT_EQ(module.strSavedReport, path);
     EXPECT_EQ(value(*platform::Workbook::open(library::toPath(path)), "Plain", "B2"), "12");
 
     platform::Database report = reportDb();
@@ -424,9 +421,10 @@ TEST_F(ReportRunTest, LibreOfficeReadsTheSavedReportWithTheFormsOtherParts)
     DataEntry area = plainEntry(1, "B2");
     area.strTargetArea_to = "B5";
     addEntry(id, area);
-    ASSERT_TRUE(runScheduled().saved);
+    const RunResult result = runScheduled();
+    ASSERT_TRUE(result.saved) << result.failure.toStdString();
 
-    const std::vector<std::string> lines = firstSheetAsCsv(soffice, module.strSavedReport, m_dir.path());
+    const std::vector<std::string> lines = firstSheetAsCsv(soffice, result.savedReport, m_dir.path());
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Monthly report,,,,kept,");
     EXPECT_EQ(lines[1], ",5,,,12,"); // the template's SUM over the filled cells, calculated again

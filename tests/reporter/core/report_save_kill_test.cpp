@@ -2,6 +2,9 @@
 // final name that will not open, and nothing left in the folder once the next run has saved there.
 #include "tests/reporter/core/ReportTestSupport.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <csignal>
 #include <random>
 
@@ -27,8 +30,21 @@ TEST_F(ReportSaveKillTest, KillsDuringSavesLeaveOnlyWholeReportsAndTheNextRunCle
     const QString folder = request.strReportFolder;
     ASSERT_TRUE(QDir().mkpath(folder));
 
+    // The kills land from the start of a save to well past its end, however long a save takes on
+    // this build (a sanitizer's build saves several times slower).
+    QElapsedTimer saving;
+    {
+        ReportRequest probe = request;
+        probe.strReportFolder = m_dir.path() + "/probe";
+        ReportRun run(module, clock, messages);
+        run.open(probe);
+        run.fillEntries();
+        saving.start();
+        run.save();
+    }
+    const auto saveMicroseconds = static_cast<int>(saving.nsecsElapsed() / 1000);
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> delay(0, 15'000); // microseconds into the saving
+    std::uniform_int_distribution<int> delay(0, std::max(15'000, 3 * saveMicroseconds)); // microseconds
     constexpr int kills = 50;
     int killsInsideASave = 0;
     for (int k = 0; k < kills; ++k) {
