@@ -280,7 +280,7 @@ TEST_F(ReportRunTest, AnEntryOnASheetThatCannotBeWrittenIsSkippedAndTheRestOfThe
     const QString soffice = findSoffice();
     if (soffice.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    const auto sheets = sheetsAsCsv(soffice, module.strSavedReport, m_dir.path());
+    const auto sheets = sheetsAsCsv(soffice, lastSaved(), m_dir.path());
     using Lines = std::vector<std::string>;
     EXPECT_EQ(sheets.at("Plain"), (Lines{"Plain,", ",5"}));
     EXPECT_EQ(sheets.at("Rows"), (Lines{"", "second", "third"}));
