@@ -112,6 +112,10 @@ void keepFrameWithinScreen(QWidget* window)
 
 void placeOver(QWidget* window, const QWidget* owner)
 {
+    if (owner == nullptr || !owner->isVisible()) {
+        keepFrameWithinScreen(window);
+        return;
+    }
     if (!window->testAttribute(Qt::WA_Resized))
         window->adjustSize();
     const QWidget* ownerWindow = owner->window();

@@ -34,7 +34,8 @@ QMargins frameMargins(const QWidget* window, const QWidget* framed = nullptr);
 // later moves the window part off the screen is not overruled.
 void keepFrameWithinScreen(QWidget* window);
 
-// Centres `window` (its frame) over `owner`'s frame, within the free area of `owner`'s screen.
+// Centres `window` (its frame) over `owner`'s frame, within the free area of `owner`'s screen. With
+// no owner, or one that is hidden (in the notification area), only keeps the frame within the screen.
 void placeOver(QWidget* window, const QWidget* owner);
 
 } // namespace platform

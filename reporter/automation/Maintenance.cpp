@@ -77,10 +77,7 @@ void sayProgramEnds(QWidget* progress, const QString& job)
 // Shows a job's progress window over the main window, or within the screen while that is hidden.
 void showProgress(QWidget* progress, const QWidget* owner)
 {
-    if (owner != nullptr && owner->isVisible())
-        platform::placeOver(progress, owner);
-    else
-        platform::keepFrameWithinScreen(progress);
+    platform::placeOver(progress, owner);
     progress->show();
 }
 

@@ -85,10 +85,7 @@ void NoticeWindow::showEvent(QShowEvent* event)
     // Opened where the user looks: over the main window, or within the screen when that is hidden.
     if (!m_placed) {
         m_placed = true;
-        if (m_owner != nullptr && m_owner->isVisible())
-            platform::placeOver(this, m_owner);
-        else
-            platform::keepFrameWithinScreen(this);
+        platform::placeOver(this, m_owner);
     }
     QWidget::showEvent(event);
 }

@@ -2,8 +2,6 @@
 
 #include "platform/ui/WindowKeys.h"
 
-#include <array>
-
 namespace reporter {
 
 namespace {
@@ -81,11 +79,23 @@ bool ScheduleControls::accepted(platform::Dialogs& dialogs) const
     if (refusal.isEmpty())
         return true;
     dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
-    QComboBox* dayBox = dayBoxesFor(boxes.Freq) == DayBoxes::Weekday ? Combo3 : Combo4;
-    const std::array<QComboBox*, 3> refused{Combo1, Combo2, dayBox};
-    const int box = refusedScheduleBox(boxes);
-    platform::putKeysIn(refused.at(static_cast<std::size_t>(box < 0 ? 0 : box)));
+    platform::putKeysIn(refusedBox(scheduleFault(boxes), boxes.Freq, Combo1, Combo2, Combo3, Combo4));
     return false;
+}
+
+QComboBox* refusedBox(JobFault fault, const QString& freq, QComboBox* frequency, QComboBox* time, QComboBox* weekday,
+                      QComboBox* date)
+{
+    switch (fault) {
+    case JobFault::Time:
+        return time;
+    case JobFault::Day:
+        return dayBoxesFor(freq) == DayBoxes::Weekday ? weekday : date;
+    case JobFault::Frequency:
+    case JobFault::None:
+        break;
+    }
+    return frequency;
 }
 
 void ScheduleControls::clear()

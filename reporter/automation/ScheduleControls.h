@@ -34,4 +34,9 @@ struct ScheduleControls {
     bool accepted(platform::Dialogs& dialogs) const;
 };
 
+// The box of a schedule window that `fault` refuses: the frequency, the time, or the day box that
+// `freq` shows (the weekday or the date); the frequency when there is no fault.
+QComboBox* refusedBox(JobFault fault, const QString& freq, QComboBox* frequency, QComboBox* time, QComboBox* weekday,
+                      QComboBox* date);
+
 } // namespace reporter

@@ -3,6 +3,7 @@
 #include "platform/ui/WholeTexts.h"
 #include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form8.h"
+#include "reporter/automation/ScheduleControls.h"
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/MaintenanceSchedule.h"
 #include "reporter/core/RegisteredReports.h"
@@ -194,19 +195,8 @@ bool ScheduleDialog::checkSchedule(const QString& fileName)
     const QString freq = Combo2->currentText();
     if (const QString refusal = jobRefusal(freq, dayFor(freq), Combo3->currentText(), noFrequency);
         !refusal.isEmpty()) {
-        QWidget* box = Combo2;
-        switch (jobFault(freq, dayFor(freq), Combo3->currentText())) {
-        case JobFault::Time:
-            box = Combo3;
-            break;
-        case JobFault::Day:
-            box = dayBoxesFor(freq) == DayBoxes::Weekday ? Combo4 : Combo5;
-            break;
-        case JobFault::Frequency:
-        case JobFault::None:
-            break;
-        }
-        refuse(refusal, box);
+        refuse(refusal, refusedBox(jobFault(freq, dayFor(freq), Combo3->currentText()), freq, Combo2, Combo3, Combo4,
+                                   Combo5));
         return false;
     }
     if (!ScheduleList::storable(fileName)) {

@@ -1,6 +1,5 @@
 #include "reporter/core/MaintenanceSchedule.h"
 
-#include "reporter/core/ScheduleRules.h"
 
 namespace reporter {
 
@@ -29,29 +28,25 @@ std::vector<std::pair<QString, QString>> scheduleWrites(const ScheduleTexts& tex
     return writes;
 }
 
+namespace {
+// The day that the frequency's rule reads: the weekday or the date.
+const QString& dayOf(const ScheduleTexts& texts)
+{
+    return dayBoxesFor(texts.Freq) == DayBoxes::Weekday ? texts.Day : texts.Date;
+}
+} // namespace
+
 QString scheduleRefusal(const ScheduleTexts& texts)
 {
     if (texts.Freq.isEmpty())
         return {};
-    return jobRefusal(texts.Freq, dayBoxesFor(texts.Freq) == DayBoxes::Weekday ? texts.Day : texts.Date, texts.Time,
+    return jobRefusal(texts.Freq, dayOf(texts), texts.Time,
                       QStringLiteral("Please choose the frequency: Everyday, Every week or Every month."));
 }
 
-int refusedScheduleBox(const ScheduleTexts& texts)
+JobFault scheduleFault(const ScheduleTexts& texts)
 {
-    if (texts.Freq.isEmpty())
-        return -1;
-    switch (jobFault(texts.Freq, dayBoxesFor(texts.Freq) == DayBoxes::Weekday ? texts.Day : texts.Date, texts.Time)) {
-    case JobFault::Frequency:
-        return 0;
-    case JobFault::Time:
-        return 1;
-    case JobFault::Day:
-        return 2;
-    case JobFault::None:
-        break;
-    }
-    return -1;
+    return texts.Freq.isEmpty() ? JobFault::None : jobFault(texts.Freq, dayOf(texts), texts.Time);
 }
 
 QStringList frequencyList()

@@ -1,6 +1,8 @@
 #pragma once
 // The rules shared by the compaction and backup schedule windows: their lists, which day box a
 // frequency shows, and which settings keys an OK writes.
+#include "reporter/core/ScheduleRules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +28,8 @@ std::vector<std::pair<QString, QString>> scheduleWrites(const ScheduleTexts& tex
 // The refusal of an OK whose texts could never run, "" when they can be stored. An empty frequency
 // turns the schedule off and is stored whatever the other boxes hold.
 QString scheduleRefusal(const ScheduleTexts& texts);
-// The box that scheduleRefusal refuses: 0 frequency, 1 time, 2 the day box shown; -1 for none.
-int refusedScheduleBox(const ScheduleTexts& texts);
+// What scheduleRefusal refuses.
+JobFault scheduleFault(const ScheduleTexts& texts);
 
 QStringList frequencyList(); // "Everyday", "Every week", "Every month"
 QStringList hourList();      // "01:00" ... "23:00", "00:00"
