@@ -66,7 +66,8 @@ std::optional<DataAreaWizard::Refusal> DataAreaWizard::refusedReference(const Pa
 DataAreaWizard::NextStep DataAreaWizard::next(const PageTexts& boxes)
 {
     if (!isComplete(boxes))
-        return {fillRequiredFields, {},
+        return {fillRequiredFields,
+                {},
                 boxes[page_field::DataName].isEmpty() ? page_field::DataName : page_field::AreaFrom};
     if (boxes[page_field::Worksheet] == selectWorksheet)
         return {selectWorksheetName, {}, page_field::Worksheet};

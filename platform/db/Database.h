@@ -43,8 +43,8 @@ public:
 
     // Opens an existing regular file; a missing file throws and is never created, and so does a
     // named pipe or a device, under the file's name or under that of a file SQLite opens beside it
-    // ("-journal", "-wal", "-shm"): the message names it. A read-only connection writes nothing, except that a hot journal of a
-    // writer killed in mid-transaction is first rolled back, so that it reads the committed state.
+    // ("-journal", "-wal", "-shm"): the message names it. A read-only connection writes nothing, except that a hot
+    // journal of a writer killed in mid-transaction is first rolled back, so that it reads the committed state.
     explicit Database(const std::filesystem::path& file, Mode mode = Mode::ReadWrite);
     // The only way to make a new file (used by the build tool and tests); an existing file throws.
     static Database create(const std::filesystem::path& file);

@@ -100,8 +100,8 @@ public:
     // "yyyy/mm/dd HH:mm:ss") as its serial in the workbook's date system; a time ("HH:mm:ss",
     // "HH:mm") as its fraction of a day; "True" or "False" (in any case) as a logical value; all
     // unless the value is literal or the cell is formatted as text ("@"). A date or time keeps the
-    // cell's style; a cell in the General format takes a date or time format. An empty value clears the cell's value and
-    // keeps its style. A chart sheet takes no values.
+    // cell's style; a cell in the General format takes a date or time format. An empty value clears the cell's value
+    // and keeps its style. A chart sheet takes no values.
     virtual void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column,
                           const CellValue& value) = 0;
     // The cell that setValue would make of `value`, as a later cell() read would give it, without

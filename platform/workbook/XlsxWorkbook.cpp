@@ -273,8 +273,7 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     writes.set(row, column, stored, style);
 }
 
-Cell XlsxWorkbook::typedCell(std::string_view sheetName, std::int32_t row, std::int32_t column,
-                             const CellValue& value)
+Cell XlsxWorkbook::typedCell(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value)
 {
     const std::size_t index = sheetIndex(sheetName);
     XlsxSheet& sheet = loadedSheet(index);

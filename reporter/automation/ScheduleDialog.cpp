@@ -195,8 +195,8 @@ bool ScheduleDialog::checkSchedule(const QString& fileName)
     const QString freq = Combo2->currentText();
     if (const QString refusal = jobRefusal(freq, dayFor(freq), Combo3->currentText(), noFrequency);
         !refusal.isEmpty()) {
-        refuse(refusal, refusedBox(jobFault(freq, dayFor(freq), Combo3->currentText()), freq, Combo2, Combo3, Combo4,
-                                   Combo5));
+        refuse(refusal,
+               refusedBox(jobFault(freq, dayFor(freq), Combo3->currentText()), freq, Combo2, Combo3, Combo4, Combo5));
         return false;
     }
     if (!ScheduleList::storable(fileName)) {

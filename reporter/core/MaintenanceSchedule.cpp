@@ -1,6 +1,5 @@
 #include "reporter/core/MaintenanceSchedule.h"
 
-
 namespace reporter {
 
 DayBoxes dayBoxesFor(const QString& frequency)

@@ -322,7 +322,8 @@ TEST_F(WorkbookWrite, StoredDatesTimesAndLogicalsAreTypedAsTheSpreadsheetProgram
         const char* formatCode;
     };
     const Case cases[] = {
-        {"a General cell takes the date format", CellValue::ofText("2024/05/02"), CellKind::Number, 45414, "yyyy/mm/dd"},
+        {"a General cell takes the date format", CellValue::ofText("2024/05/02"), CellKind::Number, 45414,
+         "yyyy/mm/dd"},
         {"a date and time", CellValue::ofText("2024/05/01 06:30:00"), CellKind::Number, 45413.270833333336,
          "yyyy/mm/dd hh:mm:ss"},
         {"a literal date", CellValue::ofLiteralText("2024/05/01"), CellKind::Text, 0, "General"},
@@ -385,9 +386,10 @@ TEST_F(WorkbookWrite, TheTypedCellIsWhatAWriteWouldMakeWithoutTheWrite)
 {
     const auto workbook = Workbook::open(copyOf(fixture("openpyxl_template.xlsx")));
     const Sheet& sheet = workbook->sheet("Report");
-    const CellValue values[] = {CellValue::ofText("06:00"), CellValue::ofText("True"), CellValue::ofText("007"),
-                                CellValue::ofText("2024/05/01 06:30:00"), CellValue::ofLiteralText("5"),
-                                CellValue::ofNumber(2.5), CellValue::ofText("")};
+    const CellValue values[] = {CellValue::ofText("06:00"),    CellValue::ofText("True"),
+                                CellValue::ofText("007"),      CellValue::ofText("2024/05/01 06:30:00"),
+                                CellValue::ofLiteralText("5"), CellValue::ofNumber(2.5),
+                                CellValue::ofText("")};
     for (const int column : {1, 2}) { // A9 General, B9 a new cell of column B
         for (const CellValue& value : values) {
             SCOPED_TRACE(value.text + " in column " + std::to_string(column));

@@ -346,8 +346,9 @@ TEST_F(ReadLabels, LabelsOfEveryKindAreFoundAgainByTheirStoredText)
     e.strParaY_Period = "NA";
     const auto workbook = runEntries({e});
     ASSERT_TRUE(workbook);
-    const std::map<std::string, std::string> sums = {{"2005/06/01 10:30:00", "5"}, {"2005/06/02", "7"}, {"007", "9"},
-                                                     {"06:30:00", "11"},           {"True", "13"},      {"06:00", "17"}};
+    const std::map<std::string, std::string> sums = {
+        {"2005/06/01 10:30:00", "5"}, {"2005/06/02", "7"}, {"007", "9"},
+        {"06:30:00", "11"},           {"True", "13"},      {"06:00", "17"}};
     const platform::Sheet& sheet = workbook->sheet("Plain");
     std::set<std::string> seen;
     for (int r = 2; r <= 7; ++r) {
