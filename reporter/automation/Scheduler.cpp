@@ -37,6 +37,8 @@ Scheduler::Scheduler(Module1& module, const platform::Clock& clock, ScheduledJob
     : m_module(module), m_clock(clock), m_jobs(jobs),
       m_keptMinuteFile(settingsFolder.isEmpty() ? QString() : settingsFolder + u'/' + keptMinuteFileName)
 {
+    // Read once: from here on this scheduler is the one that writes it.
+    m_keptMinute = readKeptMinute();
     reset();
 }
 
@@ -49,7 +51,6 @@ void Scheduler::reset()
     m_next = present;
     m_examined.clear();
     m_partMinute.reset();
-    m_keptMinute = readKeptMinute();
     // A restart within the minute of a run, or after a clock set back a little, repeats nothing; a
     // kept minute far ahead is a wrong clock's, corrected while the program was not running.
     if (m_keptMinute && *m_keptMinute >= present && *m_keptMinute - present < wrongClockMinutes) {
