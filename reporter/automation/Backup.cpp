@@ -357,7 +357,9 @@ std::vector<LeftOut> mirrorLibrary(const QString& libraryFolder, const QString& 
             leftOut.push_back({item.relative, QStringLiteral("cannot be read (%1)").arg(reason)});
             continue;
         }
-        if (!QFile::link(item.source, target) && !QFile::copy(item.source, target))
+        // A link's target is read from the link's own folder: a source given relative to the
+        // current folder would lead nowhere from the mirror.
+        if (!QFile::link(QFileInfo(item.source).absoluteFilePath(), target) && !QFile::copy(item.source, target))
             throw BackupError("Cannot prepare " + platform::utf8(item.source) + " for the archive");
     }
     if (progress)
