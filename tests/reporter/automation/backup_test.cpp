@@ -508,6 +508,33 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
              QDir::setCurrent(f.root);
              return QStringLiteral("Shared/Tabularix_Data");
          }},
+        {"a link to the backup's own folder, backed up twice",
+         [](const Folders& f) { f.link(f.path("Backup"), "Old backups"); },
+         base,
+         "The data library was backed up to {root}/Backup/" + stamped08 + leftOut +
+             "Old backups: a link to {root}/Backup, which is the folder the backup is saved in",
+         {stamped07, stamped08},
+         2},
+        {"a link to a folder that holds the backup's own folder",
+         [](const Folders& f) { f.link(f.root, "Everything"); },
+         base + QStringList{"Everything/", "Everything/Shared/", "Everything/tmp/"},
+         made07 + leftOut +
+             "Everything/Backup: the folder the backup is saved in\n"
+             "Everything/Shared/Tabularix_Data: the same folder as the data library itself, which the backup holds "
+             "already",
+         {stamped07}},
+        {"a link to another backup's staging folder",
+         [](const Folders& f) {
+             const QString staging = f.path("Elsewhere/.Tabularix_Data-backup-Ab12Cd");
+             writeFile(staging + u'/' + backupStagingMark, "");
+             writeFile(staging + "/Tabularix_Data/forms.mdb", "a mirror cut short");
+             f.link(staging, "Reports/Staging");
+         },
+         base,
+         made07 + leftOut +
+             "Reports/Staging: a link to {root}/Elsewhere/.Tabularix_Data-backup-Ab12Cd, which is a backup's "
+             "staging folder",
+         {stamped07}},
     };
 
     const platform::FixedClock clock(at);
