@@ -41,19 +41,6 @@ QString absoluteLocation(const QString& location)
     return u'/' + parts.join(u'/');
 }
 
-} // namespace
-
-QString DataLocationFile::read() const
-{
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DataLocationFileError("Cannot read the data location file " + m_path.toStdString() + ": " +
-                                    file.errorString().toStdString());
-    return absoluteLocation(SequentialItems::fromBytes(file.readAll()).next());
-}
-
-namespace {
-
 // The file is read back as its first item, which ends at a comma or a line end and skips leading
 // blanks; a location that would be cut there is written in double quotes, as the item reader takes
 // them. Inside quotes a double quote would end the item, so such a location cannot be written.
@@ -69,6 +56,15 @@ std::optional<QString> storedForm(const QString& location)
 }
 
 } // namespace
+
+QString DataLocationFile::read() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DataLocationFileError("Cannot read the data location file " + m_path.toStdString() + ": " +
+                                    file.errorString().toStdString());
+    return absoluteLocation(SequentialItems::fromBytes(file.readAll()).next());
+}
 
 void DataLocationFile::write(const QString& location) const
 {
