@@ -3,9 +3,11 @@
 #include "library/LibraryLayout.h"
 #include "library/SequentialItems.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,16 +23,23 @@ bool DataLocationFile::exists() const
     return QFileInfo(m_path).isFile();
 }
 
-QString DataLocationFile::read() const
-{
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DataLocationFileError("Cannot read the data location file " + m_path.toStdString() + ": " +
-                                    file.errorString().toStdString());
-    return SequentialItems::fromBytes(file.readAll()).next();
-}
-
 namespace {
+
+// `location` as an absolute path, a relative one taken from the current folder. Only what cannot
+// change the folder it names is cleaned away ("." parts, repeated and trailing separators): a ".."
+// stays, since the file system takes it after following any link before it, as every path into the
+// library built from the location is taken.
+QString absoluteLocation(const QString& location)
+{
+    if (location.isEmpty())
+        return location;
+    const QString absolute = QDir::isAbsolutePath(location) ? location : QDir::currentPath() + u'/' + location;
+    QStringList parts;
+    for (const QString& part : absolute.split(u'/', Qt::SkipEmptyParts))
+        if (part != QLatin1String("."))
+            parts << part;
+    return u'/' + parts.join(u'/');
+}
 
 // The file is read back as its first item, which ends at a comma or a line end and skips leading
 // blanks; a location that would be cut there is written in double quotes, as the item reader takes
@@ -47,6 +56,15 @@ std::optional<QString> storedForm(const QString& location)
 }
 
 } // namespace
+
+QString DataLocationFile::read() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DataLocationFileError("Cannot read the data location file " + m_path.toStdString() + ": " +
+                                    file.errorString().toStdString());
+    return absoluteLocation(SequentialItems::fromBytes(file.readAll()).next());
+}
 
 void DataLocationFile::write(const QString& location) const
 {

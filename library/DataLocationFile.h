@@ -20,7 +20,10 @@ public:
 
     const QString& path() const { return m_path; }
     bool exists() const;
-    // The first item; "" for an empty file. Throws DataLocationFileError when it cannot be read.
+    // The first item as the absolute path it names, "" for an empty file. A relative path is taken
+    // from the current folder at the moment of reading, so that the location names one folder for the
+    // rest of the run in both programs, whatever changes the current folder later. Throws
+    // DataLocationFileError when it cannot be read.
     QString read() const;
     // Replaces the file with `location` and CR LF, as a whole (never half-written); a location that
     // the reading would cut (a comma, a line break, a leading blank) is written in double quotes.

@@ -26,6 +26,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace reporter {
@@ -177,6 +178,14 @@ void snapshot(const QString& path, const QString& target)
 // What a folder of the backup is known by: its device and inode, whichever path reached it.
 using FolderId = std::pair<dev_t, ino_t>;
 
+std::optional<FolderId> folderIdOf(const QString& folder)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
+        return std::nullopt;
+    return FolderId{status.st_dev, status.st_ino};
+}
+
 // One entry of the library as the backup takes it: its path below the library, the path it is read
 // from (through the library's links) and whether it is a folder.
 struct MirrorItem {
@@ -187,14 +196,15 @@ struct MirrorItem {
 
 // The library's entries as the reports read them: links are followed, each folder is taken once
 // (the folders of the library itself before any that a link leads to, so a link never takes a
-// folder's place), and what cannot be taken is left out with the reason.
+// folder's place), and what cannot be taken is left out with the reason. The backup's destination
+// and any backup's staging folder are never taken, whichever way a link leads to them: each archive
+// would otherwise hold all the earlier ones.
 class LibraryWalk {
 public:
-    explicit LibraryWalk(const QString& libraryFolder)
+    LibraryWalk(const QString& libraryFolder, std::optional<FolderId> destination) : m_destination(destination)
     {
-        struct stat status {};
-        if (::stat(QFile::encodeName(libraryFolder).constData(), &status) == 0)
-            m_folders.emplace(FolderId{status.st_dev, status.st_ino}, QString());
+        if (const std::optional<FolderId> library = folderIdOf(libraryFolder))
+            m_folders.emplace(*library, QString());
         m_toRead.push_back({QString(), libraryFolder, true});
         for (;;) {
             while (!m_toRead.empty()) {
@@ -280,9 +290,16 @@ private:
         takeFolderOnce(std::move(link), status, true);
     }
 
-    // Takes the folder unless the backup holds it already, under another path: then it is named.
+    // Takes the folder unless it is the backup's own or the backup holds it already, under another
+    // path: then it is named.
     void takeFolderOnce(MirrorItem folder, const struct stat& status, bool isLink)
     {
+        if (const QString own = backupsOwn(folder.source, status); !own.isEmpty()) {
+            leave(folder.relative,
+                  isLink ? QStringLiteral("a link to %1, which is %2").arg(QFile::symLinkTarget(folder.source), own)
+                         : own);
+            return;
+        }
         const auto [held, taken] = m_folders.emplace(FolderId{status.st_dev, status.st_ino}, folder.relative);
         if (taken) {
             items.push_back(folder);
@@ -300,8 +317,19 @@ private:
             leave(folder.relative, QStringLiteral("a link to %1, which the backup holds already").arg(where));
     }
 
+    // What the folder is to the backup when the backup made it or writes into it; "" otherwise.
+    QString backupsOwn(const QString& folder, const struct stat& status) const
+    {
+        if (m_destination == FolderId{status.st_dev, status.st_ino})
+            return QStringLiteral("the folder the backup is saved in");
+        if (isMarkedStaging(folder))
+            return QStringLiteral("a backup's staging folder");
+        return {};
+    }
+
     void leave(const QString& relative, const QString& reason) { leftOut.push_back({relative, reason}); }
 
+    std::optional<FolderId> m_destination;
     std::map<FolderId, QString> m_folders; // every folder taken, with its path below the library
     std::deque<MirrorItem> m_toRead;
     std::deque<MirrorItem> m_linkedFolders; // followed once the library's own folders are all taken
@@ -323,13 +351,15 @@ QString unreadableReason(const QString& path)
 // only the databases take room. A destination whose file system has no links (a FAT-formatted
 // stick) gets copies instead. Each entry keeps its source's permissions, which the archive stores;
 // a folder keeps its owner's full access as well, so the staging folder can always be removed.
-// Returns the entries left out, with the reason.
-std::vector<LeftOut> mirrorLibrary(const QString& libraryFolder, const QString& mirror, BackupProgress* progress)
+// The backup's `destination` is left out wherever the library leads to it. Returns the entries left
+// out, with the reason.
+std::vector<LeftOut> mirrorLibrary(const QString& libraryFolder, const QString& mirror,
+                                   std::optional<FolderId> destination, BackupProgress* progress)
 {
     if (!QDir().mkpath(mirror))
         throw BackupError("Cannot make the folder " + platform::utf8(mirror));
     setPermissions(mirror, permissionsOf(libraryFolder) | 0700);
-    LibraryWalk walk(libraryFolder);
+    LibraryWalk walk(libraryFolder, destination);
     const std::vector<MirrorItem>& items = walk.items;
     std::vector<LeftOut> leftOut = std::move(walk.leftOut);
 
@@ -357,7 +387,9 @@ std::vector<LeftOut> mirrorLibrary(const QString& libraryFolder, const QString& 
             leftOut.push_back({item.relative, QStringLiteral("cannot be read (%1)").arg(reason)});
             continue;
         }
-        if (!QFile::link(item.source, target) && !QFile::copy(item.source, target))
+        // A link's target is read from the link's own folder: a source given relative to the
+        // current folder would lead nowhere from the mirror.
+        if (!QFile::link(QFileInfo(item.source).absoluteFilePath(), target) && !QFile::copy(item.source, target))
             throw BackupError("Cannot prepare " + platform::utf8(item.source) + " for the archive");
     }
     if (progress)
@@ -392,7 +424,8 @@ BackupResult makeBackup(const QString& strDataLocation, const QString& destinati
     const Staging staging(folder);
     const QString stagingFolder = staging.path() + u'/';
     BackupResult result;
-    result.leftOut = mirrorLibrary(location, stagingFolder + QLatin1String(library::layout::libraryFolder), progress);
+    result.leftOut = mirrorLibrary(location, stagingFolder + QLatin1String(library::layout::libraryFolder),
+                                   folderIdOf(folder), progress);
 
     QString zip;
     try {

@@ -54,8 +54,9 @@ struct BackupResult {
 // what it leads to, each folder once; the library's own folders come before those that links lead
 // to. Left out, and returned with the reason: a link back into a folder the archive holds already
 // (a loop, or a second way to one folder), a link that leads nowhere or to something that is no
-// file or folder, a pipe, socket or device, a file or folder that cannot be read. A database's
-// journal goes in as part of the database's snapshot.
+// file or folder, a pipe, socket or device, a file or folder that cannot be read, and `destination`
+// or a backup's staging folder, whether a link leads to it or it lies in a folder that a link leads
+// to. A database's journal goes in as part of the database's snapshot.
 //
 // Staging folders of earlier backups into `destination` that were cut short (the program killed)
 // are removed first: only those bearing the mark a backup puts in its staging folder, and not the one

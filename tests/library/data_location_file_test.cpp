@@ -58,8 +58,37 @@ TEST(DataLocationFile, ALocationComesBackAsItWasWritten)
         const library::DataLocationFile file(dir.path());
         file.write(c.location);
         EXPECT_EQ(fileBytes(file.path()), c.stored) << c.name;
-        EXPECT_EQ(file.read(), c.location) << c.name;
+        // A path that begins with a blank is relative: it comes back from the current folder.
+        EXPECT_EQ(file.read(), QDir::current().filePath(c.location)) << c.name;
     }
+}
+
+TEST(DataLocationFile, ARelativeLocationIsReadAsTheAbsolutePathItNamesFromTheCurrentFolder)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString current = QDir::currentPath(); // as the system spells it
+    const struct {
+        const char* name;
+        QByteArray content;
+        QString expected;
+    } cases[] = {
+        {"relative", "office/Tabularix_Data\r\n", current + "/office/Tabularix_Data"},
+        {"relative with dots and doubled separators", "./office//./Tabularix_Data/\r\n",
+         current + "/office/Tabularix_Data"},
+        // The file system takes ".." after following a link before it: lexically dropping the
+        // folder before it could name another folder.
+        {"a parent step stays", "office/../Tabularix_Data\r\n", current + "/office/../Tabularix_Data"},
+        {"absolute, cleaned", "/srv//shared/./Tabularix_Data/\r\n", "/srv/shared/Tabularix_Data"},
+        {"the root", "/\r\n", "/"},
+        {"no location", "\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir.path() + "/DataLocation.txt", c.content);
+        EXPECT_EQ(library::DataLocationFile(dir.path()).read(), c.expected) << c.name;
+    }
+    QDir::setCurrent(previous);
 }
 
 TEST(DataLocationFile, ALocationThatCannotBeReadBackIsRefusedAndTheFileKept)

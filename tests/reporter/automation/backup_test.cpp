@@ -2,6 +2,7 @@
 // back by readers that are not ours, and what a failing backup leaves (nothing under a backup's name).
 #include "reporter/automation/Backup.h"
 
+#include "library/DataLocationFile.h"
 #include "platform/archive/LibArchive.h"
 #include "platform/archive/ZipArchive.h"
 #include "tests/platform/archive/ArchiveTestSupport.h"
@@ -378,6 +379,9 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
         QStringList destination = {};
         int backups = 1;
         bool unreadable = false; // needs a user who cannot read a file without permissions
+        // The data location the backup is given, which may change the current folder; the library's
+        // absolute path when there is none.
+        std::function<QString(const Folders&)> location = {};
     };
     const Shape shapes[] = {
         {"a linked datafile",
@@ -480,6 +484,57 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
          "The data library was backed up to {root}/Backup/" + stamped08,
          {stamped07, stamped08, "Tabularix_Data.zip"},
          2},
+        {"a data location file naming the library relative to the folder the program starts in",
+         [](const Folders& f) { writeFile(f.path("settings/DataLocation.txt"), "Shared/Tabularix_Data\r\n"); },
+         base,
+         made07,
+         {stamped07},
+         1,
+         false,
+         [](const Folders& f) {
+             QDir::setCurrent(f.root);
+             const QString location = library::DataLocationFile(f.path("settings")).read();
+             QDir::setCurrent(f.path("Shared")); // the location keeps naming the folder it named when read
+             return location;
+         }},
+        {"a library named relative to the current folder",
+         [](const Folders&) {},
+         base,
+         made07,
+         {stamped07},
+         1,
+         false,
+         [](const Folders& f) {
+             QDir::setCurrent(f.root);
+             return QStringLiteral("Shared/Tabularix_Data");
+         }},
+        {"a link to the backup's own folder, backed up twice",
+         [](const Folders& f) { f.link(f.path("Backup"), "Old backups"); },
+         base,
+         "The data library was backed up to {root}/Backup/" + stamped08 + leftOut +
+             "Old backups: a link to {root}/Backup, which is the folder the backup is saved in",
+         {stamped07, stamped08},
+         2},
+        {"a link to a folder that holds the backup's own folder",
+         [](const Folders& f) { f.link(f.root, "Everything"); },
+         base + QStringList{"Everything/", "Everything/Shared/", "Everything/tmp/"},
+         made07 + leftOut +
+             "Everything/Backup: the folder the backup is saved in\n"
+             "Everything/Shared/Tabularix_Data: the same folder as the data library itself, which the backup holds "
+             "already",
+         {stamped07}},
+        {"a link to another backup's staging folder",
+         [](const Folders& f) {
+             const QString staging = f.path("Elsewhere/.Tabularix_Data-backup-Ab12Cd");
+             writeFile(staging + u'/' + backupStagingMark, "");
+             writeFile(staging + "/Tabularix_Data/forms.mdb", "a mirror cut short");
+             f.link(staging, "Reports/Staging");
+         },
+         base,
+         made07 + leftOut +
+             "Reports/Staging: a link to {root}/Elsewhere/.Tabularix_Data-backup-Ab12Cd, which is a backup's "
+             "staging folder",
+         {stamped07}},
     };
 
     const platform::FixedClock clock(at);
@@ -499,11 +554,16 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
         const std::map<QString, QByteArray> before = treeOf(f.path("Backup"));
 
         ScriptedDialogsForTest dialogs;
+        const struct CurrentFolderKept {
+            QString previous = QDir::currentPath();
+            ~CurrentFolderKept() { QDir::setCurrent(previous); }
+        } currentFolderKept;
+        const QString location = shape.location ? shape.location(f) : f.library;
         const std::function<QString()> backUp = [&] {
             try {
                 BackupResult result;
                 for (int i = 0; i < shape.backups; ++i)
-                    result = makeBackup(f.library, f.path("Backup"), clock, {dialogs, f.path("tmp")});
+                    result = makeBackup(location, f.path("Backup"), clock, {dialogs, f.path("tmp")});
                 return closingMessage(result, true);
             } catch (const BackupError& error) {
                 return QString::fromUtf8(error.what());
