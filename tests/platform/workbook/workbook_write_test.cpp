@@ -493,6 +493,7 @@ TEST_F(WorkbookWrite, AValueWrittenIntoATablesHeaderRenamesItsColumnAsTypingWoul
         {"a header keeps its own name", "C2", CellValue::ofText("Hello & <World>"), "Hello & <World>"},
         {"a cell under the header is a value", "C3", CellValue::ofText("7"), ""},
         {"a table without a header row has no header cells", "F2", CellValue::ofNumber(9), ""},
+        {"a name that XML cannot carry as it is", "B2", CellValue::ofText("Total_x0041_\x01"), "Total_x0041_\x01"},
     };
     for (const auto& step : steps) {
         const CellPosition at = *parseCellReference(step.cell);
@@ -513,7 +514,7 @@ TEST_F(WorkbookWrite, AValueWrittenIntoATablesHeaderRenamesItsColumnAsTypingWoul
     workbook->saveAs(saved);
 
     const std::string orders = entryData(saved, "xl/tables/table1.xml");
-    EXPECT_THAT(orders, HasSubstr(R"(<tableColumns count="3"><tableColumn id="2" name="102"/>)"
+    EXPECT_THAT(orders, HasSubstr(R"(<tableColumns count="3"><tableColumn id="2" name="Total_x005F_x0041__x0001_"/>)"
                                   R"(<tableColumn id="3" name="Hello &amp; &lt;World>"/>)"
                                   R"(<tableColumn id="4" name="Column1"/></tableColumns>)"));
     EXPECT_EQ(storedEntries(saved).at("xl/tables/table2.xml"), storedEntries(source).at("xl/tables/table2.xml"));
@@ -524,7 +525,7 @@ TEST_F(WorkbookWrite, AValueWrittenIntoATablesHeaderRenamesItsColumnAsTypingWoul
     const std::vector<std::string> lines =
         firstSheetAsCsv(soffice, QString::fromStdString(saved.string()), m_folder.path());
     ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[1], ",102,Hello & <World>,Column1,,9,2");
+    EXPECT_EQ(lines[1], ",Total_x0041_\x01,Hello & <World>,Column1,,9,2");
     EXPECT_EQ(lines[5], ",,,,,14,"); // the total over the written C3
 }
 
