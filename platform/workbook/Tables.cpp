@@ -25,12 +25,14 @@ bool isTableColumn(pugi::xml_node node)
 
 } // namespace
 
-std::string uniqueColumnName(const std::vector<std::string>& names, std::size_t index, std::string_view typed)
+std::string uniqueColumnName(const std::vector<std::string>& names, std::size_t index, std::string_view typed,
+                             const std::vector<bool>& released)
 {
     const auto taken = [&](const std::string& name) {
         for (std::size_t i = 0; i < names.size(); ++i) {
+            const bool nameless = i == index || (i < released.size() && released[i]);
             // Column names compare as sheet names do: without regard to case.
-            if (i != index && sameSheetName(names[i], name))
+            if (!nameless && sameSheetName(names[i], name))
                 return true;
         }
         return false;
@@ -72,6 +74,7 @@ SheetTables SheetTables::read(const ZipPackage& package, const std::string& shee
             if (isTableColumn(column))
                 table.columnNames.push_back(decodeXmlEscapes(column.attribute("name").value()));
         }
+        table.released.assign(table.columnNames.size(), false);
         tables.m_tables.push_back(std::move(table));
     }
     return tables;
@@ -99,7 +102,8 @@ std::string SheetTables::nameFor(std::int32_t row, std::int32_t column, std::str
     if (!found)
         return std::string(typed);
     const Table& table = m_tables[*found];
-    return uniqueColumnName(table.columnNames, static_cast<std::size_t>(column - table.firstColumn), typed);
+    return uniqueColumnName(table.columnNames, static_cast<std::size_t>(column - table.firstColumn), typed,
+                            table.released);
 }
 
 std::string SheetTables::rename(std::int32_t row, std::int32_t column, std::string_view typed)
@@ -109,12 +113,27 @@ std::string SheetTables::rename(std::int32_t row, std::int32_t column, std::stri
         return std::string(typed);
     Table& table = m_tables[*found];
     const auto index = static_cast<std::size_t>(column - table.firstColumn);
-    std::string name = uniqueColumnName(table.columnNames, index, typed);
+    std::string name = uniqueColumnName(table.columnNames, index, typed, table.released);
+    table.released[index] = false;
     if (name != table.columnNames[index]) {
         table.columnNames[index] = name;
         table.renamed = true;
     }
     return name;
+}
+
+void SheetTables::release(std::int32_t row, std::int32_t column)
+{
+    if (const auto found = headerOf(row, column)) {
+        Table& table = m_tables[*found];
+        table.released[static_cast<std::size_t>(column - table.firstColumn)] = true;
+    }
+}
+
+void SheetTables::keepReleasedNames()
+{
+    for (Table& table : m_tables)
+        std::fill(table.released.begin(), table.released.end(), false);
 }
 
 void SheetTables::savedParts(const ZipPackage& package, std::map<std::string, std::string>& replaced) const

@@ -29,6 +29,12 @@ public:
     // Gives the column of the header cell the name nameFor gives, and returns it.
     std::string rename(std::int32_t row, std::int32_t column, std::string_view typed);
 
+    // Before cells are written together (Workbook::setValues): the column of the header cell gives up
+    // its name until the cell is renamed, so that the name stands in the way of no other column.
+    void release(std::int32_t row, std::int32_t column);
+    // After cells are written together: a column that was released and not renamed keeps its name.
+    void keepReleasedNames();
+
     // The table parts whose columns were renamed, with their new XML, by part name.
     void savedParts(const ZipPackage& package, std::map<std::string, std::string>& replaced) const;
 
@@ -39,6 +45,7 @@ private:
         std::int32_t firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
         bool headerRow = true;
         std::vector<std::string> columnNames;
+        std::vector<bool> released; // by column: its name is given up (see release)
         bool renamed = false;
     };
     // The table whose header row holds the cell, if any.
@@ -47,9 +54,10 @@ private:
 };
 
 // The name that a table column takes when `typed` is entered into its header, the table's columns
-// being `names` and the renamed one at `index`. Names compare without regard to case. A name that
-// another column has gets the first free number from 2 on ("Qty" -> "Qty2"); an empty one becomes
-// the first free "Column1", "Column2", ... .
-std::string uniqueColumnName(const std::vector<std::string>& names, std::size_t index, std::string_view typed);
+// being `names` and the renamed one at `index`; the columns marked in `released` have no name to
+// avoid. Names compare without regard to case. A name that another column has gets the first free
+// number from 2 on ("Qty" -> "Qty2"); an empty one becomes the first free "Column1", "Column2", ... .
+std::string uniqueColumnName(const std::vector<std::string>& names, std::size_t index, std::string_view typed,
+                             const std::vector<bool>& released = {});
 
 } // namespace platform

@@ -104,6 +104,16 @@ public:
     // and keeps its style. A chart sheet takes no values.
     virtual void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column,
                           const CellValue& value) = 0;
+    struct CellWrite {
+        std::int32_t row;
+        std::int32_t column;
+        CellValue value;
+    };
+    // Sets the cells in order as setValue does, except that the header cells of a table among them
+    // name their columns against the header as it stands once all of them are written: a name that
+    // one of them overwrites stands in the way of none, and an earlier cell keeps a name that a later
+    // one also takes. Nothing is written when setValue would refuse any of the cells.
+    virtual void setValues(std::string_view sheetName, const std::vector<CellWrite>& cells) = 0;
     // The cell that setValue would make of `value`, as a later cell() read would give it, without
     // writing it.
     virtual Cell typedCell(std::string_view sheetName, std::int32_t row, std::int32_t column,

@@ -273,6 +273,26 @@ void XlsxWorkbook::setValue(std::string_view sheetName, std::int32_t row, std::i
     writes.set(row, column, stored, style);
 }
 
+void XlsxWorkbook::setValues(std::string_view sheetName, const std::vector<CellWrite>& cells)
+{
+    const std::size_t index = sheetIndex(sheetName);
+    for (const CellWrite& cell : cells) {
+        if (const std::string refusal = unwritableCells(index, cell.row, cell.column, cell.row, cell.column);
+            !refusal.empty())
+            throw WorkbookError(refusal);
+    }
+    SheetTables& tables = tablesOf(index);
+    for (const CellWrite& cell : cells)
+        tables.release(cell.row, cell.column);
+    try {
+        for (const CellWrite& cell : cells)
+            setValue(sheetName, cell.row, cell.column, cell.value);
+    } catch (...) {
+        tables.keepReleasedNames(); // the header cells not written keep showing their columns' names
+        throw;
+    }
+}
+
 Cell XlsxWorkbook::typedCell(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value)
 {
     const std::size_t index = sheetIndex(sheetName);

@@ -66,6 +66,7 @@ public:
     bool date1904() const override { return m_manifest.date1904; }
     const Sheet* findSheet(std::string_view name) override;
     void setValue(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value) override;
+    void setValues(std::string_view sheetName, const std::vector<CellWrite>& cells) override;
     Cell typedCell(std::string_view sheetName, std::int32_t row, std::int32_t column, const CellValue& value) override;
     std::string unwritableCells(std::string_view sheetName, std::int32_t firstRow, std::int32_t firstColumn,
                                 std::int32_t lastRow, std::int32_t lastColumn) override;

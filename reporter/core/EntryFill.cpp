@@ -540,8 +540,8 @@ void EntryFill::write(std::int32_t columnCode, std::int32_t row, platform::CellV
 
 // A label goes into its cell as typed (a number, a date, a time, a logical value) where the cell
 // then reads back as the stored label, and as text where it would read back as another text ("007"
-// as 7, "2005/06/01 10:30:00" as its date alone): the table fill matches the label as it reads it.
-void EntryFill::writeLabel(std::int32_t columnCode, std::int32_t row, std::string label)
+// as 7, "2005/06/01 10:30:00" as its date alone), so that the cell shows the label.
+platform::CellValue EntryFill::labelValue(std::int32_t columnCode, std::int32_t row, const std::string& label)
 {
     platform::CellValue value = platform::CellValue::ofText(label);
     const platform::Cell typed = m_workbook.typedCell(m_sheet, row, columnCode - columnCodeOffset, value);
@@ -551,9 +551,27 @@ void EntryFill::writeLabel(std::int32_t columnCode, std::int32_t row, std::strin
     } catch (const library::NormalisationError&) {
         // reads back as no label at all
     }
-    if (matchKey(std::move(readBack)) != matchKey(std::move(label)))
+    if (matchKey(std::move(readBack)) != matchKey(label))
         value.literal = true;
-    write(columnCode, row, std::move(value));
+    return value;
+}
+
+// The text by which a label cell finds its rows. A label that the entry wrote is the stored text it
+// was written from, whatever the cell makes of it: its format may read it as another date or as no
+// date at all, and a table's header may have numbered it. Any other label cell is read through the
+// cell value normalisation.
+std::string EntryFill::labelText(const platform::Sheet& sheet, std::int32_t columnCode, std::int32_t row) const
+{
+    if (const auto written = m_writtenLabels.find({columnCode, row}); written != m_writtenLabels.end())
+        return written->second;
+    const std::int32_t column = columnCode - columnCodeOffset;
+    try {
+        return utf8(library::normaliseLabelValue(sheet.cell(row, column), m_workbook.date1904()));
+    } catch (const library::NormalisationError& error) {
+        throw EntryFault(
+            QStringLiteral("The label in %1 cannot be read: %2")
+                .arg(QString::fromStdString(platform::cellReference(row, column)), QString::fromUtf8(error.what())));
+    }
 }
 
 // ---- Conditions
@@ -850,23 +868,14 @@ EntryFill::Axis EntryFill::readAxis(Side side)
     }
 
     const platform::Sheet& sheet = m_workbook.sheet(m_sheet);
-    const bool date1904 = m_workbook.date1904();
     for (std::int32_t c = cells.c1; c <= cells.c2 && !cells.isEmpty(); ++c) {
         for (std::int32_t r = cells.r1; r <= cells.r2; ++r) {
-            const platform::Cell cell = sheet.cell(r, c - columnCodeOffset);
-            QString text;
-            try {
-                text = library::normaliseLabelValue(cell, date1904);
-            } catch (const library::NormalisationError& error) {
-                throw EntryFault(QStringLiteral("The label in %1 cannot be read: %2")
-                                     .arg(QString::fromStdString(platform::cellReference(r, c - columnCodeOffset)),
-                                          QString::fromUtf8(error.what())));
-            }
+            std::string text = labelText(sheet, c, r);
             const int index = static_cast<int>(axis.labels.size());
             axis.labels.push_back({c, r, axis.parameter >= 0});
             // Empty values are never stored, so an empty label finds nothing on either kind of axis.
-            if (!text.isEmpty())
-                axis.byKey[matchKey(utf8(text))].push_back(index);
+            if (!text.empty())
+                axis.byKey[matchKey(std::move(text))].push_back(index);
         }
     }
 
@@ -1077,11 +1086,18 @@ void EntryFill::FillAxisLabels(Side side)
     if (query->sort != LabelSort::None)
         sortNumbersAsNumbers(labels, query->sort == LabelSort::Descending);
 
+    // Written together: the labels that land in a table's header are named against the header as
+    // it stands once the whole axis is written, not against the old labels they replace.
+    std::vector<platform::Workbook::CellWrite> writes;
     std::size_t next = 0;
     for (std::int32_t c = cells.c1; c <= cells.c2 && !cells.isEmpty() && next < labels.size(); ++c) {
-        for (std::int32_t r = cells.r1; r <= cells.r2 && next < labels.size(); ++r)
-            writeLabel(c, r, std::move(labels[next++]));
+        for (std::int32_t r = cells.r1; r <= cells.r2 && next < labels.size(); ++r) {
+            std::string& label = labels[next++];
+            writes.push_back({r, c - columnCodeOffset, labelValue(c, r, label)});
+            m_writtenLabels[{c, r}] = std::move(label);
+        }
     }
+    m_workbook.setValues(m_sheet, writes);
 }
 
 } // namespace reporter

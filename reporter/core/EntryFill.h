@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -83,7 +84,8 @@ private:
     bool selected(QStringView data) const;
     bool qualifies(QStringView data) const;
     void write(std::int32_t columnCode, std::int32_t row, platform::CellValue value);
-    void writeLabel(std::int32_t columnCode, std::int32_t row, std::string label);
+    platform::CellValue labelValue(std::int32_t columnCode, std::int32_t row, const std::string& label);
+    std::string labelText(const platform::Sheet& sheet, std::int32_t columnCode, std::int32_t row) const;
     QString entryName() const;
 
     platform::Database& m_datafile;
@@ -99,6 +101,9 @@ private:
     Comparisons m_ownConditions;       // on the entry's own data name
     Comparisons m_parameterConditions; // on parameter columns, period conditions included
     std::vector<int> m_parameterConditionColumns; // the parameter column of each, by index
+
+    // The labels that the entry's "Read" axes wrote: (column code, row) -> the stored text written.
+    std::map<std::pair<std::int32_t, std::int32_t>, std::string> m_writtenLabels;
 };
 
 } // namespace reporter

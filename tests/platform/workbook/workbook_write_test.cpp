@@ -493,6 +493,7 @@ TEST_F(WorkbookWrite, AValueWrittenIntoATablesHeaderRenamesItsColumnAsTypingWoul
         {"a header keeps its own name", "C2", CellValue::ofText("Hello & <World>"), "Hello & <World>"},
         {"a cell under the header is a value", "C3", CellValue::ofText("7"), ""},
         {"a table without a header row has no header cells", "F2", CellValue::ofNumber(9), ""},
+        {"a name that XML cannot carry as it is", "B2", CellValue::ofText("Total_x0041_\x01"), "Total_x0041_\x01"},
     };
     for (const auto& step : steps) {
         const CellPosition at = *parseCellReference(step.cell);
@@ -513,7 +514,7 @@ TEST_F(WorkbookWrite, AValueWrittenIntoATablesHeaderRenamesItsColumnAsTypingWoul
     workbook->saveAs(saved);
 
     const std::string orders = entryData(saved, "xl/tables/table1.xml");
-    EXPECT_THAT(orders, HasSubstr(R"(<tableColumns count="3"><tableColumn id="2" name="102"/>)"
+    EXPECT_THAT(orders, HasSubstr(R"(<tableColumns count="3"><tableColumn id="2" name="Total_x005F_x0041__x0001_"/>)"
                                   R"(<tableColumn id="3" name="Hello &amp; &lt;World>"/>)"
                                   R"(<tableColumn id="4" name="Column1"/></tableColumns>)"));
     EXPECT_EQ(storedEntries(saved).at("xl/tables/table2.xml"), storedEntries(source).at("xl/tables/table2.xml"));
@@ -524,8 +525,59 @@ TEST_F(WorkbookWrite, AValueWrittenIntoATablesHeaderRenamesItsColumnAsTypingWoul
     const std::vector<std::string> lines =
         firstSheetAsCsv(soffice, QString::fromStdString(saved.string()), m_folder.path());
     ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[1], ",102,Hello & <World>,Column1,,9,2");
+    EXPECT_EQ(lines[1], ",Total_x0041_\x01,Hello & <World>,Column1,,9,2");
     EXPECT_EQ(lines[5], ",,,,,14,"); // the total over the written C3
+}
+
+TEST_F(WorkbookWrite, CellsWrittenTogetherIntoATablesHeaderNameItsColumnsAsTheHeaderEndsUp)
+{
+    // fixtures/make_fixtures.py: the table Orders over B2:D5 with the header row Item, Qty, Price.
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* name;
+        std::vector<Workbook::CellWrite> cells;
+        Names header; // B2:D2 afterwards, and the names of the table's columns
+    } cases[] = {
+        {"names moved around the header take no number",
+         {{2, 2, CellValue::ofText("Price")}, {2, 3, CellValue::ofText("Item")}, {2, 4, CellValue::ofText("Qty")}},
+         {"Price", "Item", "Qty"}},
+        {"a name that a column left alone keeps takes one",
+         {{2, 2, CellValue::ofText("Qty")}, {2, 4, CellValue::ofText("Item")}},
+         {"Qty2", "Qty", "Item"}},
+        {"of one name written twice the later cell takes one",
+         {{2, 2, CellValue::ofText("Total")}, {2, 3, CellValue::ofText("TOTAL")}},
+         {"Total", "TOTAL2", "Price"}},
+        {"a cell under the header gives up no name",
+         {{3, 3, CellValue::ofText("Total")}, {2, 2, CellValue::ofText("Qty")}},
+         {"Qty2", "Qty", "Price"}},
+    };
+    int copy = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto workbook = Workbook::open(copyOf(fixture("openpyxl_table.xlsx"), std::to_string(++copy) + ".xlsx"));
+        workbook->setValues("Orders", c.cells);
+        const Sheet& orders = workbook->sheet("Orders");
+        EXPECT_EQ((Names{orders.cell(2, 2).text, orders.cell(2, 3).text, orders.cell(2, 4).text}), c.header);
+        const auto saved = path("saved" + std::to_string(copy) + ".xlsx");
+        workbook->saveAs(saved);
+        std::string columns;
+        for (const std::string& name : c.header)
+            columns += R"(<tableColumn id="[0-9]+" name=")" + name + R"("/>)";
+        EXPECT_THAT(entryData(saved, "xl/tables/table1.xml"), testing::ContainsRegex(columns));
+    }
+}
+
+TEST_F(WorkbookWrite, CellsWrittenTogetherAreNotWrittenWhenOneWouldBeRefused)
+{
+    const auto workbook = Workbook::open(copyOf(fixture("openpyxl_table.xlsx")));
+    const std::vector<Workbook::CellWrite> cells = {{2, 2, CellValue::ofText("Price")},
+                                                    {2, 4, CellValue::ofText("Item")},
+                                                    {1048577, 2, CellValue::ofText("beyond the last row")}};
+    EXPECT_THROW(workbook->setValues("Orders", cells), WorkbookError);
+    EXPECT_EQ(workbook->sheet("Orders").cell(2, 2).text, "Item");
+    // The header's names stand as they were: a cell written alone now is named against them.
+    workbook->setValue("Orders", 2, 3, CellValue::ofText("price"));
+    EXPECT_EQ(workbook->sheet("Orders").cell(2, 3).text, "price2");
 }
 
 TEST_F(WorkbookWrite, WritesThatCannotBeMadeThrow)

@@ -76,6 +76,27 @@ inline DataEntry plainEntry(std::int64_t dataNo, const QString& target, const ch
     return e;
 }
 
+// An entry of AxisForm.xlsx's Axes sheet: an axis in "Read" mode over `from` to `to` on the
+// parameter X1 (`x`) or Y1 of `dataName`'s rows in Axes.xlsx, sorted by `sort`, and the SUM under
+// each label in the row (X) or column (Y) of `target`.
+inline DataEntry readAxisEntry(std::int64_t dataNo, const char* dataName, bool x, const char* from, const char* to,
+                               const char* sort, const char* target)
+{
+    DataEntry e = plainEntry(dataNo, target, dataName);
+    e.strSingleArea = "A";
+    e.strWorkSheet = "Axes";
+    e.strDataFrom = "Axes.xlsx";
+    e.strDataFunction = "SUM";
+    e.strParaX_ReadRefer = x ? "Read" : "None";
+    e.strParaY_ReadRefer = x ? "None" : "Read";
+    (x ? e.strParaX_Name : e.strParaY_Name) = x ? "-Parameter_X1-Month" : "-Parameter_Y1-When";
+    (x ? e.strParaX_from : e.strParaY_from) = from;
+    (x ? e.strParaX_to : e.strParaY_to) = to;
+    (x ? e.strParaX_Sort : e.strParaY_Sort) = sort;
+    (x ? e.strParaX_Period : e.strParaY_Period) = "NA";
+    return e;
+}
+
 class ReportLibrary : public ::testing::Test {
 public:
     void SetUp() override
@@ -191,10 +212,11 @@ public:
         insert.run();
     }
 
-    // Runs a new report of the fixture's form with `entries` alone and opens what it saved.
-    std::unique_ptr<platform::Workbook> runEntries(const std::vector<DataEntry>& entries)
+    // Runs a new report of the fixture's form `reportForm` with `entries` alone and opens what it saved.
+    std::unique_ptr<platform::Workbook> runEntries(const std::vector<DataEntry>& entries,
+                                                   const QString& reportForm = reportFormFixture())
     {
-        const std::int64_t id = registerReport(QStringLiteral("Report%1.xlsx").arg(++m_reports));
+        const std::int64_t id = registerReport(QStringLiteral("Report%1.xlsx").arg(++m_reports), reportForm);
         for (const DataEntry& e : entries)
             addEntry(id, e);
         messages.shown.clear();
@@ -222,6 +244,18 @@ public:
         // As automation hands the value over: a number in a date format as its date.
         return library::cellValueText(workbook.sheet(sheet).cell(at->row, at->column), workbook.date1904())
             .toStdString();
+    }
+
+    // The rows under the labels of the Axes sheet (fixtures/make_fixtures.py, AxisForm.xlsx), in the
+    // datafile of Axes.xlsx: Stamped values under dates with and without a time of day, Mixed values
+    // under a logical, a number and a text, Sold values under month names (parameter Y1, Y1, X1).
+    void addAxisImports()
+    {
+        addImport("Axes.xlsx", "2005/06/10 10:00:00",
+                  {cell("Stamped", "5", "", "2005/06/01 10:30:00"), cell("Stamped", "7", "", "2005/06/02"),
+                   cell("Stamped", "9", "", "2005/06/03"), cell("Mixed", "13", "", "True"),
+                   cell("Mixed", "11", "", "12"), cell("Mixed", "17", "", "abc"), cell("Sold", "5", "Mar"),
+                   cell("Sold", "2", "Feb"), cell("Sold", "3", "Apr")});
     }
 
     int m_reports = 0;

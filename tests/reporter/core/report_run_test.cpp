@@ -432,5 +432,35 @@ TEST_F(ReportRunTest, LibreOfficeReadsTheSavedReportWithTheFormsOtherParts)
     EXPECT_EQ(lines[4], ",,,,,template");
 }
 
+TEST_F(ReportRunTest, LibreOfficeReadsTheValuesFoundUnderReadLabels)
+{
+    const QString soffice = findSoffice();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    // AxisForm.xlsx: label cells formatted as dates (C, G), as dates with times (E) and as times (I),
+    // 0 beside each; the tables Months (B7:D8, header Jan, Feb, Mar) and Quarter (F7:I8, header
+    // Jan, Feb, Mar, Apr), 0 under each header.
+    addAxisImports();
+    const std::int64_t id = registerReport("Axes.xlsx", reportFormFixture("AxisForm.xlsx"));
+    for (const DataEntry& e : {readAxisEntry(1, "Stamped", false, "C2", "C4", "ASC", "D2"),
+                               readAxisEntry(2, "Stamped", false, "E2", "E4", "DESC", "F2"),
+                               readAxisEntry(3, "Mixed", false, "G2", "G4", "ASC", "H2"),
+                               readAxisEntry(4, "Mixed", false, "I2", "I4", "DESC", "J2"),
+                               readAxisEntry(5, "Sold", true, "B7", "D7", "DESC", "B8"),
+                               readAxisEntry(6, "Sold", true, "F7", "H7", "ASC", "F8")})
+        addEntry(id, e);
+    const RunResult result = runScheduled();
+    ASSERT_TRUE(result.saved) << result.failure.toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+
+    const std::vector<std::string> lines = firstSheetAsCsv(soffice, result.savedReport, m_dir.path());
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[1], ",,2005/06/01 10:30:00,5,2005/06/03 00:00,9,12,11,True,13");
+    EXPECT_EQ(lines[2], ",,2005/06/02,7,2005/06/02 00:00,7,abc,17,abc,17");
+    EXPECT_EQ(lines[3], ",,2005/06/03,9,2005/06/01 10:30:00,5,True,13,12,11");
+    EXPECT_EQ(lines[6], ",Mar,Feb,Apr,,Apr2,Feb,Mar,Apr,");
+    EXPECT_EQ(lines[7], ",5,2,3,,3,2,5,0,");
+}
+
 } // namespace
 } // namespace reporter::test

@@ -1,8 +1,11 @@
 // Axis tables: labels read from the form ("Refer") or written from the stored data ("Read"), data-name
 // and parameter axes, and every crossing cell filled from the values that carry its labels.
+#include "platform/workbook/ZipPackage.h"
 #include "reporter/core/EntryFill.h"
 #include "tests/reporter/core/ReportTestSupport.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QRegularExpression>
 
 #include <set>
 
@@ -379,6 +382,92 @@ TEST_F(ReadLabels, ReadLabelsOnBothAxesFeedTheCrossings)
     EXPECT_EQ(row(*workbook, "BCD", 10), (std::vector<std::string>{"", "Apple", "pear"}));
     EXPECT_EQ(row(*workbook, "BCD", 11), (std::vector<std::string>{"pear", "3", "3"}));
     EXPECT_EQ(row(*workbook, "BCD", 12), (std::vector<std::string>{"Apple", "3", "3"}));
+}
+
+// ---- "Read" axes over label cells whose format or table would make another label of what is written
+
+// The column names of a table part of the saved report, in order (the fixture's names need no decoding).
+std::vector<std::string> tableColumnNames(const QString& report, const std::string& part)
+{
+    const std::string xml = platform::ZipPackage(library::toPath(report)).read(part);
+    static const QRegularExpression column(QStringLiteral("<tableColumn [^>]*name=\"([^\"]*)\""));
+    std::vector<std::string> names;
+    for (const QRegularExpressionMatch& match : column.globalMatch(QString::fromStdString(xml)))
+        names.push_back(match.captured(1).toStdString());
+    return names;
+}
+
+class ReadAxes : public ReportLibrary {
+protected:
+    void SetUp() override
+    {
+        ReportLibrary::SetUp();
+        addAxisImports();
+    }
+
+    // The texts of the Axes sheet's cells from one cell to another along a row or a column ("C2:C4").
+    std::vector<std::string> texts(platform::Workbook& workbook, const std::string& range)
+    {
+        const auto colon = range.find(':');
+        const platform::CellPosition first = *platform::parseCellReference(range.substr(0, colon));
+        const platform::CellPosition last = *platform::parseCellReference(range.substr(colon + 1));
+        std::vector<std::string> cells;
+        for (std::int32_t r = first.row; r <= last.row; ++r) {
+            for (std::int32_t c = first.column; c <= last.column; ++c)
+                cells.push_back(value(workbook, "Axes", platform::cellReference(r, c).c_str()));
+        }
+        return cells;
+    }
+};
+
+TEST_F(ReadAxes, EveryLabelWrittenFindsItsValuesWhateverItsCellMakesOfIt)
+{
+    // AxisForm.xlsx: label cells formatted as dates (C, G), as dates with times (E) and as times (I),
+    // each with 0 in the column beside it; the tables Months (B7:D8, header Jan, Feb, Mar) and
+    // Quarter (F7:I8, header Jan, Feb, Mar, Apr) with 0 under their headers.
+    using Texts = std::vector<std::string>;
+    const struct {
+        const char* name;
+        DataEntry entry;
+        std::vector<std::pair<std::string, Texts>> cells; // as the saved report reads them
+    } cases[] = {
+        {"date-time labels in cells formatted as dates",
+         readAxisEntry(1, "Stamped", false, "C2", "C4", "ASC", "D2"),
+         {{"C2:C4", {"2005/06/01 10:30:00", "2005/06/02", "2005/06/03"}}, {"D2:D4", {"5", "7", "9"}}}},
+        {"date-time labels in cells formatted as dates with times",
+         readAxisEntry(1, "Stamped", false, "E2", "E4", "DESC", "F2"),
+         {{"E2:E4", {"2005/06/03", "2005/06/02", "2005/06/01 10:30:00"}}, {"F2:F4", {"9", "7", "5"}}}},
+        {"a number, a text and a logical in cells formatted as dates",
+         readAxisEntry(1, "Mixed", false, "G2", "G4", "ASC", "H2"),
+         {{"G2:G4", {"12", "abc", "True"}}, {"H2:H4", {"11", "17", "13"}}}},
+        {"a number, a text and a logical in cells formatted as times",
+         readAxisEntry(1, "Mixed", false, "I2", "I4", "DESC", "J2"),
+         {{"I2:I4", {"True", "abc", "12"}}, {"J2:J4", {"13", "17", "11"}}}},
+        {"a header whose old label lies after the cell that takes it",
+         readAxisEntry(1, "Sold", true, "B7", "D7", "DESC", "B8"),
+         {{"B7:D7", {"Mar", "Feb", "Apr"}}, {"B8:D8", {"5", "2", "3"}}}},
+        {"a header whose old labels stay in their cells",
+         readAxisEntry(1, "Sold", true, "B7", "D7", "ASC", "B8"),
+         {{"B7:D7", {"Apr", "Feb", "Mar"}}, {"B8:D8", {"3", "2", "5"}}}},
+        {"part of a header, a column beyond the axis keeping a label of the axis",
+         readAxisEntry(1, "Sold", true, "F7", "H7", "DESC", "F8"),
+         {{"F7:I7", {"Mar", "Feb", "Apr2", "Apr"}}, {"F8:I8", {"5", "2", "3", "0"}}}},
+        {"part of a header in the other order",
+         readAxisEntry(1, "Sold", true, "F7", "H7", "ASC", "F8"),
+         {{"F7:I7", {"Apr2", "Feb", "Mar", "Apr"}}, {"F8:I8", {"3", "2", "5", "0"}}}},
+    };
+    const QString form = reportFormFixture("AxisForm.xlsx");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto workbook = runEntries({c.entry}, form);
+        ASSERT_TRUE(workbook);
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+        for (const auto& [range, expected] : c.cells)
+            EXPECT_EQ(texts(*workbook, range), expected) << range;
+        // Every table column is named as its header cell reads.
+        EXPECT_EQ(tableColumnNames(lastSaved(), "xl/tables/table1.xml"), texts(*workbook, "B7:D7"));
+        EXPECT_EQ(tableColumnNames(lastSaved(), "xl/tables/table2.xml"), texts(*workbook, "F7:I7"));
+    }
 }
 
 } // namespace
