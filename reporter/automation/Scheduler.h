@@ -111,7 +111,7 @@ private:
     // Keeps that the jobs of `minute` before position `next` were made (all of them when nothing),
     // unless a later minute is kept.
     void keepProgress(Minute minute, std::optional<std::size_t> next);
-    // Puts `kept` in the settings folder in place of what it held; nothing removes the file.
+    // Puts `kept` in the settings folder in place of what it held, or removes the file for nothing.
     void keep(const std::optional<Kept>& kept);
     // Says what readKept() noted, once.
     void tellPending();
@@ -131,7 +131,7 @@ private:
     std::optional<Minute> m_partMinute; // a minute whose jobs were held back part way
     std::size_t m_partNext = 0;         // and the position of its first job not run
     QString m_keptFile;                 // empty: nothing is kept
-    std::optional<Kept> m_kept;         // what it holds, once read or written
+    std::optional<Kept> m_kept;         // what it holds, once read, or is to hold when a write failed
     bool m_keepFailed = false;          // the last write failed and was said
     QString m_pending;                  // what readKept() found, to be said
 };
