@@ -38,6 +38,7 @@ int main(int argc, char** argv)
     }
     // One copy per settings folder: a second would run every scheduled job again.
     std::optional<platform::SingleInstance> instance;
+    QString unlocked; // why this copy runs without the lock, told once its window is there
     try {
         QString runtime;
         try {
@@ -47,7 +48,9 @@ int main(int argc, char** argv)
         }
         instance.emplace(reporter::programName, services.folders.settings(), runtime);
     } catch (const std::exception& error) {
-        platform::writeDiagnostic(reporter::programName, QString::fromLocal8Bit(error.what()));
+        unlocked = QString::fromLocal8Bit(error.what()) +
+                   QStringLiteral(". Another start on these settings would not find this one and would make every "
+                                  "scheduled job a second time.");
     }
     if (instance && !instance->isFirst()) {
         const QString message = QLatin1String(reporter::programName) + QStringLiteral(" is already running.");
@@ -67,6 +70,9 @@ int main(int argc, char** argv)
     reporter::Form1 window(module, services);
     if (instance)
         instance->listen([&window] { window.comeForward(); });
+    // The program runs on without the lock, so the message waits for no one.
+    if (!unlocked.isEmpty())
+        window.notifyUnattended(unlocked);
     // Ending ends the process at once, as the End menu asks: no window event, close handler or
     // destructor runs after it. It may come while a job waits in a nested event loop (a mail being
     // sent, a line being dialled), so what is open then is left as a crash would leave it: a database

@@ -1,5 +1,7 @@
 #include "platform/os/SingleInstance.h"
 
+#include "platform/os/FolderLock.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform {
@@ -27,19 +27,14 @@ constexpr int callTimeoutMs = 3000;
 
 SingleInstance::SingleInstance(const QString& program, const QString& settingsFolder, const QString& runtimeFolder)
 {
-    const QString lockFile = QDir(settingsFolder).filePath(program + QStringLiteral(".lock"));
-    const QByteArray name = QFile::encodeName(lockFile);
-    // Close-on-exec: a process that the program starts must not inherit the lock and keep it.
-    m_lock = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_lock < 0)
-        throw std::runtime_error("Cannot open the lock file " + lockFile.toStdString() + ": " + std::strerror(errno));
-    if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0) {
+    // The folder as the user named it, a link to it included: each spelling is the one folder.
+    m_lock = lockFolder(settingsFolder, FolderLink::Followed);
+    const int error = errno;
+    if (m_lock >= 0)
         m_first = true;
-    } else if (errno != EWOULDBLOCK) {
-        const int error = errno;
-        ::close(m_lock);
-        throw std::runtime_error("Cannot lock the lock file " + lockFile.toStdString() + ": " + std::strerror(error));
-    }
+    else if (error != EWOULDBLOCK)
+        throw std::runtime_error("Cannot lock the settings folder " + settingsFolder.toStdString() + ": " +
+                                 std::strerror(error));
     if (!runtimeFolder.isEmpty()) {
         // One socket per settings folder, however the folder is spelt.
         const QString folder = QFileInfo(settingsFolder).canonicalFilePath();

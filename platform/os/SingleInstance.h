@@ -1,8 +1,9 @@
 #pragma once
-// One running copy of a program per settings folder. The first start holds a lock on a file in the
-// folder for its life (released by the system however the process ends) and listens on a local
-// socket named after the folder; a later start finds the lock held and, through the socket, asks
-// the first to come forward. Copies with settings folders of their own never meet.
+// One running copy of a program per settings folder. The first start holds a lock on the folder
+// itself for its life (released by the system however the process ends; no file made, removed or
+// replaced in the folder undoes it) and listens on a local socket named after the folder; a later
+// start finds the lock held and, through the socket, asks the first to come forward. Copies with
+// settings folders of their own never meet.
 #include <QString>
 
 #include <functional>
@@ -14,9 +15,10 @@ namespace platform {
 
 class SingleInstance {
 public:
-    // Takes the lock in `settingsFolder`, an existing folder; the socket lies in `runtimeFolder`, a
+    // Takes the lock on `settingsFolder`, an existing folder; the socket lies in `runtimeFolder`, a
     // private folder of the user's, or nowhere when it is empty. Throws std::runtime_error naming
-    // the lock file when it cannot be opened or locked for any reason but another copy's lock.
+    // the folder and the cause when it cannot be opened or locked for any reason but another copy's
+    // lock.
     SingleInstance(const QString& program, const QString& settingsFolder, const QString& runtimeFolder);
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;

@@ -99,6 +99,9 @@ public:
     QTimer* timer1() const { return Timer1; }
     QTimer* timer2() const { return Timer2; }
     ScheduledJobs& scheduledJobs() { return m_jobs; }
+    // Tells the user without waiting for an answer, as unattended work does: in the notice window
+    // and on standard error.
+    void notifyUnattended(const QString& message);
     // Both timers' interval; shorter than timerInterval only where a test drives the built program.
     void setTimerInterval(int milliseconds);
     // The maintenance jobs (compaction, backup) and the mail delivery, for the scheduler as for the
@@ -152,7 +155,6 @@ private:
     // `closed`, when given, is called once the registration window has closed.
     void showRegistration(std::function<void()> closed = {});
     void showForm4(bool modal);
-    void notifyUnattended(const QString& message);
     void endProgram(int status);
     void buildControls();
     void buildMenus();

@@ -8,6 +8,7 @@
 #include "platform/archive/ZipArchive.h"
 #include "platform/db/Database.h"
 #include "platform/os/FileCopy.h"
+#include "platform/os/FolderLock.h"
 #include "platform/os/TextBytes.h"
 
 #include <QDir>
@@ -63,14 +64,8 @@ void setPermissions(const QString& path, mode_t permissions)
 // holds the lock until it is closed.
 bool lockFolder(const QString& folder, int& descriptor)
 {
-    descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-        return true;
-    ::close(descriptor);
-    descriptor = -1;
-    return false;
+    descriptor = platform::lockFolder(folder, platform::FolderLink::NotFollowed);
+    return descriptor >= 0;
 }
 
 // Removes a staging folder and all it holds, its mark last, so that a kill in the middle leaves a

@@ -1,6 +1,8 @@
 #include "reporter/automation/Scheduler.h"
 
+#include "library/LibraryPaths.h"
 #include "platform/os/Diagnostic.h"
+#include "platform/os/FileCopy.h"
 #include "reporter/core/ProgramName.h"
 #include "reporter/core/ScheduleRules.h"
 
@@ -8,7 +10,12 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
+
+#include <unistd.h>
 
 namespace reporter {
 
@@ -19,11 +26,14 @@ constexpr qint64 minutesPerDay = 24 * 60;
 constexpr qint64 wrongClockMs = 3 * 60 * 60 * 1000;
 constexpr qint64 wrongClockMinutes = wrongClockMs / 60'000;
 
-const QString keptMinuteFileName = QStringLiteral("ExaminedMinute.txt");
-// The minute as the local clock shows it: a wall-clock reading, so a minute that the clock shows
-// twice is kept as one, as it is examined.
+// One line: the minute, "yyyy/MM/dd HH:mm", and while its jobs run, the position of the first not
+// made after a space. The minute as the local clock shows it: a wall-clock reading, so a minute that
+// the clock shows twice is kept as one, as it is examined.
+const QString keptFileName = QStringLiteral("ExaminedMinute.txt");
 const QString keptDateFormat = QStringLiteral("yyyy/MM/dd");
 const QString keptTimeFormat = QStringLiteral("HH:mm");
+// Where a kept file that is not a file goes, beside it.
+const QString setAsideSuffix = QStringLiteral(".not-a-file");
 
 qint64 localMinute(const QDateTime& at)
 {
@@ -35,10 +45,10 @@ qint64 localMinute(const QDateTime& at)
 
 Scheduler::Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs, QString settingsFolder)
     : m_module(module), m_clock(clock), m_jobs(jobs),
-      m_keptMinuteFile(settingsFolder.isEmpty() ? QString() : settingsFolder + u'/' + keptMinuteFileName)
+      m_keptFile(settingsFolder.isEmpty() ? QString() : settingsFolder + u'/' + keptFileName)
 {
     // Read once: from here on this scheduler is the one that writes it.
-    m_keptMinute = readKeptMinute();
+    m_kept = readKept();
     reset();
 }
 
@@ -51,12 +61,27 @@ void Scheduler::reset()
     m_next = present;
     m_examined.clear();
     m_partMinute.reset();
-    // A restart within the minute of a run, or after a clock set back a little, repeats nothing; a
-    // kept minute far ahead is a wrong clock's, corrected while the program was not running.
-    if (m_keptMinute && *m_keptMinute >= present && *m_keptMinute - present < wrongClockMinutes) {
-        markExamined(present, *m_keptMinute);
-        m_next = *m_keptMinute + 1;
+    if (m_kept && m_kept->minute - present >= wrongClockMinutes) {
+        // A wrong clock's, corrected while the program was not running: the start begins afresh,
+        // and so does what is kept, so that a restart does too.
+        keep(std::nullopt);
+    } else if (m_kept && m_kept->minute >= present) {
+        // A restart within the minute of a run, or after a clock set back a little, repeats nothing:
+        // a minute whose jobs were cut short goes on with the first not made.
+        if (m_kept->next) {
+            if (m_kept->minute > present)
+                markExamined(present, m_kept->minute - 1);
+            m_next = m_kept->minute;
+            m_partMinute = m_kept->minute;
+            m_partNext = *m_kept->next;
+        } else {
+            markExamined(present, m_kept->minute);
+            m_next = m_kept->minute + 1;
+        }
     }
+    // The window sets `notify` after it makes the scheduler, and then resets it as the program starts.
+    if (m_jobs.notify)
+        tellPending();
 }
 
 bool Scheduler::held() const
@@ -66,6 +91,7 @@ bool Scheduler::held() const
 
 bool Scheduler::tick()
 {
+    tellPending();
     // Held runs leave the minutes and the last tick as they are: they are examined when the hold ends.
     if (held())
         return false;
@@ -168,8 +194,6 @@ bool Scheduler::examine(Minute first, Minute last)
         }
         m_partMinute.reset();
         markExamined(minute, *due);
-        if (ran)
-            keepMinute(*due);
         minute = *due + 1;
     }
     m_next = minute; // past `last`, or the minute whose jobs are held back
@@ -200,41 +224,119 @@ void Scheduler::forgetFrom(Minute first)
     m_examined.erase(from, m_examined.end());
     if (m_partMinute >= first)
         m_partMinute.reset();
-    if (m_keptMinute >= first)
-        m_keptMinute.reset();
+    // A restart forgets the same: it keeps the last minute still examined, if any.
+    if (m_kept && m_kept->minute >= first)
+        keep(m_examined.empty() ? std::nullopt : std::optional<Kept>(Kept{std::prev(m_examined.end())->second, {}}));
 }
 
-std::optional<Scheduler::Minute> Scheduler::readKeptMinute() const
+std::optional<Scheduler::Kept> Scheduler::readKept()
 {
-    if (m_keptMinuteFile.isEmpty())
+    if (m_keptFile.isEmpty())
         return std::nullopt;
-    QFile file(m_keptMinuteFile);
-    // A missing or unreadable file keeps nothing: the start then begins at the present minute, as a first start does.
-    if (!file.open(QIODevice::ReadOnly))
+    const std::filesystem::path path = library::toPath(m_keptFile);
+    std::error_code ignored;
+    // A first start finds nothing and keeps nothing yet.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
         return std::nullopt;
-    const QStringList kept = QString::fromUtf8(file.read(64)).trimmed().split(u' ');
+    int descriptor = -1;
+    try {
+        // A named pipe would hold open() until another program writes to it, and the start with it.
+        descriptor = platform::openRegularFile(path);
+    } catch (const platform::FileError& error) {
+        const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            setKeptFileAside();
+        else
+            m_pending = QStringLiteral("The scheduler cannot read %1: %2. It begins at the present minute")
+                            .arg(m_keptFile, QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+    char bytes[64];
+    const ssize_t got = ::read(descriptor, bytes, sizeof bytes);
+    ::close(descriptor);
+    // Anything else than a minute keeps nothing: the start then begins at the present minute, as a
+    // first start does.
+    const QStringList kept = QString::fromUtf8(bytes, std::max<ssize_t>(got, 0)).trimmed().split(u' ');
     const QDate date = QDate::fromString(kept.value(0), keptDateFormat);
     const QTime time = QTime::fromString(kept.value(1), keptTimeFormat);
-    if (kept.size() != 2 || !date.isValid() || !time.isValid())
+    if (kept.size() < 2 || kept.size() > 3 || !date.isValid() || !time.isValid())
         return std::nullopt;
-    return date.toJulianDay() * minutesPerDay + time.hour() * 60 + time.minute();
+    Kept read{date.toJulianDay() * minutesPerDay + time.hour() * 60 + time.minute(), {}};
+    if (kept.size() == 3) {
+        bool isNumber = false;
+        read.next = kept[2].toULongLong(&isNumber);
+        if (!isNumber)
+            return std::nullopt;
+    }
+    return read;
 }
 
-void Scheduler::keepMinute(Minute minute)
+void Scheduler::setKeptFileAside()
+{
+    const QString aside = m_keptFile + setAsideSuffix;
+    QString failure;
+    try {
+        if (platform::renameWithoutReplacing(library::toPath(m_keptFile), library::toPath(aside))) {
+            m_pending = QStringLiteral("%1 is not a file: the scheduler renamed it %2 and begins at the present minute")
+                            .arg(m_keptFile, aside);
+            return;
+        }
+        failure = aside + QStringLiteral(" is there already");
+    } catch (const platform::FileError& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    // Left as it is, and not written over.
+    m_pending = QStringLiteral("%1 is not a file, and the scheduler cannot set it aside: %2. It keeps nothing while "
+                               "this program runs, so a start within a minute whose jobs ran would run them again")
+                    .arg(m_keptFile, failure);
+    m_keptFile.clear();
+}
+
+void Scheduler::keepProgress(Minute minute, std::optional<std::size_t> next)
 {
     // The latest minute stays kept: a clock set back a little runs earlier minutes afterwards.
-    if (m_keptMinuteFile.isEmpty() || (m_keptMinute && *m_keptMinute >= minute))
+    if (m_kept && m_kept->minute > minute)
         return;
-    const QDate date = QDate::fromJulianDay(minute / minutesPerDay);
-    const QTime time(static_cast<int>(minute % minutesPerDay / 60), static_cast<int>(minute % 60));
-    const QByteArray line = (date.toString(keptDateFormat) + u' ' + time.toString(keptTimeFormat)).toUtf8() + '\n';
-    QSaveFile file(m_keptMinuteFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit()) {
-        fail("The scheduler cannot keep its last run in " + m_keptMinuteFile + ": " + file.errorString() +
-             ". A start within this minute would run its jobs again");
+    keep(Kept{minute, next});
+}
+
+void Scheduler::keep(const std::optional<Kept>& kept)
+{
+    // What a restart is to find, whether or not the file takes it: a later write may.
+    m_kept = kept;
+    if (m_keptFile.isEmpty())
+        return;
+    QString error;
+    if (kept) {
+        const QDate date = QDate::fromJulianDay(kept->minute / minutesPerDay);
+        const QTime time(static_cast<int>(kept->minute % minutesPerDay / 60), static_cast<int>(kept->minute % 60));
+        QString text = date.toString(keptDateFormat) + u' ' + time.toString(keptTimeFormat);
+        if (kept->next)
+            text += u' ' + QString::number(*kept->next);
+        const QByteArray line = text.toUtf8() + '\n';
+        QSaveFile file(m_keptFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit())
+            error = file.errorString();
+    } else if (::unlink(QFile::encodeName(m_keptFile).constData()) != 0 && errno != ENOENT) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (error.isEmpty()) {
+        m_keepFailed = false;
         return;
     }
-    m_keptMinute = minute;
+    // Said once until a write succeeds: every job keeps its progress.
+    if (!m_keepFailed)
+        fail("The scheduler cannot keep what a restart needs in " + m_keptFile + ": " + error +
+             ". A start within a minute whose jobs ran would run them again");
+    m_keepFailed = true;
+}
+
+void Scheduler::tellPending()
+{
+    if (m_pending.isEmpty())
+        return;
+    fail(m_pending);
+    m_pending.clear();
 }
 
 bool Scheduler::jobDue(std::size_t position, const QString& time, const QDate& date) const
@@ -254,14 +356,19 @@ bool Scheduler::jobDue(std::size_t position, const QString& time, const QDate& d
            dayRuleHolds(freq, day, date);
 }
 
+std::size_t Scheduler::firstDueJob(std::size_t from, const QString& time, const QDate& date) const
+{
+    // The list may change while a job runs: each position is read when it is reached.
+    while (from < m_module.schedules.entries.size() + 2 && !jobDue(from, time, date))
+        ++from;
+    return from;
+}
+
 bool Scheduler::runJobsOf(Minute minute, std::size_t& next, bool& ran)
 {
     const QDate date = QDate::fromJulianDay(minute / minutesPerDay);
     const QString time = QTime(0, 0).addSecs(static_cast<int>(minute % minutesPerDay) * 60).toString("hh:mm");
-    // The list may change while a job runs: each position is read when it is reached.
-    for (; next < m_module.schedules.entries.size() + 2; ++next) {
-        if (!jobDue(next, time, date))
-            continue;
+    for (next = firstDueJob(next, time, date); next < m_module.schedules.entries.size() + 2;) {
         // A manual run started inside an earlier job's waits holds the rest back.
         if (held())
             return false;
@@ -273,6 +380,11 @@ bool Scheduler::runJobsOf(Minute minute, std::size_t& next, bool& ran)
             runMaintenance("compaction", m_jobs.MCompactNow_Click);
         else
             runMaintenance("backup", m_jobs.RunScheduledBackup);
+        // Kept after each job, so that a program ended inside the next one makes it and those after
+        // it when it starts again within the minute, and none before it.
+        const std::size_t done = next + 1;
+        next = firstDueJob(done, time, date);
+        keepProgress(minute, next < m_module.schedules.entries.size() + 2 ? std::optional(done) : std::nullopt);
     }
     return true;
 }

@@ -7,9 +7,10 @@
 // examines, in order, every minute of the local clock from the one after the last examined to the
 // present one, so minutes that passed while jobs ran, while a manual run held scheduled runs back
 // or while the window's thread was busy are examined late, and each of their jobs runs once. A
-// minute is examined once: the last one whose jobs ran is kept in the settings folder, so a start
-// within it (or before it, by a clock set back a little) begins after it; any other start begins
-// at the present minute, catching nothing up.
+// minute is examined once: the last one whose jobs ran is kept in the settings folder, and while
+// its jobs run, how many of them were made, so a start within it (or before it, by a clock set
+// back a little) makes only those not made and goes on after it; any other start begins at the
+// present minute, catching nothing up.
 //
 // Clock changes follow cron's rule. The monotonic clock tells how long the program ran between
 // two ticks, the boot clock how long the machine was suspended on top of that; what the local
@@ -19,6 +20,7 @@
 // correction of a wrong clock: examining starts afresh at the new time, and after a step back the
 // minutes examined under the wrong clock are forgotten, so the real ones run when they come. The
 // minutes slept through are not caught up, as jobs due while the program was not running are not.
+// What the settings folder keeps follows each forgetting, so that a restart forgets the same.
 #include "platform/os/Clock.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/ReportRun.h"
@@ -57,21 +59,29 @@ struct ScheduledJobs {
 
 class Scheduler {
 public:
-    // Starts as reset() does. The last minute whose jobs ran is kept in `settingsFolder`; an empty
-    // one keeps nothing.
+    // Starts as reset() does. What a restart needs is kept in `settingsFolder`; an empty one keeps
+    // nothing. A kept file that is not a file is renamed aside, and said through `notify` once the
+    // scheduler is reset or ticks with `notify` set.
     Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs, QString settingsFolder);
 
     // Form1.Timer1_Timer: one tick. True when a job's time was met, so that the window pauses
     // (Timer2 on) before the next tick; the tick's jobs have all run (or failed) by then.
     bool tick();
     // The program's start: the present minute is the first one examined, nothing before it is,
-    // unless the kept minute is the present one or a little later: then the one after it.
+    // unless the kept minute is the present one or a little later: then its jobs not made yet, and
+    // the minutes after it.
     void reset();
 
 private:
     // Minutes of the local clock, counted from the start of the Julian day 0, so that a minute
     // that the clock shows twice (a clock set back) is one number.
     using Minute = qint64;
+    // What the settings folder keeps for a restart: the latest minute whose jobs ran and, until all
+    // of them were made, the place of the first not made in the order of runJobsOf().
+    struct Kept {
+        Minute minute = 0;
+        std::optional<std::size_t> next; // nothing: all of the minute's jobs were made
+    };
 
     bool held() const;
     // Examines the minutes `first` to `last` that were not examined before, in order; stops early
@@ -84,16 +94,27 @@ private:
     // Whether the job at `position` (the reports, then the compaction, then the backup) falls due at
     // `time` on `date`.
     bool jobDue(std::size_t position, const QString& time, const QDate& date) const;
+    // The first position from `from` on whose job falls due at `time` on `date`; past the last
+    // position when none does.
+    std::size_t firstDueJob(std::size_t from, const QString& time, const QDate& date) const;
     // Runs the jobs due in `minute` from position `next` on (the reports in list order, then the
-    // compaction, then the backup), setting `ran` when any ran. False when runs were held back
-    // before one of them, `next` then naming it.
+    // compaction, then the backup), setting `ran` when any ran, and keeps the progress after each.
+    // False when runs were held back before one of them, `next` then naming it.
     bool runJobsOf(Minute minute, std::size_t& next, bool& ran);
     void markExamined(Minute first, Minute last);
     // A wrong clock was corrected back: the minutes from `first` on count as not examined.
     void forgetFrom(Minute first);
-    // The last minute whose jobs ran, as the settings folder keeps it; nothing when none is kept.
-    std::optional<Minute> readKeptMinute() const;
-    void keepMinute(Minute minute);
+    // What the settings folder keeps; nothing when it keeps nothing. Sets aside a kept file that is
+    // not a file, and notes what to tell of it.
+    std::optional<Kept> readKept();
+    void setKeptFileAside();
+    // Keeps that the jobs of `minute` before position `next` were made (all of them when nothing),
+    // unless a later minute is kept.
+    void keepProgress(Minute minute, std::optional<std::size_t> next);
+    // Puts `kept` in the settings folder in place of what it held, or removes the file for nothing.
+    void keep(const std::optional<Kept>& kept);
+    // Says what readKept() noted, once.
+    void tellPending();
     void runReport(const ScheduleEntry& entry);
     void runMaintenance(const char* what, const std::function<void()>& job);
     void fail(const QString& message);
@@ -109,8 +130,10 @@ private:
     std::vector<int> m_jobTimes;
     std::optional<Minute> m_partMinute; // a minute whose jobs were held back part way
     std::size_t m_partNext = 0;         // and the position of its first job not run
-    QString m_keptMinuteFile;           // empty: nothing is kept
-    std::optional<Minute> m_keptMinute; // what it holds, once read or written
+    QString m_keptFile;                 // empty: nothing is kept
+    std::optional<Kept> m_kept;         // what it holds, once read, or is to hold when a write failed
+    bool m_keepFailed = false;          // the last write failed and was said
+    QString m_pending;                  // what readKept() found, to be said
 };
 
 } // namespace reporter

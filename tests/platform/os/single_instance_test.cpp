@@ -2,6 +2,7 @@
 // copies on folders of their own never meet; the lock goes with the copy that held it.
 #include "platform/os/SingleInstance.h"
 
+#include "tests/support/FileContents.h"
 #include "tests/support/QtApplicationForTest.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using platform::SingleInstance;
@@ -94,13 +96,62 @@ TEST_F(SingleInstanceTest, AFirstCopyThatCannotBeReachedIsToldAsSuch)
     EXPECT_FALSE(third.callFirst());
 }
 
+// The lock is the folder's own: what a file of the lock's old name meets, or the folder's mode, is
+// nothing to it.
+TEST_F(SingleInstanceTest, ASecondCopyFindsTheFirstWhateverTheFolderHolds)
+{
+    const QString lockFile = settings() + "/" + program + ".lock";
+    const struct {
+        const char* name;
+        std::function<void()> before; // before the first copy starts
+        std::function<void()> after;  // while it runs
+    } cases[] = {
+        {"a folder named as the lock file", [&] { ASSERT_TRUE(QDir().mkdir(lockFile)); }, [] {}},
+        {"a link to nowhere named as the lock file",
+         [&] { ASSERT_TRUE(QFile::link(settings() + "/nowhere", lockFile)); }, [] {}},
+        {"a lock file no one may read",
+         [&] {
+             writeFile(lockFile, "");
+             ASSERT_TRUE(QFile::setPermissions(lockFile, {}));
+         },
+         [] {}},
+        {"the lock file removed while the first copy runs", [&] { writeFile(lockFile, ""); },
+         [&] { ASSERT_TRUE(QFile::remove(lockFile)); }},
+        {"the lock file replaced while the first copy runs", [&] { writeFile(lockFile, ""); },
+         [&] {
+             ASSERT_TRUE(QFile::remove(lockFile));
+             writeFile(lockFile, "");
+         }},
+        {"the settings folder made read-only while the first copy runs", [] {},
+         [&] { ASSERT_TRUE(QFile::setPermissions(settings(), QFile::ReadOwner | QFile::ExeOwner)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(settings()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(settings()));
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        SingleInstance first(program, settings(), runtime());
+        EXPECT_TRUE(first.isFirst());
+        ASSERT_NO_FATAL_FAILURE(c.after());
+        SingleInstance second(program, settings(), runtime());
+        EXPECT_FALSE(second.isFirst());
+        ASSERT_TRUE(QFile::setPermissions(settings(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+}
+
 TEST_F(SingleInstanceTest, ASettingsFolderThatCannotHoldTheLockIsNamed)
 {
-    try {
-        SingleInstance copy(program, settings() + "/missing", runtime());
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).startsWith("Cannot open the lock file ")) << error.what();
+    const QString notAFolder = settings() + "/file";
+    writeFile(notAFolder, "");
+    for (const QString& folder : {settings() + "/missing", notAFolder}) {
+        try {
+            SingleInstance copy(program, folder, runtime());
+            ADD_FAILURE() << "no error for " << folder.toStdString();
+        } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(
+                QString::fromLocal8Bit(error.what()).startsWith("Cannot lock the settings folder " + folder + ": "))
+                << error.what();
+        }
     }
 }
 

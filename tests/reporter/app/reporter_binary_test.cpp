@@ -13,6 +13,10 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace reporter {
 namespace {
 
@@ -68,42 +72,66 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
     stop(reporter);
 }
 
+// The lock is the settings folder's own: a file of the lock's old name, whatever it is or becomes,
+// never lets a second copy run beside the first.
 TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFirstRuns)
 {
-    testing::ReporterWorld world;
-    world.makeLibrary(world.library());
-    world.writeDataLocation(world.library());
-    const QString runtime = world.root() + "/runtime";
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const struct {
+        const char* name;
+        std::function<void(const QString& lockFile)> before; // before the first start
+        std::function<void(const QString& lockFile)> after;  // while the first runs
+    } cases[] = {
+        {"a settings folder as the program leaves it", [](const QString&) {}, [](const QString&) {}},
+        {"a folder named as the lock file", [](const QString& lockFile) { ASSERT_TRUE(QDir().mkpath(lockFile)); },
+         [](const QString&) {}},
+        {"a lock file removed while the first runs", [](const QString& lockFile) { writeFile(lockFile, ""); },
+         [](const QString& lockFile) { ASSERT_TRUE(QFile::remove(lockFile)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ReporterWorld world;
+        world.makeLibrary(world.library());
+        world.writeDataLocation(world.library());
+        const QString runtime = world.root() + "/runtime";
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString lockFile = world.settingsFile("Tabularix_Reporter.lock");
+        ASSERT_NO_FATAL_FAILURE(c.before(lockFile));
 
-    QProcessEnvironment environment = reporterEnvironment(world.settings());
-    environment.insert("XDG_RUNTIME_DIR", runtime);
-    QProcess first;
-    first.setProcessEnvironment(environment);
-    first.start(TABULARIX_REPORTER_BINARY, QStringList{});
-    ASSERT_TRUE(first.waitForStarted(30'000));
-    // Its start-up has written the settings file: it holds the settings folder by then.
-    const bool started = QTest::qWaitFor([&] { return QFileInfo(world.settingsFile("TYRP.ini")).size() > 0; }, 60'000);
-    ASSERT_TRUE(started) << first.readAllStandardError().toStdString();
+        QProcessEnvironment environment = reporterEnvironment(world.settings());
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(TABULARIX_REPORTER_BINARY, QStringList{});
+        ASSERT_TRUE(first.waitForStarted(30'000));
+        // Its start-up has written the settings file: it holds the settings folder by then.
+        const bool started =
+            QTest::qWaitFor([&] { return QFileInfo(world.settingsFile("TYRP.ini")).size() > 0; }, 60'000);
+        ASSERT_TRUE(started) << first.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(c.after(lockFile));
 
-    QProcess second;
-    second.setProcessEnvironment(environment);
-    second.start(TABULARIX_REPORTER_BINARY, QStringList{});
-    ASSERT_TRUE(second.waitForStarted(30'000));
-    // It ends by itself: the first copy's window comes forward in place of a box that waits.
-    const bool ended = second.waitForFinished(60'000);
-    if (!ended)
-        second.kill();
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
-    EXPECT_TRUE(said.contains("Tabularix_Reporter: Tabularix_Reporter is already running.\n")) << said.toStdString();
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(TABULARIX_REPORTER_BINARY, QStringList{});
+        ASSERT_TRUE(second.waitForStarted(30'000));
+        // It ends by itself: the first copy's window comes forward in place of a box that waits.
+        const bool ended = second.waitForFinished(60'000);
+        if (!ended)
+            stop(second);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        EXPECT_TRUE(said.contains("Tabularix_Reporter: Tabularix_Reporter is already running.\n"))
+            << said.toStdString();
 
-    EXPECT_FALSE(first.waitForFinished(1000)) << first.readAllStandardError().toStdString();
-    EXPECT_EQ(first.state(), QProcess::Running);
-    stop(first);
+        EXPECT_FALSE(first.waitForFinished(1000)) << first.readAllStandardError().toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running);
+        // Nothing of its own to say: it holds the lock.
+        const QString firstSaid = QString::fromLocal8Bit(first.readAllStandardError());
+        EXPECT_FALSE(firstSaid.contains("Tabularix_Reporter:")) << firstSaid.toStdString();
+        stop(first);
+    }
 }
 
 TEST(ReporterBinary, ASettingsFolderThatCannotBeMadeIsReportedWithoutACrash)
@@ -132,61 +160,92 @@ TEST(ReporterBinary, ASettingsFolderThatCannotBeMadeIsReportedWithoutACrash)
     stop(reporter);
 }
 
-// A library with one import and a report whose one entry takes its value.
-class ReporterBinaryRun : public test::ReportLibrary {};
+// A library with one import and a report whose one entry takes its value, scheduled in a settings
+// folder of its own.
+class ReporterBinaryRun : public test::ReportLibrary {
+protected:
+    QString settings() const { return m_dir.path() + "/settings"; }
+
+    // The report, scheduled this minute and the next, so that a start on a minute's edge still meets
+    // one of them.
+    void scheduleReport()
+    {
+        const std::int64_t id = registerReport("Report.xlsx");
+        addImport("Sales.xlsx", "2005/06/01 10:00:00", {test::cell("Qty", "5")});
+        DataEntry entry;
+        entry.intDataNo = 1;
+        entry.strSingleArea = "S";
+        entry.strWorkSheet = "Plain";
+        entry.strTargetArea_from = "B2";
+        entry.strTargetArea_to = "-";
+        entry.strDataFrom = "Sales.xlsx";
+        entry.strDataName = "Qty";
+        entry.strParaX_ReadRefer = "None";
+        entry.strParaY_ReadRefer = "None";
+        addEntry(id, entry);
+
+        ASSERT_TRUE(QDir().mkpath(settings()));
+        library::DataLocationFile(settings()).write(location);
+        const QDateTime now = QDateTime::currentDateTime();
+        QByteArray schedules;
+        for (const QDateTime& at : {now, now.addSecs(60)})
+            schedules +=
+                "Report.xlsx,Everyday,," + at.toString("HH:mm").toUtf8() + "," + QByteArray::number(id) + ",\r\n";
+        writeFile(settings() + "/ScheduledReports.txt", schedules);
+    }
+
+    // Starts the built program on the settings, with a short scheduler interval, and ends it once the
+    // report is saved; what it said on standard error.
+    QString runUntilTheReportIsSaved()
+    {
+        QProcessEnvironment environment = reporterEnvironment(settings());
+        environment.insert("TABULARIX_TIMER_INTERVAL", "100");
+        QProcess reporter;
+        reporter.setProcessEnvironment(environment);
+        reporter.start(TABULARIX_REPORTER_BINARY, QStringList{});
+        EXPECT_TRUE(reporter.waitForStarted(30'000));
+
+        const QDir output(location + "/Reports/Report.xlsx");
+        const QDeadlineTimer deadline(120'000); // generous: normally within the first tick
+        while (m_saved.isEmpty() && !deadline.hasExpired() && reporter.state() == QProcess::Running) {
+            reporter.waitForFinished(200);
+            // A run claims its name with an empty file first; the workbook then replaces it whole.
+            m_saved.clear();
+            for (const QFileInfo& file : output.entryInfoList({"*Report.xlsx"}, QDir::Files)) {
+                if (file.size() > 0)
+                    m_saved << output.filePath(file.fileName());
+            }
+        }
+        const QString standardError = QString::fromLocal8Bit(reporter.readAllStandardError());
+        EXPECT_EQ(reporter.state(), QProcess::Running) << standardError.toStdString();
+        stop(reporter);
+        return standardError;
+    }
+
+    QStringList m_saved; // the reports the run saved
+};
 
 TEST_F(ReporterBinaryRun, RunsAScheduleDueInTheCurrentMinuteAndSavesTheFilledReport)
 {
-    const std::int64_t id = registerReport("Report.xlsx");
-    addImport("Sales.xlsx", "2005/06/01 10:00:00", {test::cell("Qty", "5")});
-    DataEntry entry;
-    entry.intDataNo = 1;
-    entry.strSingleArea = "S";
-    entry.strWorkSheet = "Plain";
-    entry.strTargetArea_from = "B2";
-    entry.strTargetArea_to = "-";
-    entry.strDataFrom = "Sales.xlsx";
-    entry.strDataName = "Qty";
-    entry.strParaX_ReadRefer = "None";
-    entry.strParaY_ReadRefer = "None";
-    addEntry(id, entry);
-
-    const QString settings = m_dir.path() + "/settings";
-    ASSERT_TRUE(QDir().mkpath(settings));
-    library::DataLocationFile(settings).write(location);
-    // This minute and the next, so that a start on a minute's edge still meets one of them.
-    const QDateTime now = QDateTime::currentDateTime();
-    QByteArray schedules;
-    for (const QDateTime& at : {now, now.addSecs(60)})
-        schedules += "Report.xlsx,Everyday,," + at.toString("HH:mm").toUtf8() + "," + QByteArray::number(id) + ",\r\n";
-    writeFile(settings + "/ScheduledReports.txt", schedules);
-
-    QProcessEnvironment environment = reporterEnvironment(settings);
-    environment.insert("TABULARIX_TIMER_INTERVAL", "100");
-    QProcess reporter;
-    reporter.setProcessEnvironment(environment);
-    reporter.start(TABULARIX_REPORTER_BINARY, QStringList{});
-    ASSERT_TRUE(reporter.waitForStarted(30'000));
-
-    const QDir output(location + "/Reports/Report.xlsx");
-    const QDeadlineTimer deadline(120'000); // generous: normally within the first tick
-    QStringList saved;
-    while (saved.isEmpty() && !deadline.hasExpired() && reporter.state() == QProcess::Running) {
-        reporter.waitForFinished(200);
-        // A run claims its name with an empty file first; the workbook then replaces it whole.
-        saved.clear();
-        for (const QFileInfo& file : output.entryInfoList({"*Report.xlsx"}, QDir::Files)) {
-            if (file.size() > 0)
-                saved << file.fileName();
-        }
-    }
-    const QString standardError = QString::fromLocal8Bit(reporter.readAllStandardError());
-    EXPECT_EQ(reporter.state(), QProcess::Running) << standardError.toStdString();
-    stop(reporter);
-
-    ASSERT_FALSE(saved.isEmpty()) << standardError.toStdString();
-    const auto workbook = platform::Workbook::open(library::toPath(output.filePath(saved.first())));
+    ASSERT_NO_FATAL_FAILURE(scheduleReport());
+    const QString standardError = runUntilTheReportIsSaved();
+    ASSERT_FALSE(m_saved.isEmpty()) << standardError.toStdString();
+    const auto workbook = platform::Workbook::open(library::toPath(m_saved.first()));
     EXPECT_EQ(value(*workbook, "Plain", "B2"), "5");
+}
+
+// A named pipe where the scheduler keeps its last run would hold the start in open(): it is named,
+// set aside, and the schedule is made.
+TEST_F(ReporterBinaryRun, ANamedPipeAsTheKeptMinuteIsNamedAndTheComingJobIsMade)
+{
+    ASSERT_NO_FATAL_FAILURE(scheduleReport());
+    const QString kept = settings() + "/ExaminedMinute.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(kept).constData(), 0600), 0);
+    const QString standardError = runUntilTheReportIsSaved();
+    EXPECT_FALSE(m_saved.isEmpty()) << standardError.toStdString();
+    EXPECT_TRUE(standardError.contains("Tabularix_Reporter: " + kept + " is not a file: the scheduler renamed it " +
+                                       kept + ".not-a-file and begins at the present minute.\n"))
+        << standardError.toStdString();
 }
 
 } // namespace

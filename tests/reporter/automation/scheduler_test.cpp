@@ -3,8 +3,12 @@
 #include "reporter/automation/Scheduler.h"
 
 #include "reporter/core/ScheduleRules.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -13,6 +17,8 @@
 #include <ctime>
 #include <optional>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace reporter {
 namespace {
@@ -55,6 +61,9 @@ struct Job {
     const char* time;
     int runsMinutes = 0;
     bool startsManualRun = false; // the user starts a manual run inside the job's waits
+    // The program is ended while the job runs the first time, as at a shutdown: the job is not
+    // made, and the next start (the next reading) finds the settings folder as it was then.
+    bool endsProgram = false;
 };
 
 struct Script {
@@ -165,6 +174,22 @@ const Script scripts[] = {
      {{"A", "Everyday", "", "09:00"}, {"B", "Everyday", "", "12:00"}},
      {{"2024-03-04T08:59:30"}, {"2024-03-04T12:00:10", 20}},
      {"B 2024-03-04 12:00"}},
+    {"a clock set exactly three hours forward starts afresh at the new time",
+     {{"A", "Everyday", "", "10:00"}, {"B", "Everyday", "", "11:59"}},
+     {{"2024-03-04T08:59:30"}, {"2024-03-04T11:59:50", 20}},
+     {"B 2024-03-04 11:59"}},
+    {"a clock set a second under three hours forward runs what it passed over, late",
+     {{"A", "Everyday", "", "10:00"}, {"B", "Everyday", "", "11:59"}},
+     {{"2024-03-04T08:59:30"}, {"2024-03-04T11:59:49", 20}},
+     {"A 2024-03-04 11:59", "B 2024-03-04 11:59"}},
+    {"a clock set exactly three hours back forgets the minutes it had examined",
+     {{"A", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:10"}, {"2024-03-04T05:00:40", 30}, {"2024-03-04T08:00:10"}},
+     {"A 2024-03-04 08:00", "A 2024-03-04 08:00"}},
+    {"a clock set a second under three hours back repeats no examined minute",
+     {{"A", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:10"}, {"2024-03-04T05:00:41", 30}, {"2024-03-04T08:00:10"}},
+     {"A 2024-03-04 08:00"}},
     {"a machine suspended overnight does not catch up the night",
      {{"A", "Everyday", "", "23:00"}, {"B", "Everyday", "", "07:00"}},
      {{"2024-03-04T22:00:00"}, {.at = "2024-03-05T07:00:20", .passedSeconds = 30, .suspendedSeconds = -1}},
@@ -278,6 +303,72 @@ const Script scripts[] = {
      {{"A", "Everyday", "", "08:00"}},
      {{"2025-03-04T07:59:50"}, {"2025-03-04T08:00:10"}, {.at = "2024-03-04T08:00:40", .restart = true}},
      {"A 2025-03-04 08:00", "A 2024-03-04 08:00"}},
+    {"a clock 3 h 05 fast corrected while running, then a restart, runs the real morning's jobs",
+     {{"A", "Everyday", "", "10:30"}, {"B", "Everyday", "", "07:36"}},
+     {{"2024-03-04T10:29:50"},
+      {"2024-03-04T10:30:10"},
+      {"2024-03-04T07:25:40", 30},
+      {.at = "2024-03-04T07:35:40", .restart = true},
+      {"2024-03-04T07:36:10"},
+      {"2024-03-04T10:30:10"}},
+     {"A 2024-03-04 10:30", "B 2024-03-04 07:36", "A 2024-03-04 10:30"}},
+    {"a clock a day fast corrected while running, then a restart the next real morning, runs its job",
+     {{"J", "Everyday", "", "07:15"}},
+     {{"2024-03-03T07:00:00"},
+      {"2024-03-03T07:15:10"},
+      {"2024-03-03T08:15:10"},
+      {"2024-03-02T08:15:40", 30},
+      {.at = "2024-03-03T07:14:50", .restart = true},
+      {"2024-03-03T07:15:10"}},
+     {"J 2024-03-03 07:15", "J 2024-03-03 07:15"}},
+    {"a start over three hours behind its kept minute, then a restart within the minute, runs it once",
+     {{"W", "Everyday", "", "11:05"}, {"A", "Everyday", "", "08:00"}},
+     {{"2024-03-04T11:04:50"},
+      {"2024-03-04T11:05:10"},
+      {.at = "2024-03-04T08:00:10", .restart = true},
+      {.at = "2024-03-04T08:00:40", .restart = true},
+      {"2024-03-04T08:01:10"}},
+     {"W 2024-03-04 11:05", "A 2024-03-04 08:00"}},
+    {"a start exactly three hours behind its kept minute starts afresh",
+     {{"W", "Everyday", "", "11:00"}, {"A", "Everyday", "", "08:00"}},
+     {{"2024-03-04T10:59:50"}, {"2024-03-04T11:00:10"}, {.at = "2024-03-04T08:00:10", .restart = true}},
+     {"W 2024-03-04 11:00", "A 2024-03-04 08:00"}},
+    {"a start 2 h 59 behind its kept minute begins after it",
+     {{"W", "Everyday", "", "10:59"}, {"A", "Everyday", "", "08:00"}, {"B", "Everyday", "", "11:00"}},
+     {{"2024-03-04T10:58:50"},
+      {"2024-03-04T10:59:10"},
+      {.at = "2024-03-04T08:00:10", .restart = true},
+      {"2024-03-04T11:00:10"}},
+     {"W 2024-03-04 10:59", "B 2024-03-04 11:00"}},
+    {"a restart after the first of three jobs makes the one cut short and the one after it",
+     {{"A", "Everyday", "", "08:00"},
+      {.name = "B", .freq = "Everyday", .day = "", .time = "08:00", .endsProgram = true},
+      {"C", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"},
+      {"2024-03-04T08:00:10"},
+      {.at = "2024-03-04T08:00:40", .restart = true},
+      {"2024-03-04T08:01:10"}},
+     {"A 2024-03-04 08:00", "B 2024-03-04 08:00", "C 2024-03-04 08:00"}},
+    {"a restart after the reports makes the compaction cut short and the backup, not the reports",
+     {{"backup", "Everyday", "", "08:00"},
+      {"A", "Everyday", "", "08:00"},
+      {.name = "compaction", .freq = "Everyday", .day = "", .time = "08:00", .endsProgram = true},
+      {"B", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"},
+      {"2024-03-04T08:00:10"},
+      {.at = "2024-03-04T08:00:40", .restart = true},
+      {"2024-03-04T08:01:10"}},
+     {"A 2024-03-04 08:00", "B 2024-03-04 08:00", "compaction 2024-03-04 08:00", "backup 2024-03-04 08:00"}},
+    {"a restart later in the minute of a job cut short does not catch the minute up",
+     {{"A", "Everyday", "", "08:00"},
+      {.name = "B", .freq = "Everyday", .day = "", .time = "08:00", .endsProgram = true},
+      {"C", "Everyday", "", "08:00"},
+      {"D", "Everyday", "", "08:02"}},
+     {{"2024-03-04T07:59:50"},
+      {"2024-03-04T08:00:10"},
+      {.at = "2024-03-04T08:01:40", .restart = true},
+      {"2024-03-04T08:02:10"}},
+     {"A 2024-03-04 08:00", "D 2024-03-04 08:02"}},
     {"a manual run holds scheduled runs back; they run in time order when it ends",
      {{"A", "Everyday", "", "08:00"}, {"B", "Everyday", "", "08:03"}, {"compaction", "Everyday", "", "08:02"}},
      {{"2024-03-04T07:59:50", -1, true},
@@ -333,8 +424,20 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
         QStringList runs;
         QMap<QString, Job> jobOf;
         bool held = false;
+        // What an ended program left in the settings folder, for the next start to find.
+        const QString keptFile = settings.filePath("ExaminedMinute.txt");
+        std::optional<std::optional<QByteArray>> leftKept;
+        bool endedOnce = false;
         ScheduledJobs jobs;
         const auto run = [&](const QString& name) {
+            if (leftKept)
+                return; // the program has ended: what it still does counts for nothing
+            if (jobOf.value(name).endsProgram && !endedOnce) {
+                endedOnce = true;
+                QFile file(keptFile);
+                leftKept = file.open(QIODevice::ReadOnly) ? std::optional(file.readAll()) : std::nullopt;
+                return;
+            }
             runs << name + u' ' + shown(clock.now());
             clock.advanceSeconds(60 * jobOf.value(name).runsMinutes);
             held = held || jobOf.value(name).startsManualRun;
@@ -386,6 +489,13 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
                                                            : next.suspendedSeconds);
             clock.set(at);
             held = next.held;
+            if (leftKept) {
+                ASSERT_TRUE(next.restart) << "an ended program ticks at " << next.at;
+                QFile::remove(keptFile);
+                if (*leftKept)
+                    writeFile(keptFile, **leftKept);
+                leftKept.reset();
+            }
             if (next.restart)
                 scheduler.emplace(module, clock, jobs, settings.path());
             scheduler->tick();
@@ -584,6 +694,102 @@ TEST_F(SchedulerTest, NoJobsAtAllNeverPause)
     for (int minute = 0; minute < 3; ++minute)
         EXPECT_EQ(tickAt(at(4, 8, minute, 5), &paused), QStringList{});
     EXPECT_FALSE(paused);
+}
+
+// ---- What the settings folder keeps
+
+// A kept file that is not a file would hold the start in open() (a named pipe) or could never be
+// written (a folder): it is named and set aside, and the coming minute's job is made.
+TEST_F(SchedulerTest, AKeptFileThatIsNotAFileIsSetAsideAndTheComingMinutesJobIsMade)
+{
+    enum class Kind { Pipe, Folder };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool asideTaken; // something already has the name it would be set aside under
+    } cases[] = {
+        {"a named pipe", Kind::Pipe, false},
+        {"a folder", Kind::Folder, false},
+        {"a named pipe whose name aside is taken", Kind::Pipe, true},
+    };
+    module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "08:00")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir settings;
+        ASSERT_TRUE(settings.isValid());
+        const QString kept = settings.filePath("ExaminedMinute.txt");
+        const QString aside = kept + ".not-a-file";
+        if (c.kind == Kind::Pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(kept).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QDir().mkdir(kept));
+        if (c.asideTaken)
+            writeFile(aside, "someone's\n");
+        clock.set(at(4, 7, 59, 50));
+        notified.clear();
+
+        Scheduler started(module, clock, jobs, settings.path());
+        clock.advanceSeconds(20);
+        ran.clear();
+        started.tick();
+        EXPECT_EQ(ran, QStringList{"report A.xlsx"});
+        if (!c.asideTaken) {
+            EXPECT_EQ(notified, QStringList{kept + " is not a file: the scheduler renamed it " + aside +
+                                            " and begins at the present minute."});
+            EXPECT_EQ(QFileInfo(aside).isDir(), c.kind == Kind::Folder);
+            EXPECT_EQ(fileBytes(kept), "2024/03/04 08:00\n");
+        } else {
+            EXPECT_EQ(notified, QStringList{kept + " is not a file, and the scheduler cannot set it aside: " + aside +
+                                            " is there already. It keeps nothing while this program runs, so a "
+                                            "start within a minute whose jobs ran would run them again."});
+            // Neither is written over.
+            EXPECT_EQ(fileBytes(aside), "someone's\n");
+            EXPECT_FALSE(QFileInfo(kept).isFile());
+        }
+        if (c.kind == Kind::Pipe) {
+            struct stat status {};
+            ASSERT_EQ(::lstat(QFile::encodeName(c.asideTaken ? kept : aside).constData(), &status), 0);
+            EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        }
+    }
+}
+
+// A restart reads what the jobs of a minute wrote: the minute once all were made, the place of the
+// first not made until then, and nothing written by a tick with no job due.
+TEST_F(SchedulerTest, TheKeptFileSaysHowFarTheMinutesJobsGot)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    const QString kept = settings.filePath("ExaminedMinute.txt");
+    module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "08:00"),
+                                schedule("B.xlsx", "Everyday", "", "09:00"),
+                                schedule("C.xlsx", "Everyday", "", "08:00")};
+    module.settings.strBackupFreq = "Everyday";
+    module.settings.strBackupTime = "08:00";
+    QStringList seen; // the file as each job found it
+    jobs.CreateScheduledReport = [&](const ReportRequest& request) -> std::optional<QString> {
+        seen << request.strReportFile + ": " + QString::fromUtf8(fileBytes(kept)).trimmed();
+        return std::nullopt;
+    };
+    jobs.RunScheduledBackup = [&] { seen << "backup: " + QString::fromUtf8(fileBytes(kept)).trimmed(); };
+    writeFile(kept, "2024/03/03 09:00\n");
+    const auto inode = [&kept] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(kept).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const ino_t before = inode();
+    clock.set(at(4, 7, 58, 50));
+    Scheduler started(module, clock, jobs, settings.path());
+    clock.advanceSeconds(60);
+    started.tick(); // nothing due: the file is neither read again nor written
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(fileBytes(kept), "2024/03/03 09:00\n");
+    clock.advanceSeconds(30);
+    started.tick();
+    EXPECT_EQ(seen,
+              (QStringList{"A.xlsx: 2024/03/03 09:00", "C.xlsx: 2024/03/04 08:00 1", "backup: 2024/03/04 08:00 3"}));
+    EXPECT_EQ(fileBytes(kept), "2024/03/04 08:00\n");
+    EXPECT_TRUE(notified.isEmpty()) << notified.join('\n').toStdString();
 }
 
 // ---- The rules
