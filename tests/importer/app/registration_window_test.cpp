@@ -221,6 +221,50 @@ TEST(RegistrationWindow, TheWizardOpensWithTheKeysInTheDataNameAndARefusalGivesT
     }
 }
 
+TEST(RegistrationWindow, EveryPageChangeGivesTheKeysToTheDataNameOfThePageShown)
+{
+    Session s;
+    s.open();
+    s.browse(s.userWorkbook("Sales.xlsx"));
+    FormRegNewD* d = s.wizard();
+    ASSERT_NE(d, nullptr);
+    runEvents();
+
+    // Each change starts with the keys in a box far from the Data Name, where what is typed next
+    // would land unseen in the page shown.
+    struct Case {
+        const char* name;
+        QString dataName; // filled, with the worksheet and the data block, before the change; "": none
+        const char* in;
+        const char* button; // nullptr: Return in `in`
+        const char* page;   // the Data No. shown after it
+    };
+    const Case cases[] = {
+        {"Return in the Y Parameter1 to box", "Sales", "Text9_0", nullptr, "2"},
+        {"Return on the next page", "Costs", "Text3", nullptr, "3"},
+        {"Prev", "", "Text9_2", "Command1", "2"},
+        {"Prev to the first page", "", "Text8_1", "Command1", "1"},
+        {"Next to a page entered before", "", "Text5_0", "Command2", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.dataName.isEmpty())
+            s.fillPage(c.dataName, "Input", "B2");
+        control<QLineEdit>(d, c.in)->setFocus();
+        if (c.button == nullptr)
+            QTest::keyClick(control<QLineEdit>(d, c.in), Qt::Key_Return);
+        else
+            click(d, c.button);
+        runEvents();
+        EXPECT_EQ(control<QLineEdit>(d, "Text10")->text(), c.page);
+        EXPECT_EQ(QApplication::activeWindow(), d);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, control<QLineEdit>(d, "Text1"))
+            << "the keys are in " << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+    }
+    EXPECT_TRUE(s.dialogs().allAnswered());
+}
+
 TEST(RegistrationWindow, ACancelledBrowseDoesNothing)
 {
     Session s;
