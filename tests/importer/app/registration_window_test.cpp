@@ -424,6 +424,8 @@ TEST(RegistrationWindow, TheWizardIsSizedToItsPageAndStandsBesideTheViewer)
         SCOPED_TRACE(screen->name().toStdString());
         Session s;
         s.open(0, screen);
+        // Where a window manager puts a new window: in the middle of the screen, over the viewer-to-be.
+        s.window->move(screen->availableGeometry().center() - s.window->rect().center());
         s.browse(s.userWorkbook("Sales.xlsx"));
         FormRegNewD* d = s.wizard();
         ASSERT_NE(d, nullptr);
@@ -442,6 +444,9 @@ TEST(RegistrationWindow, TheWizardIsSizedToItsPageAndStandsBesideTheViewer)
             EXPECT_TRUE(d->rect().contains(place)) << box->objectName().toStdString() << " is cut at the window's edge";
         }
         EXPECT_TRUE(frameWithinScreen(viewer));
+        ASSERT_NE(s.window, nullptr);
+        EXPECT_FALSE(s.window->isVisible() && s.window->frameGeometry().intersects(viewer->frameGeometry()))
+            << "the registration window covers the viewer's title bar and first columns";
         EXPECT_LT(viewer->frameGeometry().left(), d->frameGeometry().left()) << "the viewer on the left";
         if (screen == largeScreen()) {
             EXPECT_FALSE(viewer->frameGeometry().intersects(d->frameGeometry())) << "side by side";
@@ -489,7 +494,9 @@ TEST(RegistrationWindow, TheOverwriteQuestionDecidesWhetherTheWizardOpens)
         EXPECT_EQ(s.dialogs().shown().at(1).text, "The file is already registered. Overwrite?");
         EXPECT_EQ(s.wizard() != nullptr, answer == Answer::Yes);
         EXPECT_EQ(s.library().catalogue().firstRegistrationId("Sales.xlsx") == oldId, answer == Answer::No);
-        EXPECT_TRUE(s.window->isVisible());
+        ASSERT_NE(s.window, nullptr);
+        // No leaves the window open for another choice; Yes hides it beside the wizard.
+        EXPECT_EQ(s.window->isVisible(), answer == Answer::No);
     }
 }
 
@@ -632,6 +639,27 @@ TEST(RegistrationWindow, ARequestThatOpensNoWizardStillReleasesTheWayInUnfinishe
             EXPECT_EQ(menuWindow->findChild<FormRegNewD*>(), nullptr);
         }
     }
+}
+
+TEST(RegistrationWindow, ARequestWhileAWizardIsOpenBesideItsHiddenWindowIsToldAndLeavesThatWizardAlone)
+{
+    Session s;
+    FormRegNew* menuWindow = s.open();
+    s.browse(s.userWorkbook("Sales.xlsx"));
+    FormRegNewD* d = s.wizard();
+    ASSERT_NE(d, nullptr);
+    const QString path = s.userWorkbook("filled/Sales.xlsx", "Sales.xlsx");
+    s.request(path);
+    s.dialogs().answer(Answer::Ok);
+    s.waitForRegistration([&] { s.open(); });
+
+    EXPECT_EQ(s.dialogs().shown().back().text, FormRegNew::registrationOpenMessage(path));
+    EXPECT_FALSE(s.module.handshake.blnRegFinished);
+    s.window = menuWindow;
+    EXPECT_FALSE(menuWindow->isVisible());
+    EXPECT_EQ(s.wizard(), d) << "the wizard open goes on";
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(s.countRegistrations(), 1);
 }
 
 TEST(RegistrationWindow, AMenuWindowOpenedWhileARequestWaitsForItsTimerLeavesTheWayInWaiting)
