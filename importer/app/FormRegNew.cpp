@@ -81,8 +81,10 @@ void FormRegNew::Form_Load()
     // One registration at a time, as the registration state in Module1 is one: the window that is
     // open already comes forward and this one closes (which releases a way in that waits on it).
     if (FormRegNew* open = openRegistration()) {
-        open->raise();
-        open->activateWindow();
+        // Its wizard when one is open: the window itself hides meanwhile.
+        QWidget* front = open->m_wizard ? static_cast<QWidget*>(open->m_wizard) : open;
+        front->raise();
+        front->activateWindow();
         if (!m_servesImport) {
             QTimer::singleShot(0, this, &QWidget::close);
             return;
@@ -166,19 +168,9 @@ void FormRegNew::registerPickedPath()
     OpenTemplateInExcel(registered.formCopy);
 
     auto* wizard = new FormRegNewD(m_module, m_services, m_objExcelForm, this);
-    wizard->setAttribute(Qt::WA_DeleteOnClose);
-    // Modal to this window and the main window only, so that the workbook viewer beside it can
-    // still be scrolled and its sheets chosen.
-    wizard->setWindowModality(Qt::WindowModal);
     m_wizard = wizard;
     m_wizardOpened = true;
-    connect(wizard, &QDialog::finished, this, &QWidget::close);
-    // Placed before it is shown, so that its title bar stays on the screen.
-    if (m_objExcelForm)
-        platform::showBeside(m_objExcelForm, wizard);
-    else
-        wizard->show();
-    platform::passActivation(this, wizard);
+    platform::showWizardBeside(m_objExcelForm, wizard, this);
 }
 
 void FormRegNew::OpenTemplateInExcel(const QString& formCopy)

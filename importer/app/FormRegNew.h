@@ -1,6 +1,6 @@
 #pragma once
 // The data-form registration window: picks a template workbook, copies it into the library's
-// Forms folder, registers its file name and hands over to the data-area wizard.
+// Forms folder, registers its file name and hands over to the data-area wizard, hiding meanwhile.
 #include "importer/core/Module1.h"
 #include "importer/core/Services.h"
 

@@ -167,7 +167,6 @@ void FormRegNewD::Form_Load()
     Combo1->clear();
     Combo1->addItems(m_module.arrSheetName.mid(0, m_module.intSheetCount));
     Combo1->setCurrentText(DataAreaWizard::selectWorksheet);
-    platform::putKeysIn(Text1);
 }
 
 void FormRegNewD::Command1_Click()
@@ -265,6 +264,9 @@ void FormRegNewD::apply(const WizardView& view)
     }
     Command1->setEnabled(view.prevEnabled);
     Command2->setEnabled(view.nextEnabled);
+    // Each page shown takes the keys in its first box: left in the box of the page before, they
+    // would type unseen into the same box of this one.
+    platform::putKeysIn(Text1);
 }
 
 std::array<QLineEdit*, 22> FormRegNewD::pageBoxes() const

@@ -50,7 +50,7 @@ private:
     // Refuses a page with a reference past the import's last row; true when it did.
     bool refuseReferences();
     PageTexts boxes() const;
-    void apply(const WizardView& view);
+    void apply(const WizardView& view);           // shows a page, with the keys in its first box
     std::array<QLineEdit*, 22> pageBoxes() const; // the line edits of the page, Worksheet excepted
 
     Module1& m_module;

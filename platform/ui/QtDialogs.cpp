@@ -1,10 +1,13 @@
 #include "platform/ui/QtDialogs.h"
 
+#include "platform/ui/WindowPlacement.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -72,6 +75,16 @@ Answer toAnswer(int result, Buttons buttons)
     }
 }
 
+// The widest that QMessageBox makes itself on a screen of free width `available`: all of a screen up
+// to 1024 pixels wide, else all but 480 pixels, at most 1000.
+int widestMessageBox(int available)
+{
+    constexpr int smallScreen = 1024;
+    constexpr int keptFree = 480;
+    constexpr int widest = 1000;
+    return available <= smallScreen ? available : std::min(available - keptFree, widest);
+}
+
 } // namespace
 
 QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent) {}
@@ -94,15 +107,38 @@ void keepPathsWhole(QMessageBox& box)
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (label == nullptr)
         return;
+    // The label's room: the widest box that Qt lets be on the screen, its frame within the free area,
+    // less the icon and the margins beside the label. A box that asks for more is cut to Qt's width
+    // and breaks its text anywhere.
+    const QRect available = box.screen()->availableGeometry();
+    const QMargins frame = frameMargins(&box);
+    const int aside = box.layout()->totalMinimumSize().width() - label->minimumSizeHint().width();
+    const int room =
+        std::min(widestMessageBox(available.width()), available.width() - frame.left() - frame.right()) - aside;
+
     static const QRegularExpression namesPath(QStringLiteral("(^|\\s)/\\S*/"));
     const QFontMetrics metrics(label->font());
+    const auto widthOf = [&metrics](const QString& text) {
+        return metrics.horizontalAdvance(text) + metrics.averageCharWidth();
+    };
+    QStringList lines = box.text().split(QLatin1Char('\n'));
+    bool broken = false;
     int wanted = 0;
-    for (const QString& line : box.text().split(QLatin1Char('\n')))
-        if (namesPath.match(line).hasMatch())
-            wanted = std::max(wanted, metrics.horizontalAdvance(line) + metrics.averageCharWidth());
-    // The box keeps room for its icon and margins, and is never wider than Qt lets it be.
-    constexpr int widest = 900;
-    const int room = std::min(box.screen()->availableGeometry().width() * 3 / 4, widest);
+    for (QString& line : lines) {
+        const QRegularExpressionMatch path = namesPath.match(line);
+        if (!path.hasMatch())
+            continue;
+        // A line too long for the room breaks before its path, not after one of the path's "/".
+        const qsizetype start = path.capturedStart() + path.capturedLength(1);
+        if (start > 0 && widthOf(line) > room) {
+            line = line.left(start - 1) + QLatin1Char('\n') + line.mid(start);
+            broken = true;
+        }
+        for (const QString& part : line.split(QLatin1Char('\n')))
+            wanted = std::max(wanted, widthOf(part));
+    }
+    if (broken)
+        box.setText(lines.join(QLatin1Char('\n')));
     if (wanted > 0)
         label->setMinimumWidth(std::min(wanted, room));
 }

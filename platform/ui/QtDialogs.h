@@ -12,7 +12,8 @@ class QMessageBox;
 namespace platform {
 
 // Widens `box` so that a line of its text that names a path is shown on one line where the screen
-// has room: a message box wraps long lines, and it would break a path after any "/".
+// has room, and breaks such a line before the path where it has not: a message box wraps long
+// lines, and it would break a path after any "/".
 void keepPathsWhole(QMessageBox& box);
 
 class QtDialogs : public Dialogs {

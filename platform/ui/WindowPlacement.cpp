@@ -22,10 +22,13 @@ int centred(int length, int start, int areaLength)
     return start + std::max(0, (areaLength - length) / 2);
 }
 
-// Moves its window's first frame within the screen's free area, then goes.
+// Moves its window's first frame within the screen's free area, then goes. Given a place, it puts
+// the frame's top left there instead, and once the frame has stood there it waits for one move
+// elsewhere to undo: a window manager may place a window anew each time it is shown, after the
+// window was put back where it stood.
 class FrameWatch : public QObject {
 public:
-    explicit FrameWatch(QWidget* window) : QObject(window), m_window(window)
+    FrameWatch(QWidget* window, std::optional<QPoint> place) : QObject(window), m_window(window), m_place(place)
     {
         window->installEventFilter(this);
         QTimer::singleShot(0, this, &FrameWatch::check); // a window framed already
@@ -46,15 +49,24 @@ private:
         if (!m_window->isVisible() || m_window->frameGeometry() == m_window->geometry())
             return; // not framed yet
         const QRect frame = m_window->frameGeometry();
-        const QRect inside = keptWithin(frame, m_window->screen()->availableGeometry());
-        if (inside != frame) {
-            m_window->resize(m_window->size() - (frame.size() - inside.size()));
-            m_window->move(inside.topLeft());
+        const QRect wanted =
+            keptWithin(m_place ? QRect(*m_place, frame.size()) : frame, m_window->screen()->availableGeometry());
+        if (wanted == frame) {
+            if (m_place)
+                m_inPlace = true;
+            else
+                deleteLater();
+            return;
         }
-        deleteLater();
+        m_window->resize(m_window->size() - (frame.size() - wanted.size()));
+        m_window->move(wanted.topLeft());
+        if (!m_place || m_inPlace)
+            deleteLater();
     }
 
     QWidget* m_window;
+    std::optional<QPoint> m_place;
+    bool m_inPlace = false; // the frame has stood at its place
 };
 
 } // namespace
@@ -107,7 +119,14 @@ QMargins frameMargins(const QWidget* window, const QWidget* framed)
 
 void keepFrameWithinScreen(QWidget* window)
 {
-    new FrameWatch(window);
+    new FrameWatch(window, std::nullopt);
+}
+
+void showAgainAt(QWidget* window, QPoint place)
+{
+    window->move(place);
+    new FrameWatch(window, place);
+    window->showNormal();
 }
 
 void placeOver(QWidget* window, const QWidget* owner)

@@ -2,6 +2,7 @@
 // Where windows go on the screen: a workbook viewer and the wizard that reads it side by side, a
 // window kept whole within the screen's free area.
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -33,6 +34,11 @@ QMargins frameMargins(const QWidget* window, const QWidget* framed = nullptr);
 // the first frame that it gets is moved inside. Watches for a few seconds only, so that a user who
 // later moves the window part off the screen is not overruled.
 void keepFrameWithinScreen(QWidget* window);
+
+// Shows `window`, hidden, again with its frame's top left at `place`, where it stood before it was
+// hidden, within its screen's free area. A window manager that places a window anew each time it is
+// shown is overruled once, within a few seconds: later moves are the user's.
+void showAgainAt(QWidget* window, QPoint place);
 
 // Centres `window` (its frame) over `owner`'s frame, within the free area of `owner`'s screen. With
 // no owner, or one that is hidden (in the notification area), only keeps the frame within the screen.

@@ -1,9 +1,11 @@
 #include "platform/ui/WorkbookViewer.h"
 
 #include "platform/ui/SheetTableModel.h"
+#include "platform/ui/WindowKeys.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/workbook/Workbook.h"
 
+#include <QDialog>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTabWidget>
@@ -80,6 +82,22 @@ void showBeside(QWidget* viewer, QWidget* window)
     keepFrameWithinScreen(window);
     window->raise();
     window->activateWindow();
+}
+
+void showWizardBeside(QWidget* viewer, QDialog* wizard, QDialog* owner)
+{
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    wizard->setWindowModality(Qt::WindowModal);
+    // done(), not close(): a hidden dialog that is closed would not finish.
+    QObject::connect(wizard, &QDialog::finished, owner, [owner] { owner->done(QDialog::Rejected); });
+    // The owner has done its part: left on the screen, the parent of a modal window, which the
+    // window manager keeps in front, it would cover the viewer's title bar and column letters.
+    owner->hide();
+    if (viewer != nullptr)
+        showBeside(viewer, wizard);
+    else
+        wizard->show();
+    passActivation(owner, wizard);
 }
 
 } // namespace platform

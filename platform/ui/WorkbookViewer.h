@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class QDialog;
 class QTabWidget;
 
 namespace platform {
@@ -31,5 +32,10 @@ WorkbookViewer* openWorkbookViewer(const QString& file, Dialogs& dialogs);
 // gives the focus to `window`. Each is placed before it is shown where it is not shown yet: a window
 // manager takes a window moved right after it was shown as placed by its inside, not its frame.
 void showBeside(QWidget* viewer, QWidget* window);
+
+// Shows `wizard`, a child of `owner` (the window that opened it) and deleted when closed, beside
+// `viewer` (none: alone), modal to `owner`, so that the viewer can still be scrolled and its sheets
+// chosen. `owner` hides meanwhile and finishes when the wizard does.
+void showWizardBeside(QWidget* viewer, QDialog* wizard, QDialog* owner);
 
 } // namespace platform

@@ -705,10 +705,12 @@ void Form1::RemoveTrayIcon()
 void Form1::MRestore_Click()
 {
     RemoveTrayIcon();
-    showNormal();
-    // Shown again, a window can come back shifted by its title bar: it goes back where it stood.
+    // Shown again, a window can come back shifted by its title bar, or where the window manager
+    // first put it: it goes back where the user left it.
     if (m_placeBeforeTray)
-        move(*m_placeBeforeTray);
+        platform::showAgainAt(this, *m_placeBeforeTray);
+    else
+        showNormal();
     raise();
     activateWindow();
 }

@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -58,6 +59,7 @@ public:
 // window alone take input meanwhile.
 void sayProgramEnds(QWidget* progress, const QString& job)
 {
+    const int narrower = progress->width();
     auto* notice = new QLabel(QStringLiteral("The program ends when the %1 is finished.").arg(job), progress);
     notice->setObjectName("EndingNotice");
     QFont bold = notice->font();
@@ -69,6 +71,11 @@ void sayProgramEnds(QWidget* progress, const QString& job)
     // Modality takes effect when a window is shown.
     progress->hide();
     progress->setWindowModality(Qt::ApplicationModal);
+    // The window widens about its middle to show the notice whole: a window given a minimum width of
+    // its own keeps it, and its layout would cut the notice at the right edge.
+    progress->setMinimumWidth(std::max(progress->minimumWidth(), progress->minimumSizeHint().width()));
+    progress->move(progress->pos() - QPoint((progress->width() - narrower) / 2, 0));
+    platform::keepFrameWithinScreen(progress);
     progress->show();
     progress->raise();
     progress->activateWindow();

@@ -412,11 +412,9 @@ void FormRepDetail::Form_Load()
     };
     m_wizard = DefinitionWizard(std::move(checks));
 
-    // The page's first box to fill takes the keys when the wizard opens.
-    const auto firstBox = [this] { platform::putKeysIn(Option1->isChecked() ? Combo9 : Combo10); };
     if (m_mode == Mode::NewReport) {
         writeScreen(m_wizard.open(), false);
-        firstBox();
+        putKeysInFirstBox();
         return;
     }
     // The edit wizard: the newest registration's stored definition, one page per entry.
@@ -429,7 +427,7 @@ void FormRepDetail::Form_Load()
             m_loaded = false;
         } else {
             writeScreen(m_wizard.openWith(pagesFromDefinition(catalogue.readDefinition(*id))), true);
-            firstBox();
+            putKeysInFirstBox();
         }
     } catch (const std::exception& error) {
         m_dialogs.message(QStringLiteral("The definition of \"%1\" cannot be read: %2")
@@ -588,6 +586,7 @@ void FormRepDetail::Command1_Click()
     SSTab1->setCurrentIndex(0);
     SSTab2->setCurrentIndex(0);
     writeScreen(m_wizard.prev(readScreen()), true);
+    putKeysInFirstBox();
 }
 
 void FormRepDetail::Command2_Click()
@@ -600,6 +599,7 @@ void FormRepDetail::Command2_Click()
         return;
     }
     writeScreen(step.screen, true);
+    putKeysInFirstBox();
 }
 
 void FormRepDetail::Command3_Click()
@@ -639,6 +639,14 @@ void FormRepDetail::Command3_Click()
 void FormRepDetail::DeleteCurrentData()
 {
     writeScreen(m_wizard.deleteCurrent(readScreen()), true);
+    putKeysInFirstBox();
+}
+
+void FormRepDetail::putKeysInFirstBox()
+{
+    // Left where they were, in a box of the page before or on a button, the keys would type unseen
+    // into the page shown now.
+    platform::putKeysIn(Option1->isChecked() ? Combo9 : Combo10);
 }
 
 void FormRepDetail::setVisible(bool visible)

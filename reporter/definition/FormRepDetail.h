@@ -85,6 +85,8 @@ private:
     Screen readScreen() const;
     // Shows `screen`; after a move the edit mode first refills the lists of the page shown.
     void writeScreen(const Screen& screen, bool moved);
+    // The page shown (opened, or reached by a page change) takes the keys in its first box to fill.
+    void putKeysInFirstBox();
     void showNumber();
     void applyDateQueryRule();
     void refuse(const Refusal& refusal);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -70,6 +71,26 @@ inline ::testing::AssertionResult placedBeforeShown(const FrameWhenShown& shown,
     return ::testing::AssertionFailure() << window->objectName().toStdString() << " moved by (" << moved.x() << ", "
                                          << moved.y() << ") after it was shown";
 }
+
+// A window manager that places a window anew each time it is shown: once the program has placed it,
+// it puts the window's frame at `first`, where it put the window when it was first shown.
+class PlacesAnewWhenShown : public QObject {
+public:
+    PlacesAnewWhenShown(QWidget* window, QPoint first) : m_window(window), m_first(first)
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [this] { m_window->move(m_first); });
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QPoint m_first;
+};
 
 // Puts a window that is not shown yet on `screen`, at the top left of its free area; the windows it
 // opens open there too.

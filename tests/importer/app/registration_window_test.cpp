@@ -221,6 +221,50 @@ TEST(RegistrationWindow, TheWizardOpensWithTheKeysInTheDataNameAndARefusalGivesT
     }
 }
 
+TEST(RegistrationWindow, EveryPageChangeGivesTheKeysToTheDataNameOfThePageShown)
+{
+    Session s;
+    s.open();
+    s.browse(s.userWorkbook("Sales.xlsx"));
+    FormRegNewD* d = s.wizard();
+    ASSERT_NE(d, nullptr);
+    runEvents();
+
+    // Each change starts with the keys in a box far from the Data Name, where what is typed next
+    // would land unseen in the page shown.
+    struct Case {
+        const char* name;
+        QString dataName; // filled, with the worksheet and the data block, before the change; "": none
+        const char* in;
+        const char* button; // nullptr: Return in `in`
+        const char* page;   // the Data No. shown after it
+    };
+    const Case cases[] = {
+        {"Return in the Y Parameter1 to box", "Sales", "Text9_0", nullptr, "2"},
+        {"Return on the next page", "Costs", "Text3", nullptr, "3"},
+        {"Prev", "", "Text9_2", "Command1", "2"},
+        {"Prev to the first page", "", "Text8_1", "Command1", "1"},
+        {"Next to a page entered before", "", "Text5_0", "Command2", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.dataName.isEmpty())
+            s.fillPage(c.dataName, "Input", "B2");
+        control<QLineEdit>(d, c.in)->setFocus();
+        if (c.button == nullptr)
+            QTest::keyClick(control<QLineEdit>(d, c.in), Qt::Key_Return);
+        else
+            click(d, c.button);
+        runEvents();
+        EXPECT_EQ(control<QLineEdit>(d, "Text10")->text(), c.page);
+        EXPECT_EQ(QApplication::activeWindow(), d);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, control<QLineEdit>(d, "Text1"))
+            << "the keys are in " << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+    }
+    EXPECT_TRUE(s.dialogs().allAnswered());
+}
+
 TEST(RegistrationWindow, ACancelledBrowseDoesNothing)
 {
     Session s;
@@ -380,6 +424,8 @@ TEST(RegistrationWindow, TheWizardIsSizedToItsPageAndStandsBesideTheViewer)
         SCOPED_TRACE(screen->name().toStdString());
         Session s;
         s.open(0, screen);
+        // Where a window manager puts a new window: in the middle of the screen, over the viewer-to-be.
+        s.window->move(screen->availableGeometry().center() - s.window->rect().center());
         s.browse(s.userWorkbook("Sales.xlsx"));
         FormRegNewD* d = s.wizard();
         ASSERT_NE(d, nullptr);
@@ -398,6 +444,9 @@ TEST(RegistrationWindow, TheWizardIsSizedToItsPageAndStandsBesideTheViewer)
             EXPECT_TRUE(d->rect().contains(place)) << box->objectName().toStdString() << " is cut at the window's edge";
         }
         EXPECT_TRUE(frameWithinScreen(viewer));
+        ASSERT_NE(s.window, nullptr);
+        EXPECT_FALSE(s.window->isVisible() && s.window->frameGeometry().intersects(viewer->frameGeometry()))
+            << "the registration window covers the viewer's title bar and first columns";
         EXPECT_LT(viewer->frameGeometry().left(), d->frameGeometry().left()) << "the viewer on the left";
         if (screen == largeScreen()) {
             EXPECT_FALSE(viewer->frameGeometry().intersects(d->frameGeometry())) << "side by side";
@@ -445,7 +494,9 @@ TEST(RegistrationWindow, TheOverwriteQuestionDecidesWhetherTheWizardOpens)
         EXPECT_EQ(s.dialogs().shown().at(1).text, "The file is already registered. Overwrite?");
         EXPECT_EQ(s.wizard() != nullptr, answer == Answer::Yes);
         EXPECT_EQ(s.library().catalogue().firstRegistrationId("Sales.xlsx") == oldId, answer == Answer::No);
-        EXPECT_TRUE(s.window->isVisible());
+        ASSERT_NE(s.window, nullptr);
+        // No leaves the window open for another choice; Yes hides it beside the wizard.
+        EXPECT_EQ(s.window->isVisible(), answer == Answer::No);
     }
 }
 
@@ -588,6 +639,27 @@ TEST(RegistrationWindow, ARequestThatOpensNoWizardStillReleasesTheWayInUnfinishe
             EXPECT_EQ(menuWindow->findChild<FormRegNewD*>(), nullptr);
         }
     }
+}
+
+TEST(RegistrationWindow, ARequestWhileAWizardIsOpenBesideItsHiddenWindowIsToldAndLeavesThatWizardAlone)
+{
+    Session s;
+    FormRegNew* menuWindow = s.open();
+    s.browse(s.userWorkbook("Sales.xlsx"));
+    FormRegNewD* d = s.wizard();
+    ASSERT_NE(d, nullptr);
+    const QString path = s.userWorkbook("filled/Sales.xlsx", "Sales.xlsx");
+    s.request(path);
+    s.dialogs().answer(Answer::Ok);
+    s.waitForRegistration([&] { s.open(); });
+
+    EXPECT_EQ(s.dialogs().shown().back().text, FormRegNew::registrationOpenMessage(path));
+    EXPECT_FALSE(s.module.handshake.blnRegFinished);
+    s.window = menuWindow;
+    EXPECT_FALSE(menuWindow->isVisible());
+    EXPECT_EQ(s.wizard(), d) << "the wizard open goes on";
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(s.countRegistrations(), 1);
 }
 
 TEST(RegistrationWindow, AMenuWindowOpenedWhileARequestWaitsForItsTimerLeavesTheWayInWaiting)

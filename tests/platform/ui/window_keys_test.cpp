@@ -193,23 +193,52 @@ TEST(HelpPage, TheBusyCursorShowsAtOnceAndTheMessageAsSoonAsTheOpenerFails)
 
 namespace {
 
-TEST(MessageBoxTexts, ALineThatNamesAPathStaysOneLineWhereTheScreenHasRoom)
+TEST(MessageBoxTexts, ALineThatNamesAPathStaysOneLineWhereTheScreenHasRoomElseBreaksBeforeThePath)
 {
-    const QString line = "Report : (2024-03-04_08-30-00)Sales.xlsx is created and saved in "
-                         "/srv/Tabularix_Data/Reports/Sales.xlsx";
-    for (QScreen* screen : {smallScreen(), largeScreen()}) {
-        SCOPED_TRACE(screen->name().toStdString());
-        QMessageBox box(QMessageBox::Information, "Tabularix_Reporter", line, QMessageBox::Ok);
-        box.setScreen(screen);
-        box.move(screen->availableGeometry().topLeft());
+    const auto saved = [](const QString& report, const QString& folder) {
+        return "Report : (2024-03-04_08-30-00)" + report + " is created and saved in " + folder;
+    };
+    const QString path = "/srv/Tabularix_Data/Reports/Sales.xlsx";
+    const QString longPath = "/home/clerk/Documents/Tabularix_Data/Reports/Monthly_Sales.xlsx";
+    const QString longLine = saved("Monthly_Sales.xlsx", longPath);
+    // At the tests' font the long line needs more than a box on the wide screen gives its label, and
+    // less than one on the small screen, which Qt lets be as wide as the screen.
+    const int longWidth = QFontMetrics(QApplication::font()).horizontalAdvance(longLine);
+    ASSERT_GT(longWidth, 820);
+    ASSERT_LT(longWidth, 900);
+    const struct {
+        const char* name;
+        QScreen* screen;
+        QString text;
+        QString path;
+        bool oneLine;
+    } cases[] = {
+        {"a short path on the small screen", smallScreen(), saved("Sales.xlsx", path), path, true},
+        {"a short path on the large screen", largeScreen(), saved("Sales.xlsx", path), path, true},
+        {"a long path on the small screen", smallScreen(), longLine, longPath, true},
+        {"a long path on the wide screen", wideScreen(), longLine, longPath, false},
+        {"a long path on the large screen", largeScreen(), longLine, longPath, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox box(QMessageBox::Information, "Tabularix_Reporter", c.text, QMessageBox::Ok);
+        box.setScreen(c.screen);
+        box.move(c.screen->availableGeometry().topLeft());
         platform::keepPathsWhole(box);
         box.show();
         runEvents();
         const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
         ASSERT_NE(label, nullptr);
-        const int oneLine = QFontMetrics(label->font()).horizontalAdvance(line);
-        ASSERT_LT(oneLine, screen->availableGeometry().width() * 3 / 4) << "the example fits the screen";
-        EXPECT_GE(label->contentsRect().width(), oneLine) << "not broken after \"in /\"";
+        const QStringList lines = label->text().split('\n');
+        if (c.oneLine)
+            EXPECT_EQ(lines, QStringList{c.text});
+        else
+            EXPECT_EQ(lines.value(1), c.path) << "the path starts a line of its own";
+        const QFontMetrics metrics(label->font());
+        for (const QString& line : lines)
+            EXPECT_GE(label->contentsRect().width(), metrics.horizontalAdvance(line))
+                << "\"" << line.toStdString() << "\" is broken";
+        EXPECT_LE(label->geometry().right(), box.contentsRect().right()) << "the label is cut at the box's edge";
         EXPECT_TRUE(frameWithinScreen(&box));
         box.close();
     }

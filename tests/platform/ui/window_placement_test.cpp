@@ -3,6 +3,7 @@
 #include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WorkbookViewer.h"
 #include "tests/support/QtApplicationForTest.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
@@ -12,13 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// Found by argument-dependent lookup, so QRect's namespace (the global one).
-void PrintTo(const QRect& rect, std::ostream* out)
-{
-    *out << "QRect(" << rect.x() << ", " << rect.y() << ", " << rect.width() << ", " << rect.height() << ")";
-}
 
 namespace {
 
@@ -119,6 +113,48 @@ TEST(KeepFrameWithinScreen, MovesAWindowInsideOnceItIsFramed)
     window->move(500, 500);
     runEvents();
     EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(500, 500));
+}
+
+TEST(ShowAgainAt, PutsAWindowBackWhereItStoodWithinTheScreenAndLeavesLaterMovesToTheUser)
+{
+    for (QScreen* screen : {smallScreen(), largeScreen()}) {
+        SCOPED_TRACE(screen->name().toStdString());
+        const QRect available = screen->availableGeometry();
+        const QPoint first = available.topLeft() + QPoint(100, 80);
+        const QPoint stood = available.topLeft() + QPoint(300, 250);
+        const struct {
+            const char* name;
+            QPoint left;   // where the user left the frame
+            bool inCorner; // past the screen's bottom right corner: back against it
+        } cases[] = {
+            {"where it stood", stood, false},
+            {"within the screen", available.bottomRight() - QPoint(200, 100), true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto window = windowOf(QSize(500, 300), screen, "again");
+            window->move(first);
+            window->show();
+            runEvents();
+            window->move(c.left);
+            runEvents();
+            window->hide();
+
+            PlacesAnewWhenShown windowManager(window.get(), first);
+            platform::showAgainAt(window.get(), c.left);
+            runEvents();
+            EXPECT_TRUE(window->isVisible());
+            const QRect frame = window->frameGeometry();
+            EXPECT_EQ(frame.topLeft(),
+                      c.inCorner ? available.bottomRight() - QPoint(frame.width(), frame.height()) + QPoint(1, 1)
+                                 : c.left);
+            EXPECT_TRUE(frameWithinScreen(window.get()));
+
+            window->move(stood);
+            runEvents();
+            EXPECT_EQ(window->frameGeometry().topLeft(), stood) << "a later move is the user's";
+        }
+    }
 }
 
 TEST(PlaceOver, CentresAWindowOverItsOwnerWithinTheScreen)

@@ -206,6 +206,27 @@ TEST_F(MainWindowTest, TheIconsPopUpRestoresOrCancels)
     EXPECT_FALSE(module.blnInTray);
 }
 
+TEST_F(MainWindowTest, RestoreFromTheNotificationAreaPutsTheWindowBackWhereTheUserLeftIt)
+{
+    start();
+    const QPoint screen = largeScreen()->availableGeometry().topLeft();
+    const QPoint first = screen + QPoint(459, 436);
+    form->move(first);
+    runEvents();
+    const QPoint moved = screen + QPoint(819, 531); // by the user
+    form->move(moved);
+    runEvents();
+    dialogs.answer(Answer::No);
+    click(form.get(), "Command2");
+    ASSERT_FALSE(form->isVisible());
+
+    PlacesAnewWhenShown windowManager(form.get(), first);
+    child<QAction>("MRestore")->trigger();
+    runEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->frameGeometry().topLeft(), moved);
+}
+
 TEST_F(MainWindowTest, ASecondStartOfTheProgramBringsTheWindowOutOfTheNotificationArea)
 {
     start();

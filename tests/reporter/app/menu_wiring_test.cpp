@@ -399,6 +399,58 @@ TEST_F(MenuWiringTest, EndWhileABackupRunsWaitsForTheWholeArchive)
     EXPECT_EQ(madeAtEnd, QStringList{"(2024-03-04_08-30-00)Tabularix_Data.Zip"});
 }
 
+TEST_F(MenuWiringTest, EndDuringAJobWidensItsProgressWindowToShowTheEndingNoticeWhole)
+{
+    const QString destination = world.root() + "/Backups";
+    QDir().mkpath(destination);
+    makeDatabase(world.library() + "/Database/Sales.mdb");
+    const struct {
+        const char* item;
+        QString title;
+        QString notice;
+    } cases[] = {
+        {"MCompactNow", "Tabularix - Compact database", "The program ends when the compaction is finished."},
+        {"MBackupNow", "Tabularix - Backup data", "The program ends when the backup is finished."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        start();
+        form->move(smallScreen()->availableGeometry().topLeft() + QPoint(40, 30));
+        runEvents();
+        // A writer holds the datafile for a while, so the job is still running when End is chosen.
+        platform::Database writer(library::toPath(world.library() + "/Database/Sales.mdb"));
+        writer.exec("BEGIN EXCLUSIVE");
+        int ticks = 0;
+        QTimer ticking;
+        QObject::connect(&ticking, &QTimer::timeout, [&] {
+            if (++ticks == 5) {
+                trigger("MEnd");
+                QWidget* progress = QApplication::activeModalWidget();
+                ASSERT_NE(progress, nullptr);
+                EXPECT_EQ(progress->windowTitle(), c.title);
+                const auto* notice = progress->findChild<QLabel*>("EndingNotice");
+                ASSERT_NE(notice, nullptr);
+                EXPECT_EQ(notice->text(), c.notice);
+                EXPECT_TRUE(labelsWhole(progress));
+                EXPECT_TRUE(frameWithinScreen(progress));
+                EXPECT_LE(std::abs(progress->frameGeometry().center().x() - form->frameGeometry().center().x()), 4)
+                    << "still over the main window";
+            }
+            if (ticks == 20)
+                writer.exec("COMMIT");
+        });
+        ticking.start(10);
+        if (QByteArray(c.item) == "MBackupNow") {
+            dialogs.answerFolder(destination);
+            dialogs.answer(Answer::Ok);
+        }
+        trigger(c.item);
+        EXPECT_GE(ticks, 5);
+        EXPECT_EQ(endStatus, 0);
+        endStatus = -1;
+    }
+}
+
 TEST_F(MenuWiringTest, TheSchedulersCompactionAndBackupRunTheMaintenanceWithoutAQuestion)
 {
     const QString datafile = world.library() + "/Database/Sales.mdb";

@@ -1,5 +1,6 @@
 // Where the keys go in the report program's windows: each opens with them in its first box to fill,
-// and each refusal gives them to the box it refuses, wherever they were before it.
+// each refusal gives them to the box it refuses, and each page change of the definition wizard to the
+// first box of the page it shows, wherever they were before.
 #include "reporter_support.h"
 
 #include "reporter/app/Form11.h"
@@ -14,10 +15,13 @@
 #include "reporter/definition/FormDeleteRep.h"
 #include "reporter/definition/FormEditRep.h"
 #include "reporter/definition/FormRegNewRep.h"
+#include "reporter/definition/FormRepDetail.h"
+#include "tests/reporter/definition/definition_support.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/RecordingDialup.h"
 #include "tests/support/WindowActions.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -47,9 +51,14 @@ using platform::Answer;
                                          << ", not in " << box;
 }
 
-// Sets a box's text as a user who picks or types it does, its handler run.
+// Sets a box's text as a user who picks or types it does, its handler run; an option or a button
+// named instead of a box is clicked.
 void enter(QWidget* window, const char* name, const QString& text)
 {
+    if (auto* button = window->findChild<QAbstractButton*>(name)) {
+        button->click();
+        return;
+    }
     if (auto* line = window->findChild<QLineEdit*>(name)) {
         line->setText(text);
         return;
@@ -196,6 +205,86 @@ TEST_F(WindowFocusTest, EveryWindowOpensWithTheKeysInItsFirstBoxAndEveryRefusalG
         }
         EXPECT_TRUE(dialogs.allAnswered());
     }
+}
+
+// A page change of a wizard as the user makes it: the boxes filled first, then Return pressed in the
+// box `in` (Next), or the button `button` clicked; the keys go to `first`, the page's first box.
+struct PageChange {
+    const char* what;
+    std::vector<std::pair<const char*, QString>> boxes;
+    const char* in;
+    const char* button; // nullptr: Return in `in`
+    const char* first;
+};
+
+TEST(WizardFocus, EveryPageChangeOfTheDefinitionWizardGivesTheKeysToTheFirstBoxOfThePageShown)
+{
+    testing::TestLibrary library;
+    library.addDataForm("Sales.xlsx", {{"Qty", {"Month", "Region", "", "", "", ""}}});
+    library.catalogue().addForm("Report.xlsx", testing::at("2026-04-01 10:30:00"));
+    ScriptedDialogsForTest dialogs;
+    const ReportTemplate form{"Report.xlsx",
+                              library.paths().reportForm("Report.xlsx"),
+                              {"Summary", "Detail"},
+                              {"Summary", "Detail", "Notes"}};
+    const std::vector<std::pair<const char*, QString>> tablePage = {
+        {"Option2", ""},    {"Combo10", "Detail"}, {"Text4", "B2"},  {"Text7", "D3"}, {"Combo11", "Sales.xlsx"},
+        {"Combo12", "Qty"}, {"Option13", ""},      {"Option14", ""}, {"Option16", ""}};
+    const struct {
+        FormRepDetail::Mode mode;
+        std::vector<PageChange> changes;
+    } wizards[] = {
+        {FormRepDetail::Mode::NewReport,
+         {
+             {"Return in Special function",
+              {{"Combo9", "Summary"}, {"Text2", "B2"}, {"Combo1", "Sales.xlsx"}, {"Combo2", "Qty"}, {"Combo20", "Sum"}},
+              "Combo20",
+              nullptr,
+              "Combo9"},
+             {"Return in the last target cell of a table page", tablePage, "Text7", nullptr, "Combo10"},
+             {"Prev to the table page", {}, "Text4", "Command1", "Combo10"},
+             {"Prev to the single-cell page", {}, "Text4", "Command1", "Combo9"},
+             {"Next to a page entered before", {}, "Text2", "Command2", "Combo10"},
+         }},
+        {FormRepDetail::Mode::Edit,
+         {
+             {"Return in the target cell", {}, "Text2", nullptr, "Combo10"},
+             {"Delete this data", {}, "Text7", "Command4", "Combo9"},
+         }},
+    };
+    for (const auto& wizard : wizards) {
+        SCOPED_TRACE(wizard.mode == FormRepDetail::Mode::Edit ? "edit wizard" : "new-report wizard");
+        QPointer<FormRepDetail> window = new FormRepDetail(library.module, dialogs, form, wizard.mode);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        window->activateWindow();
+        runEvents();
+        EXPECT_TRUE(hasKeys(window, "Combo9")) << "when it opens";
+        for (const PageChange& change : wizard.changes) {
+            SCOPED_TRACE(change.what);
+            for (const auto& [box, text] : change.boxes)
+                enter(window, box, text);
+            const QString page = window->findChild<QLineEdit*>("Text1")->text();
+            auto* in = window->findChild<QWidget*>(change.in);
+            ASSERT_NE(in, nullptr) << change.in;
+            in->setFocus();
+            if (change.button == nullptr)
+                QTest::keyClick(in, Qt::Key_Return);
+            else
+                click(window, change.button);
+            runEvents();
+            EXPECT_NE(window->findChild<QLineEdit*>("Text1")->text(), page) << "the page changed";
+            EXPECT_TRUE(hasKeys(window, change.first));
+        }
+        if (wizard.mode == FormRepDetail::Mode::NewReport)
+            click(window, "Command3"); // Finish: the edit wizard opens on these pages
+        else
+            window->done(QDialog::Rejected);
+        runEvents();
+        ASSERT_FALSE(window);
+    }
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 } // namespace
