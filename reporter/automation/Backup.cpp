@@ -16,7 +16,6 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,14 +59,6 @@ void setPermissions(const QString& path, mode_t permissions)
     ::chmod(QFile::encodeName(path).constData(), permissions);
 }
 
-// Takes the lock that marks a staging folder as in use; true when it was free. The descriptor
-// holds the lock until it is closed.
-bool lockFolder(const QString& folder, int& descriptor)
-{
-    descriptor = platform::lockFolder(folder, platform::FolderLink::NotFollowed);
-    return descriptor >= 0;
-}
-
 // Removes a staging folder and all it holds, its mark last, so that a kill in the middle leaves a
 // folder that still bears it.
 void removeStaging(const QString& folder)
@@ -99,9 +90,10 @@ public:
             throw BackupError("Cannot write in the folder " + platform::utf8(folder) + ": " + std::strerror(errno));
         m_path = QFile::decodeName(name);
         const QByteArray mark = QFile::encodeName(m_path + u'/' + QLatin1String(backupStagingMark));
-        const int marked = lockFolder(m_path, m_lock)
-                               ? ::open(mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
-                               : -1;
+        // The lock marks the staging folder as in use until the descriptor is closed.
+        m_lock = platform::lockFolder(m_path, platform::FolderLink::NotFollowed);
+        const int marked =
+            m_lock >= 0 ? ::open(mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
         if (marked < 0) {
             const std::string reason = std::strerror(errno);
             QDir(m_path).removeRecursively();
@@ -143,8 +135,8 @@ void removeLeftStaging(const QString& folder)
     for (const QFileInfo& staging : found) {
         if (!isMarkedStaging(staging.filePath()))
             continue;
-        int lock = -1;
-        if (!lockFolder(staging.filePath(), lock))
+        const int lock = platform::lockFolder(staging.filePath(), platform::FolderLink::NotFollowed);
+        if (lock < 0)
             continue; // a backup is running in it
         removeStaging(staging.filePath());
         ::close(lock);
