@@ -279,11 +279,13 @@ void Form1::endProgram(int status)
         if (m_endProgram)
             m_endProgram(status);
     };
-    // A compaction or backup that runs is let finish: ending never cuts a database or an archive.
+    // A compaction or backup that runs is let finish: ending never cuts a database or an archive. A
+    // scheduled one is then kept as made, so that a start within its minute does not make it again.
+    const auto afterJob = [this, end] { m_scheduler.whenJobDone(end); };
     if (m_maintenance)
-        m_maintenance->whenIdle(end);
+        m_maintenance->whenIdle(afterJob);
     else
-        end();
+        afterJob();
 }
 
 // ---- Start-up

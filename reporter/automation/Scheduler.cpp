@@ -1,21 +1,12 @@
 #include "reporter/automation/Scheduler.h"
 
-#include "library/LibraryPaths.h"
 #include "platform/os/Diagnostic.h"
-#include "platform/os/FileCopy.h"
 #include "reporter/core/ProgramName.h"
 #include "reporter/core/ScheduleRules.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <iterator>
-
-#include <unistd.h>
+#include <utility>
 
 namespace reporter {
 
@@ -26,15 +17,6 @@ constexpr qint64 minutesPerDay = 24 * 60;
 constexpr qint64 wrongClockMs = 3 * 60 * 60 * 1000;
 constexpr qint64 wrongClockMinutes = wrongClockMs / 60'000;
 
-// One line: the minute, "yyyy/MM/dd HH:mm", and while its jobs run, the position of the first not
-// made after a space. The minute as the local clock shows it: a wall-clock reading, so a minute that
-// the clock shows twice is kept as one, as it is examined.
-const QString keptFileName = QStringLiteral("ExaminedMinute.txt");
-const QString keptDateFormat = QStringLiteral("yyyy/MM/dd");
-const QString keptTimeFormat = QStringLiteral("HH:mm");
-// Where a kept file that is not a file goes, beside it.
-const QString setAsideSuffix = QStringLiteral(".not-a-file");
-
 qint64 localMinute(const QDateTime& at)
 {
     const QDateTime local = at.toLocalTime();
@@ -44,11 +26,8 @@ qint64 localMinute(const QDateTime& at)
 } // namespace
 
 Scheduler::Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs, QString settingsFolder)
-    : m_module(module), m_clock(clock), m_jobs(jobs),
-      m_keptFile(settingsFolder.isEmpty() ? QString() : settingsFolder + u'/' + keptFileName)
+    : m_module(module), m_clock(clock), m_jobs(jobs), m_file(settingsFolder)
 {
-    // Read once: from here on this scheduler is the one that writes it.
-    m_kept = readKept();
     reset();
 }
 
@@ -60,23 +39,23 @@ void Scheduler::reset()
     const Minute present = localMinute(m_lastTick);
     m_next = present;
     m_examined.clear();
-    m_partMinute.reset();
-    if (m_kept && m_kept->minute - present >= wrongClockMinutes) {
+    m_part.reset();
+    const std::optional<KeptMinute>& kept = m_file.kept();
+    if (kept && kept->minute - present >= wrongClockMinutes) {
         // A wrong clock's, corrected while the program was not running: the start begins afresh,
         // and so does what is kept, so that a restart does too.
         keep(std::nullopt);
-    } else if (m_kept && m_kept->minute >= present) {
+    } else if (kept && kept->minute >= present) {
         // A restart within the minute of a run, or after a clock set back a little, repeats nothing:
-        // a minute whose jobs were cut short goes on with the first not made.
-        if (m_kept->next) {
-            if (m_kept->minute > present)
-                markExamined(present, m_kept->minute - 1);
-            m_next = m_kept->minute;
-            m_partMinute = m_kept->minute;
-            m_partNext = *m_kept->next;
+        // a minute whose jobs were cut short goes on with those not made.
+        if (kept->made) {
+            if (kept->minute > present)
+                markExamined(present, kept->minute - 1);
+            m_next = kept->minute;
+            m_part = kept;
         } else {
-            markExamined(present, m_kept->minute);
-            m_next = m_kept->minute + 1;
+            markExamined(present, kept->minute);
+            m_next = kept->minute + 1;
         }
     }
     // The window sets `notify` after it makes the scheduler, and then resets it as the program starts.
@@ -84,13 +63,23 @@ void Scheduler::reset()
         tellPending();
 }
 
+void Scheduler::whenJobDone(std::function<void()> end)
+{
+    if (m_inMaintenance)
+        m_afterJob = std::move(end);
+    else
+        end();
+}
+
 bool Scheduler::held() const
 {
-    return m_jobs.manualRunInProgress && m_jobs.manualRunInProgress();
+    return m_ended || (m_jobs.manualRunInProgress && m_jobs.manualRunInProgress());
 }
 
 bool Scheduler::tick()
 {
+    if (m_ended)
+        return false;
     tellPending();
     // Held runs leave the minutes and the last tick as they are: they are examined when the hold ends.
     if (held())
@@ -178,21 +167,20 @@ bool Scheduler::examine(Minute first, Minute last)
         if (held())
             break;
         met = true;
-        // A minute whose jobs were held back part way goes on with its first job not run.
-        std::size_t next = m_partMinute == due ? m_partNext : 0;
+        // A minute whose jobs were held back part way goes on with those not made.
+        KeptMinute progress = m_part && m_part->minute == *due ? *m_part : KeptMinute{*due, QStringList(), 0};
         bool ran = false;
-        const bool finished = runJobsOf(*due, next, ran);
+        const bool finished = runJobsOf(progress, ran);
         if (ran)
             collectJobTimes(); // the list may have changed while they ran
         if (!finished) {
             if (minute < *due)
                 markExamined(minute, *due - 1);
-            m_partMinute = due;
-            m_partNext = next;
+            m_part = std::move(progress);
             minute = *due;
             break;
         }
-        m_partMinute.reset();
+        m_part.reset();
         markExamined(minute, *due);
         minute = *due + 1;
     }
@@ -222,121 +210,37 @@ void Scheduler::forgetFrom(Minute first)
     if (from != m_examined.begin() && std::prev(from)->second >= first)
         std::prev(from)->second = first - 1;
     m_examined.erase(from, m_examined.end());
-    if (m_partMinute >= first)
-        m_partMinute.reset();
+    if (m_part && m_part->minute >= first)
+        m_part.reset();
     // A restart forgets the same: it keeps the last minute still examined, if any.
-    if (m_kept && m_kept->minute >= first)
-        keep(m_examined.empty() ? std::nullopt : std::optional<Kept>(Kept{std::prev(m_examined.end())->second, {}}));
+    if (m_file.kept() && m_file.kept()->minute >= first)
+        keep(m_examined.empty() ? std::nullopt
+                                : std::optional(KeptMinute{std::prev(m_examined.end())->second, std::nullopt, 0}));
 }
 
-std::optional<Scheduler::Kept> Scheduler::readKept()
-{
-    if (m_keptFile.isEmpty())
-        return std::nullopt;
-    const std::filesystem::path path = library::toPath(m_keptFile);
-    std::error_code ignored;
-    // A first start finds nothing and keeps nothing yet.
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
-        return std::nullopt;
-    int descriptor = -1;
-    try {
-        // A named pipe would hold open() until another program writes to it, and the start with it.
-        descriptor = platform::openRegularFile(path);
-    } catch (const platform::FileError& error) {
-        const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-            setKeptFileAside();
-        else
-            m_pending = QStringLiteral("The scheduler cannot read %1: %2. It begins at the present minute")
-                            .arg(m_keptFile, QString::fromUtf8(error.what()));
-        return std::nullopt;
-    }
-    char bytes[64];
-    const ssize_t got = ::read(descriptor, bytes, sizeof bytes);
-    ::close(descriptor);
-    // Anything else than a minute keeps nothing: the start then begins at the present minute, as a
-    // first start does.
-    const QStringList kept = QString::fromUtf8(bytes, std::max<ssize_t>(got, 0)).trimmed().split(u' ');
-    const QDate date = QDate::fromString(kept.value(0), keptDateFormat);
-    const QTime time = QTime::fromString(kept.value(1), keptTimeFormat);
-    if (kept.size() < 2 || kept.size() > 3 || !date.isValid() || !time.isValid())
-        return std::nullopt;
-    Kept read{date.toJulianDay() * minutesPerDay + time.hour() * 60 + time.minute(), {}};
-    if (kept.size() == 3) {
-        bool isNumber = false;
-        read.next = kept[2].toULongLong(&isNumber);
-        if (!isNumber)
-            return std::nullopt;
-    }
-    return read;
-}
-
-void Scheduler::setKeptFileAside()
-{
-    const QString aside = m_keptFile + setAsideSuffix;
-    QString failure;
-    try {
-        if (platform::renameWithoutReplacing(library::toPath(m_keptFile), library::toPath(aside))) {
-            m_pending = QStringLiteral("%1 is not a file: the scheduler renamed it %2 and begins at the present minute")
-                            .arg(m_keptFile, aside);
-            return;
-        }
-        failure = aside + QStringLiteral(" is there already");
-    } catch (const platform::FileError& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    // Left as it is, and not written over.
-    m_pending = QStringLiteral("%1 is not a file, and the scheduler cannot set it aside: %2. It keeps nothing while "
-                               "this program runs, so a start within a minute whose jobs ran would run them again")
-                    .arg(m_keptFile, failure);
-    m_keptFile.clear();
-}
-
-void Scheduler::keepProgress(Minute minute, std::optional<std::size_t> next)
+void Scheduler::keepProgress(Minute minute, const std::optional<QStringList>& made)
 {
     // The latest minute stays kept: a clock set back a little runs earlier minutes afterwards.
-    if (m_kept && m_kept->minute > minute)
+    if (m_file.kept() && m_file.kept()->minute > minute)
         return;
-    keep(Kept{minute, next});
+    keep(KeptMinute{minute, made, 0});
 }
 
-void Scheduler::keep(const std::optional<Kept>& kept)
+void Scheduler::keep(const std::optional<KeptMinute>& kept)
 {
-    // What a restart is to find, whether or not the file takes it: a later write may.
-    m_kept = kept;
-    if (m_keptFile.isEmpty())
-        return;
-    QString error;
-    if (kept) {
-        const QDate date = QDate::fromJulianDay(kept->minute / minutesPerDay);
-        const QTime time(static_cast<int>(kept->minute % minutesPerDay / 60), static_cast<int>(kept->minute % 60));
-        QString text = date.toString(keptDateFormat) + u' ' + time.toString(keptTimeFormat);
-        if (kept->next)
-            text += u' ' + QString::number(*kept->next);
-        const QByteArray line = text.toUtf8() + '\n';
-        QSaveFile file(m_keptFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit())
-            error = file.errorString();
-    } else if (::unlink(QFile::encodeName(m_keptFile).constData()) != 0 && errno != ENOENT) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    if (error.isEmpty()) {
-        m_keepFailed = false;
-        return;
-    }
-    // Said once until a write succeeds: every job keeps its progress.
-    if (!m_keepFailed)
-        fail("The scheduler cannot keep what a restart needs in " + m_keptFile + ": " + error +
-             ". A start within a minute whose jobs ran would run them again");
-    m_keepFailed = true;
+    if (const QString failure = m_file.keep(kept); !failure.isEmpty())
+        fail(failure);
 }
 
 void Scheduler::tellPending()
 {
-    if (m_pending.isEmpty())
-        return;
-    fail(m_pending);
-    m_pending.clear();
+    if (const QString notice = m_file.takeNotice(); !notice.isEmpty())
+        fail(notice);
+}
+
+std::size_t Scheduler::jobCount() const
+{
+    return m_module.schedules.entries.size() + 2;
 }
 
 bool Scheduler::jobDue(std::size_t position, const QString& time, const QDate& date) const
@@ -356,36 +260,80 @@ bool Scheduler::jobDue(std::size_t position, const QString& time, const QDate& d
            dayRuleHolds(freq, day, date);
 }
 
-std::size_t Scheduler::firstDueJob(std::size_t from, const QString& time, const QDate& date) const
+QString Scheduler::jobName(std::size_t position) const
 {
-    // The list may change while a job runs: each position is read when it is reached.
-    while (from < m_module.schedules.entries.size() + 2 && !jobDue(from, time, date))
-        ++from;
-    return from;
+    const std::size_t reports = m_module.schedules.entries.size();
+    if (position == reports)
+        return QStringLiteral("compaction");
+    if (position == reports + 1)
+        return QStringLiteral("backup");
+    // A schedule's day rule may change and leave the occurrence what it was; its report and its mail
+    // make it the job it is. The fields of a schedule hold no comma.
+    const ScheduleEntry& entry = m_module.schedules.entries[position];
+    return QStringLiteral("report %1,%2,%3").arg(entry.intID).arg(entry.strFileName, entry.strMailFile);
 }
 
-bool Scheduler::runJobsOf(Minute minute, std::size_t& next, bool& ran)
+std::optional<std::size_t> Scheduler::nextJobNotMade(const QString& time, const QDate& date,
+                                                     const QStringList& made) const
 {
-    const QDate date = QDate::fromJulianDay(minute / minutesPerDay);
-    const QString time = QTime(0, 0).addSecs(static_cast<int>(minute % minutesPerDay) * 60).toString("hh:mm");
-    for (next = firstDueJob(next, time, date); next < m_module.schedules.entries.size() + 2;) {
+    std::map<QString, qsizetype> madeLeft;
+    for (const QString& name : made)
+        ++madeLeft[name];
+    for (std::size_t position = 0; position < jobCount(); ++position) {
+        if (!jobDue(position, time, date))
+            continue;
+        const auto left = madeLeft.find(jobName(position));
+        if (left == madeLeft.end() || left->second == 0)
+            return position;
+        --left->second;
+    }
+    return std::nullopt;
+}
+
+bool Scheduler::runJobsOf(KeptMinute& progress, bool& ran)
+{
+    const QDate date = QDate::fromJulianDay(progress.minute / minutesPerDay);
+    const QString time =
+        QTime(0, 0).addSecs(static_cast<int>(progress.minute % minutesPerDay) * 60).toString("hh:mm");
+    QStringList& made = *progress.made;
+    // A file of the earlier layout named the jobs made by their place in the list as it is now.
+    for (std::size_t position = 0; position < std::min(progress.madeBefore, jobCount()); ++position) {
+        if (jobDue(position, time, date))
+            made << jobName(position);
+    }
+    progress.madeBefore = 0;
+    // The list is read afresh for each job: it may change while one runs.
+    for (std::optional<std::size_t> next = nextJobNotMade(time, date, made); next;) {
         // A manual run started inside an earlier job's waits holds the rest back.
         if (held())
             return false;
         ran = true;
+        const QString name = jobName(*next);
         const std::size_t reports = m_module.schedules.entries.size();
-        if (next < reports)
-            runReport(ScheduleEntry(m_module.schedules.entries[next]));
-        else if (next == reports)
-            runMaintenance("compaction", m_jobs.MCompactNow_Click);
-        else
-            runMaintenance("backup", m_jobs.RunScheduledBackup);
+        if (*next < reports) {
+            runReport(ScheduleEntry(m_module.schedules.entries[*next]));
+        } else {
+            m_inMaintenance = true;
+            if (*next == reports)
+                runMaintenance("compaction", m_jobs.MCompactNow_Click);
+            else
+                runMaintenance("backup", m_jobs.RunScheduledBackup);
+            m_inMaintenance = false;
+        }
+        made << name;
         // Kept after each job, so that a program ended inside the next one makes it and those after
-        // it when it starts again within the minute, and none before it.
-        const std::size_t done = next + 1;
-        next = firstDueJob(done, time, date);
-        keepProgress(minute, next < m_module.schedules.entries.size() + 2 ? std::optional(done) : std::nullopt);
+        // it when it starts again within the minute, and none made before.
+        next = nextJobNotMade(time, date, made);
+        keepProgress(progress.minute, next ? std::optional(made) : std::nullopt);
+        if (m_afterJob) {
+            m_ended = true;
+            std::exchange(m_afterJob, {})();
+            return false;
+        }
     }
+    // A restart found the jobs it had not made gone from the list: the minute is over for it too.
+    if (const std::optional<KeptMinute>& kept = m_file.kept(); kept && kept->minute == progress.minute && kept->made)
+        keep(KeptMinute{progress.minute, std::nullopt, 0});
     return true;
 }
 

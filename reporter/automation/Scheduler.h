@@ -8,9 +8,10 @@
 // present one, so minutes that passed while jobs ran, while a manual run held scheduled runs back
 // or while the window's thread was busy are examined late, and each of their jobs runs once. A
 // minute is examined once: the last one whose jobs ran is kept in the settings folder, and while
-// its jobs run, how many of them were made, so a start within it (or before it, by a clock set
-// back a little) makes only those not made and goes on after it; any other start begins at the
-// present minute, catching nothing up.
+// its jobs run, which of them were made, so a start within it (or before it, by a clock set back a
+// little) makes only those not made and goes on after it; any other start begins at the present
+// minute, catching nothing up. Jobs are known by what they are, not by their place in the list, so
+// a list changed while a minute's jobs run, or between an end and a restart, repeats and skips none.
 //
 // Clock changes follow cron's rule. The monotonic clock tells how long the program ran between
 // two ticks, the boot clock how long the machine was suspended on top of that; what the local
@@ -22,6 +23,7 @@
 // minutes slept through are not caught up, as jobs due while the program was not running are not.
 // What the settings folder keeps follows each forgetting, so that a restart forgets the same.
 #include "platform/os/Clock.h"
+#include "reporter/automation/ExaminedMinute.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/ReportRun.h"
 
@@ -71,17 +73,15 @@ public:
     // unless the kept minute is the present one or a little later: then its jobs not made yet, and
     // the minutes after it.
     void reset();
+    // The program ends: `end` is called at once, unless a scheduled compaction or backup is running
+    // or has just finished: then once the scheduler has kept it as made, so that a start within its
+    // minute does not make it again. No job runs after it.
+    void whenJobDone(std::function<void()> end);
 
 private:
     // Minutes of the local clock, counted from the start of the Julian day 0, so that a minute
     // that the clock shows twice (a clock set back) is one number.
     using Minute = qint64;
-    // What the settings folder keeps for a restart: the latest minute whose jobs ran and, until all
-    // of them were made, the place of the first not made in the order of runJobsOf().
-    struct Kept {
-        Minute minute = 0;
-        std::optional<std::size_t> next; // nothing: all of the minute's jobs were made
-    };
 
     bool held() const;
     // Examines the minutes `first` to `last` that were not examined before, in order; stops early
@@ -91,29 +91,27 @@ private:
     void collectJobTimes();
     // The first minute from `from` on whose time of day is some job's time; nothing when no job has one.
     std::optional<Minute> nextTimeOfAJob(Minute from) const;
-    // Whether the job at `position` (the reports, then the compaction, then the backup) falls due at
-    // `time` on `date`.
+    // The jobs in the order they run: the reports in list order, then the compaction, then the backup.
+    std::size_t jobCount() const;
+    // Whether the job at `position` falls due at `time` on `date`.
     bool jobDue(std::size_t position, const QString& time, const QDate& date) const;
-    // The first position from `from` on whose job falls due at `time` on `date`; past the last
-    // position when none does.
-    std::size_t firstDueJob(std::size_t from, const QString& time, const QDate& date) const;
-    // Runs the jobs due in `minute` from position `next` on (the reports in list order, then the
-    // compaction, then the backup), setting `ran` when any ran, and keeps the progress after each.
-    // False when runs were held back before one of them, `next` then naming it.
-    bool runJobsOf(Minute minute, std::size_t& next, bool& ran);
+    // What the job at `position` is, whatever its place: a report by its ID, its file and its mail.
+    QString jobName(std::size_t position) const;
+    // The first job due at `time` on `date` that `made` does not name; rows that are alike are made
+    // as often as `made` names them. Nothing when every job due was made.
+    std::optional<std::size_t> nextJobNotMade(const QString& time, const QDate& date, const QStringList& made) const;
+    // Runs the jobs of `progress.minute` that it does not name as made, setting `ran` when any ran,
+    // and keeps the progress after each. False when runs were held back or the program ends before
+    // one of them.
+    bool runJobsOf(KeptMinute& progress, bool& ran);
     void markExamined(Minute first, Minute last);
     // A wrong clock was corrected back: the minutes from `first` on count as not examined.
     void forgetFrom(Minute first);
-    // What the settings folder keeps; nothing when it keeps nothing. Sets aside a kept file that is
-    // not a file, and notes what to tell of it.
-    std::optional<Kept> readKept();
-    void setKeptFileAside();
-    // Keeps that the jobs of `minute` before position `next` were made (all of them when nothing),
-    // unless a later minute is kept.
-    void keepProgress(Minute minute, std::optional<std::size_t> next);
-    // Puts `kept` in the settings folder in place of what it held, or removes the file for nothing.
-    void keep(const std::optional<Kept>& kept);
-    // Says what readKept() noted, once.
+    // Keeps that the jobs of `minute` named in `made` were made (all of them when nothing), unless a
+    // later minute is kept.
+    void keepProgress(Minute minute, const std::optional<QStringList>& made);
+    void keep(const std::optional<KeptMinute>& kept);
+    // Says what reading the kept file found, once.
     void tellPending();
     void runReport(const ScheduleEntry& entry);
     void runMaintenance(const char* what, const std::function<void()>& job);
@@ -128,12 +126,11 @@ private:
     qint64 m_lastTickBootMs = 0;         // and the boot clock
     std::map<Minute, Minute> m_examined; // runs of examined minutes, first to last, apart from each other
     std::vector<int> m_jobTimes;
-    std::optional<Minute> m_partMinute; // a minute whose jobs were held back part way
-    std::size_t m_partNext = 0;         // and the position of its first job not run
-    QString m_keptFile;                 // empty: nothing is kept
-    std::optional<Kept> m_kept;         // what it holds, once read, or is to hold when a write failed
-    bool m_keepFailed = false;          // the last write failed and was said
-    QString m_pending;                  // what readKept() found, to be said
+    std::optional<KeptMinute> m_part; // a minute whose jobs were held back part way, and those made
+    ExaminedMinuteFile m_file;        // what a restart finds
+    bool m_inMaintenance = false;     // a scheduled compaction or backup runs
+    std::function<void()> m_afterJob; // the program's end, once the running job is kept as made
+    bool m_ended = false;
 };
 
 } // namespace reporter

@@ -34,6 +34,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
+
 namespace reporter {
 namespace {
 
@@ -448,6 +451,88 @@ TEST_F(MenuWiringTest, EndDuringAJobWidensItsProgressWindowToShowTheEndingNotice
         EXPECT_GE(ticks, 5);
         EXPECT_EQ(endStatus, 0);
         endStatus = -1;
+    }
+}
+
+// End waits for a scheduled compaction or backup and then ends at once: the job must be kept as made
+// by then, or a start within its minute makes it again.
+TEST_F(MenuWiringTest, EndDuringAScheduledCompactionOrBackupKeepsItMadeForARestartWithinTheMinute)
+{
+    makeDatabase(world.library() + "/Database/Sales.mdb");
+    const QString destination = world.root() + "/Backups";
+    QDir().mkpath(destination);
+    const QString kept = world.settingsFile("ExaminedMinute.txt");
+    const struct {
+        const char* name;
+        bool compactionDue;
+        QString endDuring; // the progress window's title when End is chosen
+        QStringList madeAfterRestart;
+    } cases[] = {
+        {"End during the compaction", true, "Tabularix - Compact database", {"backup"}},
+        {"End during the backup", false, "Tabularix - Backup data", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(kept);
+        // Set after each start, which reads the settings file.
+        const auto scheduleMaintenance = [&] {
+            module.settings.strCpctFreq = c.compactionDue ? "Everyday" : "";
+            module.settings.strCpctTime = c.compactionDue ? "08:30" : "";
+            module.settings.strBackupFreq = "Everyday";
+            module.settings.strBackupTime = "08:30";
+            module.settings.strBackupLocation = destination;
+        };
+        start();
+        scheduleMaintenance();
+        // What the settings folder holds when the program ends is what the next start finds.
+        std::optional<QByteArray> keptAtEnd;
+        form->setEndProgram([&](int status) {
+            endStatus = status;
+            keptAtEnd = QFileInfo::exists(kept) ? std::optional(fileBytes(kept)) : std::nullopt;
+        });
+        // A writer holds the datafile for a while, so the job is still running when End is chosen.
+        platform::Database writer(library::toPath(world.library() + "/Database/Sales.mdb"));
+        writer.exec("BEGIN EXCLUSIVE");
+        int ticks = 0;
+        int endedAt = 0;
+        QTimer ticking;
+        QObject::connect(&ticking, &QTimer::timeout, [&] {
+            ++ticks;
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            const bool during = std::any_of(windows.begin(), windows.end(), [&](const QWidget* window) {
+                return window->isVisible() && window->windowTitle() == c.endDuring;
+            });
+            if (endedAt == 0 && during) {
+                endedAt = ticks;
+                trigger("MEnd");
+            } else if (endedAt != 0 && ticks == endedAt + 5) {
+                writer.exec("COMMIT");
+            }
+        });
+        ticking.start(10);
+        form->timer1()->start(0);
+        for (int waited = 0; endStatus == -1 && waited < 1000; ++waited)
+            QTest::qWait(10);
+        ticking.stop();
+        ASSERT_EQ(endStatus, 0);
+        EXPECT_NE(endedAt, 0) << "End was chosen during the job";
+        endStatus = -1;
+
+        // The next start, within the minute, finds what the ended program left.
+        QFile::remove(kept);
+        if (keptAtEnd)
+            writeFile(kept, *keptAtEnd);
+        clock.advanceSeconds(20);
+        QStringList made;
+        make();
+        form->scheduledJobs().MCompactNow_Click = [&made] { made << "compaction"; };
+        form->scheduledJobs().RunScheduledBackup = [&made] { made << "backup"; };
+        form->Form_Load();
+        scheduleMaintenance();
+        form->timer1()->start(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(made, c.madeAfterRestart);
+        clock.set(QDateTime(QDate(2024, 3, 4), QTime(8, 30)));
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
@@ -52,6 +53,9 @@ struct Reading {
     // clock is set to the reading after both.
     int suspendedSeconds = 0;
     bool restart = false; // the program ends and starts again at this reading, before its tick
+    // The schedule list is changed before the tick (and the restart): "+Name hh:mm" adds a report due
+    // every day at the top, "-Name" removes the report of that name.
+    const char* edit = nullptr;
 };
 
 struct Job {
@@ -64,7 +68,33 @@ struct Job {
     // The program is ended while the job runs the first time, as at a shutdown: the job is not
     // made, and the next start (the next reading) finds the settings folder as it was then.
     bool endsProgram = false;
+    // End is chosen while the job runs the first time: a compaction or backup is let finish, and the
+    // next start finds the settings folder as it was when the program ended.
+    bool endChosen = false;
+    // The user changes the schedule list while the job runs the first time, as a reading's edit does.
+    const char* edit = nullptr;
 };
+
+// Changes the schedule list as a reading's or a job's `edit` says.
+void editList(Schedules& schedules, const char* edit, std::int64_t id)
+{
+    const QString change = QString::fromUtf8(edit);
+    if (change.startsWith(u'-')) {
+        const auto gone = std::find_if(schedules.entries.begin(), schedules.entries.end(),
+                                       [&](const ScheduleEntry& entry) { return entry.strFileName == change.mid(1); });
+        ASSERT_NE(gone, schedules.entries.end()) << edit;
+        schedules.entries.erase(gone);
+        return;
+    }
+    const QStringList added = change.mid(1).split(u' ');
+    ASSERT_TRUE(change.startsWith(u'+') && added.size() == 2) << edit;
+    ScheduleEntry entry;
+    entry.strFileName = added[0];
+    entry.strFreq = "Everyday";
+    entry.strTime = added[1];
+    entry.intID = id;
+    schedules.entries.insert(schedules.entries.begin(), entry);
+}
 
 struct Script {
     const char* name;
@@ -369,6 +399,62 @@ const Script scripts[] = {
       {.at = "2024-03-04T08:01:40", .restart = true},
       {"2024-03-04T08:02:10"}},
      {"A 2024-03-04 08:00", "D 2024-03-04 08:02"}},
+    {"a row removed above them while the minute's jobs run leaves the jobs after the running one to run",
+     {{"Other", "Everyday", "", "17:00"},
+      {.name = "A", .freq = "Everyday", .day = "", .time = "08:00", .edit = "-Other"},
+      {"B", "Everyday", "", "08:00"},
+      {"C", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:10"}, {"2024-03-04T08:00:40"}},
+     {"A 2024-03-04 08:00", "B 2024-03-04 08:00", "C 2024-03-04 08:00"}},
+    {"a row of the minute added at the top while its jobs run is made once, after the running one",
+     {{.name = "A", .freq = "Everyday", .day = "", .time = "08:00", .edit = "+N 08:00"},
+      {"B", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:10"}, {"2024-03-04T08:00:40"}},
+     {"A 2024-03-04 08:00", "N 2024-03-04 08:00", "B 2024-03-04 08:00"}},
+    {"a row of the minute added at the top between an end and a restart is made, and no job twice",
+     {{"A", "Everyday", "", "08:00"},
+      {.name = "B", .freq = "Everyday", .day = "", .time = "08:00", .endsProgram = true},
+      {"C", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"},
+      {"2024-03-04T08:00:10"},
+      {.at = "2024-03-04T08:00:40", .restart = true, .edit = "+N 08:00"},
+      {"2024-03-04T08:01:10"}},
+     {"A 2024-03-04 08:00", "N 2024-03-04 08:00", "B 2024-03-04 08:00", "C 2024-03-04 08:00"}},
+    {"the first row removed between an end and a restart still makes the job cut short",
+     {{"A", "Everyday", "", "08:00"},
+      {.name = "B", .freq = "Everyday", .day = "", .time = "08:00", .endsProgram = true},
+      {"C", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"},
+      {"2024-03-04T08:00:10"},
+      {.at = "2024-03-04T08:00:40", .restart = true, .edit = "-A"},
+      {"2024-03-04T08:01:10"}},
+     {"A 2024-03-04 08:00", "B 2024-03-04 08:00", "C 2024-03-04 08:00"}},
+    {"the row cut short removed between an end and a restart is not made, those after it are",
+     {{"A", "Everyday", "", "08:00"},
+      {.name = "B", .freq = "Everyday", .day = "", .time = "08:00", .endsProgram = true},
+      {"C", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:10"}, {.at = "2024-03-04T08:00:40", .restart = true, .edit = "-B"}},
+     {"A 2024-03-04 08:00", "C 2024-03-04 08:00"}},
+    {"End during a scheduled compaction, then a restart within the minute, makes the backup only",
+     {{"A", "Everyday", "", "08:00"},
+      {.name = "compaction", .freq = "Everyday", .day = "", .time = "08:00", .endChosen = true},
+      {"backup", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:10"}, {.at = "2024-03-04T08:00:40", .restart = true}},
+     {"A 2024-03-04 08:00", "compaction 2024-03-04 08:00", "backup 2024-03-04 08:00"}},
+    {"End during a scheduled backup, then a restart within the minute, makes nothing again",
+     {{"A", "Everyday", "", "08:00"},
+      {"compaction", "Everyday", "", "08:00"},
+      {.name = "backup", .freq = "Everyday", .day = "", .time = "08:00", .endChosen = true}},
+     {{"2024-03-04T07:59:50"},
+      {"2024-03-04T08:00:10"},
+      {.at = "2024-03-04T08:00:40", .restart = true},
+      {"2024-03-04T08:01:10"}},
+     {"A 2024-03-04 08:00", "compaction 2024-03-04 08:00", "backup 2024-03-04 08:00"}},
+    {"End during a report ends at once: a restart within the minute makes it and the jobs after it",
+     {{.name = "A", .freq = "Everyday", .day = "", .time = "08:00", .endChosen = true},
+      {"compaction", "Everyday", "", "08:00"}},
+     {{"2024-03-04T07:59:50"}, {"2024-03-04T08:00:10"}, {.at = "2024-03-04T08:00:40", .restart = true}},
+     {"A 2024-03-04 08:00", "A 2024-03-04 08:00", "compaction 2024-03-04 08:00"}},
     {"a manual run holds scheduled runs back; they run in time order when it ends",
      {{"A", "Everyday", "", "08:00"}, {"B", "Everyday", "", "08:03"}, {"compaction", "Everyday", "", "08:02"}},
      {{"2024-03-04T07:59:50", -1, true},
@@ -427,24 +513,43 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
         // What an ended program left in the settings folder, for the next start to find.
         const QString keptFile = settings.filePath("ExaminedMinute.txt");
         std::optional<std::optional<QByteArray>> leftKept;
+        const auto end = [&] {
+            QFile file(keptFile);
+            leftKept = file.open(QIODevice::ReadOnly) ? std::optional(file.readAll()) : std::nullopt;
+        };
         bool endedOnce = false;
+        bool editedOnce = false;
+        std::int64_t lastId = 0;
+        std::optional<Scheduler> scheduler;
         ScheduledJobs jobs;
         const auto run = [&](const QString& name) {
             if (leftKept)
                 return; // the program has ended: what it still does counts for nothing
-            if (jobOf.value(name).endsProgram && !endedOnce) {
+            const Job job = jobOf.value(name);
+            if (job.endsProgram && !endedOnce) {
                 endedOnce = true;
-                QFile file(keptFile);
-                leftKept = file.open(QIODevice::ReadOnly) ? std::optional(file.readAll()) : std::nullopt;
+                end();
                 return;
             }
             runs << name + u' ' + shown(clock.now());
-            clock.advanceSeconds(60 * jobOf.value(name).runsMinutes);
-            held = held || jobOf.value(name).startsManualRun;
+            clock.advanceSeconds(60 * job.runsMinutes);
+            held = held || job.startsManualRun;
+            if (job.edit && !editedOnce) {
+                editedOnce = true;
+                editList(module.schedules, job.edit, ++lastId);
+            }
+            if (job.endChosen && !endedOnce) {
+                endedOnce = true;
+                scheduler->whenJobDone(end);
+            }
         };
         jobs.manualRunInProgress = [&held] { return held; };
         jobs.registeredFileName = [&module](std::int64_t id) -> std::optional<QString> {
-            return module.schedules.entries.at(static_cast<std::size_t>(id - 1)).strFileName;
+            for (const ScheduleEntry& entry : module.schedules.entries) {
+                if (entry.intID == id)
+                    return entry.strFileName;
+            }
+            return std::nullopt;
         };
         jobs.CreateScheduledReport = [&](const ReportRequest& request) -> std::optional<QString> {
             run(request.strReportFile);
@@ -472,12 +577,11 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
                 entry.strFreq = job.freq;
                 entry.strDay = job.day;
                 entry.strTime = job.time;
-                entry.intID = module.schedules.intSchCount() + 1;
+                entry.intID = ++lastId;
                 module.schedules.entries.push_back(entry);
             }
         }
 
-        std::optional<Scheduler> scheduler;
         scheduler.emplace(module, clock, jobs, settings.path());
         for (const Reading& next : script.readings) {
             const QDateTime at = reading(next.at);
@@ -496,6 +600,8 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
                     writeFile(keptFile, **leftKept);
                 leftKept.reset();
             }
+            if (next.edit)
+                editList(module.schedules, next.edit, ++lastId);
             if (next.restart)
                 scheduler.emplace(module, clock, jobs, settings.path());
             scheduler->tick();
@@ -786,10 +892,70 @@ TEST_F(SchedulerTest, TheKeptFileSaysHowFarTheMinutesJobsGot)
     EXPECT_EQ(fileBytes(kept), "2024/03/03 09:00\n");
     clock.advanceSeconds(30);
     started.tick();
-    EXPECT_EQ(seen,
-              (QStringList{"A.xlsx: 2024/03/03 09:00", "C.xlsx: 2024/03/04 08:00 1", "backup: 2024/03/04 08:00 3"}));
+    const QString a = QStringLiteral("report %1,A.xlsx,").arg(module.schedules.entries[0].intID);
+    const QString c = QStringLiteral("report %1,C.xlsx,").arg(module.schedules.entries[2].intID);
+    EXPECT_EQ(seen, (QStringList{"A.xlsx: 2024/03/03 09:00", "C.xlsx: 2024/03/04 08:00\n" + a,
+                                 "backup: 2024/03/04 08:00\n" + a + "\n" + c}));
     EXPECT_EQ(fileBytes(kept), "2024/03/04 08:00\n");
     EXPECT_TRUE(notified.isEmpty()) << notified.join('\n').toStdString();
+}
+
+// A start within the kept minute makes the jobs that the file does not name as made, in the layout
+// of this version or the earlier one, however an editor saved it. A file it cannot read is named,
+// and the minute's jobs are made.
+TEST_F(SchedulerTest, AStartWithinTheKeptMinuteMakesWhatTheFileDoesNotNameAndNamesAFileItCannotRead)
+{
+    module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "08:00"), schedule("B.xlsx", "Everyday", "", "08:00")};
+    const QByteArray a = QStringLiteral("report %1,A.xlsx,").arg(module.schedules.entries[0].intID).toUtf8();
+    const QString cannot = "The scheduler cannot read %1: %2. It begins at the present minute and makes the jobs due "
+                           "in it, even those that a run before this start made.";
+    const struct {
+        const char* name;
+        QByteArray kept;
+        QStringList runs;
+        QString why; // what the notice says of the file; empty: no notice
+    } cases[] = {
+        {"all made", "2024/03/04 08:00\n", {}, {}},
+        {"the first made", "2024/03/04 08:00\n" + a + "\n", {"report B.xlsx"}, {}},
+        {"the first made, saved with CR LF", "2024/03/04 08:00\r\n" + a + "\r\n", {"report B.xlsx"}, {}},
+        {"the earlier layout: the first made", "2024/03/04 08:00 1\r\n", {"report B.xlsx"}, {}},
+        {"the earlier layout: a place past the list", "2024/03/04 08:00 99\n", {}, {}},
+        {"a count below zero", "2024/03/04 08:00 -1\n", {"report A.xlsx", "report B.xlsx"},
+         "\"-1\" after the minute is not a number of jobs made"},
+        {"a count that is a word", "2024/03/04 08:00 x\n", {"report A.xlsx", "report B.xlsx"},
+         "\"x\" after the minute is not a number of jobs made"},
+        {"a count of 2^64", "2024/03/04 08:00 18446744073709551616\n", {"report A.xlsx", "report B.xlsx"},
+         "\"18446744073709551616\" after the minute is not a number of jobs made"},
+        {"a count with a sign", "2024/03/04 08:00 +1\n", {"report A.xlsx", "report B.xlsx"},
+         "\"+1\" after the minute is not a number of jobs made"},
+        {"two counts", "2024/03/04 08:00 1 2\n", {"report A.xlsx", "report B.xlsx"},
+         "its first line \"2024/03/04 08:00 1 2\" is not a minute"},
+        {"a tab before the count", "2024/03/04 08:00\t1\n", {"report A.xlsx", "report B.xlsx"},
+         "its first line \"2024/03/04 08:00\t1\" is not a minute"},
+        {"a count and jobs made", "2024/03/04 08:00 1\n" + a + "\n", {"report A.xlsx", "report B.xlsx"},
+         "\"1\" after the minute is not a number of jobs made"},
+        {"empty", "", {"report A.xlsx", "report B.xlsx"}, "it is empty"},
+        {"a line end alone", "\r\n", {"report A.xlsx", "report B.xlsx"}, "it is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir settings;
+        ASSERT_TRUE(settings.isValid());
+        const QString kept = settings.filePath("ExaminedMinute.txt");
+        writeFile(kept, c.kept);
+        clock.set(at(4, 8, 0, 20));
+        notified.clear();
+        Scheduler started(module, clock, jobs, settings.path());
+        clock.advanceSeconds(10);
+        ran.clear();
+        started.tick();
+        EXPECT_EQ(ran, c.runs);
+        EXPECT_EQ(notified, c.why.isEmpty() ? QStringList() : QStringList{cannot.arg(kept, c.why)});
+        // Whatever it held, the file now says the minute's jobs were all made.
+        if (!c.runs.isEmpty()) {
+            EXPECT_EQ(fileBytes(kept), "2024/03/04 08:00\n");
+        }
+    }
 }
 
 // ---- The rules

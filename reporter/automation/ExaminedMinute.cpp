@@ -1,0 +1,193 @@
+#include "reporter/automation/ExaminedMinute.h"
+
+#include "library/LibraryPaths.h"
+#include "platform/os/FileCopy.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSaveFile>
+#include <QTime>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include <unistd.h>
+
+namespace reporter {
+
+namespace {
+
+constexpr qint64 minutesPerDay = 24 * 60;
+const QString dateFormat = QStringLiteral("yyyy/MM/dd");
+const QString timeFormat = QStringLiteral("HH:mm");
+// Far more than 500 reports' names take; a file larger than that is not one the scheduler wrote.
+constexpr qsizetype largestFile = 4 * 1024 * 1024;
+
+class Unreadable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the descriptor to its end, closing it.
+QByteArray readAll(int descriptor)
+{
+    QByteArray bytes;
+    char block[8192];
+    ssize_t got = 0;
+    while (bytes.size() <= largestFile && (got = ::read(descriptor, block, sizeof block)) != 0) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(descriptor);
+            throw platform::FileError(std::strerror(error));
+        }
+        bytes.append(block, got);
+    }
+    ::close(descriptor);
+    if (bytes.size() > largestFile)
+        throw Unreadable("it is larger than the scheduler ever writes it");
+    return bytes;
+}
+
+KeptMinute parse(const QByteArray& bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    // An editor may have saved it with CR LF line ends.
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    lines.removeAll(QString());
+    if (lines.isEmpty())
+        throw Unreadable("it is empty");
+    const QString first = lines.takeFirst().trimmed();
+    const QStringList fields = first.split(u' ');
+    const QDate date = QDate::fromString(fields.value(0), dateFormat);
+    const QTime time = QTime::fromString(fields.value(1), timeFormat);
+    if (fields.size() < 2 || fields.size() > 3 || !date.isValid() || !time.isValid())
+        throw Unreadable(QStringLiteral("its first line \"%1\" is not a minute").arg(first).toStdString());
+    KeptMinute kept{date.toJulianDay() * minutesPerDay + time.hour() * 60 + time.minute(), {}, 0};
+    if (!lines.isEmpty())
+        kept.made = lines;
+    if (fields.size() == 3) {
+        const QString& place = fields[2];
+        const bool digits = std::all_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); });
+        bool isNumber = false;
+        const qulonglong number = place.toULongLong(&isNumber);
+        if (!digits || !isNumber || kept.made)
+            throw Unreadable(
+                QStringLiteral("\"%1\" after the minute is not a number of jobs made").arg(place).toStdString());
+        kept.made = QStringList();
+        kept.madeBefore = static_cast<std::size_t>(std::min<qulonglong>(number, SIZE_MAX));
+    }
+    return kept;
+}
+
+} // namespace
+
+const QString ExaminedMinuteFile::fileName = QStringLiteral("ExaminedMinute.txt");
+const QString ExaminedMinuteFile::setAsideSuffix = QStringLiteral(".not-a-file");
+
+ExaminedMinuteFile::ExaminedMinuteFile(const QString& settingsFolder)
+    : m_path(settingsFolder.isEmpty() ? QString() : settingsFolder + u'/' + fileName)
+{
+    m_kept = read();
+}
+
+std::optional<KeptMinute> ExaminedMinuteFile::read()
+{
+    if (m_path.isEmpty())
+        return std::nullopt;
+    const std::filesystem::path path = library::toPath(m_path);
+    std::error_code ignored;
+    // A first start finds nothing and keeps nothing yet.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
+        return std::nullopt;
+    try {
+        // A named pipe would hold open() until another program writes to it, and the start with it.
+        int descriptor = -1;
+        try {
+            descriptor = platform::openRegularFile(path);
+        } catch (const platform::FileError&) {
+            const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+            if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+                setAside();
+                return std::nullopt;
+            }
+            throw;
+        }
+        return parse(readAll(descriptor));
+    } catch (const Unreadable& error) {
+        m_notice = QStringLiteral("The scheduler cannot read %1: %2. It begins at the present minute and makes the "
+                                  "jobs due in it, even those that a run before this start made")
+                       .arg(m_path, QString::fromUtf8(error.what()));
+    } catch (const platform::FileError& error) {
+        m_notice = QStringLiteral("The scheduler cannot read %1: %2. It begins at the present minute")
+                       .arg(m_path, QString::fromUtf8(error.what()));
+    }
+    return std::nullopt;
+}
+
+void ExaminedMinuteFile::setAside()
+{
+    const QString aside = m_path + setAsideSuffix;
+    QString failure;
+    try {
+        if (platform::renameWithoutReplacing(library::toPath(m_path), library::toPath(aside))) {
+            m_notice = QStringLiteral("%1 is not a file: the scheduler renamed it %2 and begins at the present minute")
+                           .arg(m_path, aside);
+            return;
+        }
+        failure = aside + QStringLiteral(" is there already");
+    } catch (const platform::FileError& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    // Left as it is, and not written over.
+    m_notice = QStringLiteral("%1 is not a file, and the scheduler cannot set it aside: %2. It keeps nothing while "
+                              "this program runs, so a start within a minute whose jobs ran would run them again")
+                   .arg(m_path, failure);
+    m_path.clear();
+}
+
+QString ExaminedMinuteFile::keep(const std::optional<KeptMinute>& kept)
+{
+    m_kept = kept;
+    if (m_path.isEmpty())
+        return {};
+    QString error;
+    if (kept) {
+        const QDate date = QDate::fromJulianDay(kept->minute / minutesPerDay);
+        const QTime time(static_cast<int>(kept->minute % minutesPerDay / 60), static_cast<int>(kept->minute % 60));
+        QStringList lines{date.toString(dateFormat) + u' ' + time.toString(timeFormat)};
+        if (kept->made)
+            lines += *kept->made;
+        const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
+        QSaveFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            error = file.errorString();
+    } else if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (error.isEmpty()) {
+        m_keepFailed = false;
+        return {};
+    }
+    // Told once until a write succeeds: every job keeps its progress.
+    if (std::exchange(m_keepFailed, true))
+        return {};
+    return "The scheduler cannot keep what a restart needs in " + m_path + ": " + error +
+           ". A start within a minute whose jobs ran would run them again";
+}
+
+QString ExaminedMinuteFile::takeNotice()
+{
+    return std::exchange(m_notice, {});
+}
+
+} // namespace reporter

@@ -1,0 +1,62 @@
+#pragma once
+// What the scheduler keeps in the settings folder for a restart, ExaminedMinute.txt: the latest minute
+// whose jobs ran and, until all of them were made, the jobs of it made so far, known by what they are,
+// so that a list changed in between neither repeats a made job nor skips one that is due. One value,
+// read once and then written after each job, through a temporary name and a rename; what is in memory
+// is what the file holds, or what it is to hold when a write failed.
+//
+// The file: the minute as the local clock shows it, "yyyy/MM/dd HH:mm", on a line of its own once all
+// of its jobs were made; while they run, each job made follows on a line of its own. The minute is a
+// wall-clock reading, so a minute that the clock shows twice is kept as one, as it is examined. A file
+// of the earlier layout holds, while the jobs run, the place in the list of the first job not made
+// after the minute ("yyyy/MM/dd HH:mm N").
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <optional>
+
+namespace reporter {
+
+struct KeptMinute {
+    qint64 minute = 0; // minutes of the local clock since the start of Julian day 0
+    // While the minute's jobs run, those made, each by the name the scheduler gives it, as often as it
+    // was made; nothing once all were made.
+    std::optional<QStringList> made;
+    // Read from a file of the earlier layout, never written: the jobs before this place in the list
+    // were made (with `made` empty).
+    std::size_t madeBefore = 0;
+
+    bool operator==(const KeptMinute&) const = default;
+};
+
+class ExaminedMinuteFile {
+public:
+    static const QString fileName;
+    // Where a kept file that is not a file goes, beside it.
+    static const QString setAsideSuffix;
+
+    // Reads what `settingsFolder` keeps; an empty folder keeps nothing. A kept file that is not a file
+    // is renamed aside; one that cannot be read keeps nothing. Both are told through notice().
+    explicit ExaminedMinuteFile(const QString& settingsFolder);
+
+    const QString& path() const { return m_path; }
+    const std::optional<KeptMinute>& kept() const { return m_kept; }
+    // Puts `kept` in the file in place of what it held, or removes the file for nothing. What a
+    // restart is to find stays in memory whether or not the file takes it, as a later write may.
+    // Returns what the user must be told of a failure, once until a write succeeds; else "".
+    QString keep(const std::optional<KeptMinute>& kept);
+    // What reading found that the user must be told, once; "" when nothing.
+    QString takeNotice();
+
+private:
+    std::optional<KeptMinute> read();
+    void setAside();
+
+    QString m_path; // empty: nothing is kept
+    std::optional<KeptMinute> m_kept;
+    bool m_keepFailed = false; // the last write failed and was told
+    QString m_notice;
+};
+
+} // namespace reporter
