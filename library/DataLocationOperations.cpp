@@ -196,8 +196,12 @@ LocationOutcome DataLocationOperations::checkCatalogueAtStartup(QString& strData
     if (!strDataLocation.isEmpty() && holdsCatalogue(strDataLocation))
         return {LocationOutcome::Status::Unchanged, {}};
 
-    const platform::Answer answer =
-        m_dialogs.message(libraryNotFoundMessage, platform::Icon::Exclamation, platform::Buttons::YesNo);
+    // The folder is named: a location taken from a relative path, or one that ends in a blank, is
+    // not where the user would look.
+    QString question = libraryNotFoundMessage;
+    if (const QString lookedIn = lookedInSentence(strDataLocation); !lookedIn.isEmpty())
+        question += QStringLiteral("\n\n") + lookedIn;
+    const platform::Answer answer = m_dialogs.message(question, platform::Icon::Exclamation, platform::Buttons::YesNo);
     if (answer == platform::Answer::Yes) {
         strDataLocation.clear();
         return changeLocation(strDataLocation, Caller::StartUp);

@@ -12,6 +12,13 @@ QString noDataLocationMessage()
     return QStringLiteral("No data library location is set. Please specify the data library location first.");
 }
 
+QString lookedInSentence(const QString& location)
+{
+    if (location.isEmpty())
+        return {};
+    return QStringLiteral("The program looked for it in \"%1\".").arg(location);
+}
+
 NoDataLocationError::NoDataLocationError() : std::runtime_error(noDataLocationMessage().toStdString()) {}
 
 void checkEntryName(const QString& fileName)

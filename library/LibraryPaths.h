@@ -19,6 +19,12 @@ public:
 // The message of NoDataLocationError, for a caller that tests the location before it starts.
 QString noDataLocationMessage();
 
+// The sentence that ends a message about a data location with the folder that was looked in, in
+// double quotes so that a blank at its end shows: "The program looked for it in "...".". The location
+// is named as the program holds it, a relative one already taken from the current folder. Empty
+// for an empty location: no folder was looked in.
+QString lookedInSentence(const QString& location);
+
 // A workbook file name that cannot name an entry of the library (empty, ".", "..", or holding a
 // "/"), so that no stored or dropped name can lead a path out of its folder.
 class EntryNameError : public std::runtime_error {

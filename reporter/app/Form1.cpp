@@ -599,7 +599,7 @@ void Form1::MBackupNow_Click()
 
 void Form1::MBackupSchedule_Click()
 {
-    showSingle(m_form14, [this] { return new Form14(m_module.settings, m_ini, m_services.dialogs, this); });
+    showSingle(m_form14, [this] { return new Form14(m_module, m_ini, m_services.dialogs, this); });
 }
 
 void Form1::MEnd_Click()

@@ -391,7 +391,23 @@ bool isInside(const QString& folder, const QString& container)
     return !inner.isEmpty() && !outer.isEmpty() && (inner == outer || inner.startsWith(outer + u'/'));
 }
 
+// The destination as the backup takes it. Only a separator is added: a blank at the end belongs to
+// the folder's name.
+QString destinationFolder(const QString& destination)
+{
+    return destination.endsWith(u'/') ? destination : destination + u'/';
+}
+
 } // namespace
+
+QString insideLibraryRefusal(const QString& strDataLocation, const QString& destination)
+{
+    const QString location = library::removeTrailingSeparator(strDataLocation);
+    if (!isInside(destinationFolder(destination), location))
+        return {};
+    return QStringLiteral("A backup cannot be saved inside the data library. Please choose a folder outside %1.")
+        .arg(location);
+}
 
 BackupResult makeBackup(const QString& strDataLocation, const QString& destination, const platform::Clock& clock,
                         const ArchiveTools& tools, BackupProgress* progress)
@@ -399,13 +415,11 @@ BackupResult makeBackup(const QString& strDataLocation, const QString& destinati
     const QString location = library::removeTrailingSeparator(strDataLocation);
     if (location.isEmpty() || !QFileInfo(location).isDir())
         throw BackupError("The data library " + platform::utf8(location) + " cannot be found.");
-    // Only a separator is added: a blank at the end belongs to the folder's name.
-    const QString folder = destination.endsWith(u'/') ? destination : destination + u'/';
+    const QString folder = destinationFolder(destination);
     if (!QFileInfo(folder).isDir())
         throw BackupError("The folder " + platform::utf8(folder) + " does not exist.");
-    if (isInside(folder, location))
-        throw BackupError("A backup cannot be saved inside the data library. Please choose a folder outside " +
-                          platform::utf8(location) + ".");
+    if (const QString refusal = insideLibraryRefusal(location, folder); !refusal.isEmpty())
+        throw BackupError(platform::utf8(refusal));
 
     removeLeftStaging(folder);
     const Staging staging(folder);

@@ -1,6 +1,7 @@
 #include "reporter/automation/Form14.h"
 
 #include "platform/ui/WindowKeys.h"
+#include "reporter/automation/Backup.h"
 #include "reporter/core/DataLocationChoice.h"
 
 #include <QGridLayout>
@@ -11,9 +12,9 @@ namespace {
 const QString section = QStringLiteral("backup");
 }
 
-Form14::Form14(Settings& values, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_values(values), m_settings(settings), m_dialogs(dialogs),
-      Label5(new QLabel(QStringLiteral("Save to"), this)), Text1(new QLineEdit(this)),
+Form14::Form14(Module1& module, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_module(module), m_values(module.settings), m_settings(settings),
+      m_dialogs(dialogs), Label5(new QLabel(QStringLiteral("Save to"), this)), Text1(new QLineEdit(this)),
       Command2(new QPushButton(QStringLiteral("Browse"), this)), Command1(new QPushButton(QStringLiteral("OK"), this)),
       Command3(new QPushButton(QStringLiteral("Delete"), this))
 {
@@ -62,6 +63,13 @@ void Form14::Command1_Click()
     if (Text1->text().isEmpty()) {
         m_dialogs.message(QStringLiteral("Please specify location to save Backup file."), platform::Icon::Exclamation,
                           platform::Buttons::Ok);
+        platform::putKeysIn(Text1);
+        return;
+    }
+    // The scheduled backup would refuse the folder when it falls due, with no one there to choose
+    // another.
+    if (const QString refusal = insideLibraryRefusal(m_module.strDataLocation, Text1->text()); !refusal.isEmpty()) {
+        m_dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
         platform::putKeysIn(Text1);
         return;
     }

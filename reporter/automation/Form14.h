@@ -16,8 +16,9 @@ namespace reporter {
 class Form14 : public QWidget {
     Q_OBJECT
 public:
-    // A window of its own, deleted when closed; show() it (it is not modal).
-    Form14(Settings& values, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    // A window of its own, deleted when closed; show() it (it is not modal). It edits the backup
+    // values of `module`'s settings and refuses a folder inside `module`'s data library.
+    Form14(Module1& module, const iniEdit& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
     QString ChooseFolder(); // the folder chooser, "" when cancelled
 
@@ -28,6 +29,7 @@ private:
     void Command2_Click(); // Browse
     void Command3_Click(); // Delete
 
+    Module1& m_module;
     Settings& m_values; // what the window edits, besides TYRP.ini
     const iniEdit& m_settings;
     platform::Dialogs& m_dialogs;

@@ -1,7 +1,9 @@
 #include "reporter/automation/Form4.h"
 
+#include "platform/mail/MailText.h"
 #include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form9.h"
+#include "reporter/automation/MailDelivery.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -105,6 +107,19 @@ void Form4::openForm9()
 
 void Form4::Command1_Click()
 {
+    // The sender is checked as the delivery checks it: a sender it refuses would fail every scheduled
+    // mail, with no one there to mend it. Without a server nothing is mailed, and the sender can wait.
+    if (namesMailServer(Text1->text()) && !platform::isMailAddress(Text3->text())) {
+        m_dialogs.message(Text3->text().isEmpty()
+                              ? QStringLiteral("Please input the sender mail address: scheduled reports are mailed "
+                                               "from it.")
+                              : QStringLiteral("The sender mail address \"%1\" is not a mail address. Please type it "
+                                               "as name@domain, such as reports@example.com.")
+                                    .arg(Text3->text()),
+                          platform::Icon::Exclamation, platform::Buttons::Ok);
+        platform::putKeysIn(Text3);
+        return;
+    }
     m_values.strSmtpServer = Text1->text();
     m_values.strSmtpDomain = Text2->text();
     m_values.strSmtpFrom = Text3->text();

@@ -113,6 +113,11 @@ QString GetRasErrorText(int code)
     }
 }
 
+bool namesMailServer(const QString& strSmtpServer)
+{
+    return !strSmtpServer.trimmed().isEmpty() && strSmtpServer != QLatin1String("No");
+}
+
 MailDelivery::MailDelivery(Parts parts) : pause(waitInEventLoop), m_parts(std::move(parts)) {}
 
 void MailDelivery::report(const QString& text)
@@ -149,9 +154,7 @@ QString MailDelivery::checkedOptions(const QString& mailFile, const QString& pat
 // the option file.
 QString MailDelivery::deliveryProblem(const QString& mailFile, const QString& savedReport)
 {
-    const QString& server = m_parts.module.settings.strSmtpServer;
-    // "No" marks a mail set-up that the user declined; it never names a server.
-    if (server.trimmed().isEmpty() || server == QLatin1String("No"))
+    if (!namesMailServer(m_parts.module.settings.strSmtpServer))
         return QStringLiteral("No mail server is set: the report %1 was not mailed. Set the server by Option - "
                               "Email account.")
             .arg(QFileInfo(savedReport).fileName());

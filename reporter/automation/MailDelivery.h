@@ -17,6 +17,10 @@ namespace reporter {
 // The text of a RAS error code; "Other errors" for a code it does not know.
 QString GetRasErrorText(int code);
 
+// Whether a mail server setting names a server to mail through: neither blank nor "No", the mark of
+// a mail set-up that the user declined. The delivery mails nothing without one.
+bool namesMailServer(const QString& strSmtpServer);
+
 // What the delivery shows while it dials: the status window Form10.
 class DialStatus {
 public:

@@ -241,6 +241,7 @@ Screen DefinitionWizard::prev(const Screen& screen)
 DefinitionWizard::Step DefinitionWizard::next(const Screen& screen)
 {
     m_dataNames.clear();
+    m_nameChoices.clear();
     if (std::optional<Refusal> refusal = check(saved(screen, m_pages[static_cast<std::size_t>(m_pageNo)])))
         return {std::move(refusal), screen};
     if (m_pageNo >= maxPages)
@@ -266,6 +267,7 @@ DefinitionWizard::Step DefinitionWizard::next(const Screen& screen)
 DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
 {
     m_dataNames.clear();
+    m_nameChoices.clear();
     // A page shown without a target is not taken in; the pages kept so far are written.
     if (targetFilled(screen)) {
         if (std::optional<Refusal> refusal = check(saved(screen, m_pages[static_cast<std::size_t>(m_pageNo)])))
@@ -299,11 +301,7 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
                                        [](const ConditionTexts& row) { return !row.dataName.isEmpty(); });
         if (!named)
             continue;
-        // The list of a condition row and of an axis: the data names, then the parameter items of the
-        // page's data name.
-        QStringList conditionNames = names;
-        if (m_lists.parameterItems)
-            conditionNames += m_lists.parameterItems(page.DataFrom, page.DataName);
+        const QStringList& conditionNames = nameChoicesOf(page);
         for (ConditionTexts& row : page.conditions)
             row.dataName = listSpelling(conditionNames, row.dataName);
         for (AxisPage* axis : {&page.x, &page.y})
@@ -339,6 +337,21 @@ const QStringList& DefinitionWizard::dataNamesOf(const QString& dataForm) const
     if (unread && !dataForm.isEmpty() && m_lists.dataNames)
         names->second = m_lists.dataNames(dataForm);
     return names->second;
+}
+
+const QStringList& DefinitionWizard::nameChoicesOf(const ReportPage& page) const
+{
+    // The lists are asked under the spelling of their own items, as Finish writes the page.
+    const QStringList& names = dataNamesOf(page.DataFrom);
+    const QString dataForm = listSpelling(m_lists.dataForms, page.DataFrom);
+    const QString dataName = page.DataName.isEmpty() ? page.DataName : listSpelling(names, page.DataName);
+    const auto [choices, unread] = m_nameChoices.try_emplace({dataForm.toLower(), dataName.toLower()});
+    if (unread) {
+        choices->second = names;
+        if (!dataForm.isEmpty() && m_lists.parameterItems)
+            choices->second += m_lists.parameterItems(dataForm, dataName);
+    }
+    return choices->second;
 }
 
 std::optional<Refusal> DefinitionWizard::check(const ReportPage& page) const
@@ -387,7 +400,26 @@ std::optional<Refusal> DefinitionWizard::check(const ReportPage& page) const
                                .arg(page.DataName, page.DataFrom),
                            Focus::DataName};
     }
-    for (const ConditionTexts& row : page.conditions) {
+    // An axis or a condition on a name that is no item of its list matches no row: every run would
+    // fill the area with nothing and say nothing. An axis set to None uses no name (its box is locked).
+    if (page.isTable()) {
+        const std::pair<const AxisPage*, Focus> axes[] = {{&page.x, Focus::AxisNameX}, {&page.y, Focus::AxisNameY}};
+        for (const auto& [axis, focus] : axes) {
+            if (!axis->none && !axis->name.isEmpty() && !listed(nameChoicesOf(page), axis->name))
+                return Refusal{QStringLiteral("The %1 axis name \"%2\" is not a data name or parameter item of the "
+                                              "data form \"%3\". Please choose one from the list.")
+                                   .arg(focus == Focus::AxisNameX ? QStringLiteral("X") : QStringLiteral("Y"),
+                                        axis->name, page.DataFrom),
+                               focus};
+        }
+    }
+    for (std::size_t k = 0; k < page.conditions.size(); ++k) {
+        const ConditionTexts& row = page.conditions[k];
+        if (!row.dataName.isEmpty() && !listed(nameChoicesOf(page), row.dataName))
+            return Refusal{QStringLiteral("The name \"%1\" of condition row %2 is not a data name or parameter item "
+                                          "of the data form \"%3\". Please choose one from the list.")
+                               .arg(row.dataName, QString::number(k + 1), page.DataFrom),
+                           Focus::ConditionName, static_cast<int>(k)};
         const ConditionRow stored{row.dataName, keywords::storedOperator(row.equation), row.value};
         if (std::optional<QString> problem = conditionRowProblem(stored))
             return Refusal{*problem, Focus::Conditions};

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace reporter {
@@ -32,22 +33,26 @@ enum class AxisRole { Read, Refer, None };
 // Where a refusal puts the user.
 enum class Focus {
     None,
-    Text2,      // the single cell's target
-    Text4,      // the area's first cell
-    Text7,      // the area's last cell
-    AxisFromX,  // Text5(0)
-    AxisToX,    // Text6(0)
-    AxisFromY,  // Text5(1)
-    AxisToY,    // Text6(1)
-    WorkSheet,  // Combo9 or Combo10
-    DataFrom,   // Combo1 or Combo11
-    DataName,   // Combo2 or Combo12
-    Conditions, // the "Query" tab
+    Text2,         // the single cell's target
+    Text4,         // the area's first cell
+    Text7,         // the area's last cell
+    AxisFromX,     // Text5(0)
+    AxisToX,       // Text6(0)
+    AxisFromY,     // Text5(1)
+    AxisToY,       // Text6(1)
+    WorkSheet,     // Combo9 or Combo10
+    DataFrom,      // Combo1 or Combo11
+    DataName,      // Combo2 or Combo12
+    AxisNameX,     // Combo13
+    AxisNameY,     // Combo14
+    Conditions,    // the "Query" tab
+    ConditionName, // the name box of condition row `Refusal::row` on the "Query" tab
 };
 
 struct Refusal {
     QString message;
     Focus focus = Focus::None;
+    int row = 0; // the condition row (0 to 6) of a ConditionName refusal
 };
 
 // The lists that a page's texts are checked against: typed text that names no item is refused.
@@ -133,10 +138,14 @@ private:
     Screen show(Screen screen) const;
     // The data names of a data form, read from the catalogue once per step (see m_dataNames).
     const QStringList& dataNamesOf(const QString& dataForm) const;
+    // What an axis name or a condition row's name is chosen from: the data names of the page's data
+    // form, then the parameter items of its data name. Read once per step as well.
+    const QStringList& nameChoicesOf(const ReportPage& page) const;
 
     PageLists m_lists;
     // The data names of each data form met by one step's checks: a Finish checks up to 1000 pages.
     mutable std::map<QString, QStringList> m_dataNames;
+    mutable std::map<std::pair<QString, QString>, QStringList> m_nameChoices;
     std::vector<ReportPage> m_pages = std::vector<ReportPage>(maxPages + 1); // 0 is never written
     std::vector<ReportPage> m_opened; // pages 1 to N as the wizard opened with them
     int m_pageNo = 1;

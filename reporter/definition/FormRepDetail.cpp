@@ -871,8 +871,18 @@ void FormRepDetail::refuse(const Refusal& refusal)
     case Focus::DataName:
         focus = single ? Combo2 : Combo12;
         break;
+    case Focus::AxisNameX:
+        focus = Combo13;
+        break;
+    case Focus::AxisNameY:
+        focus = Combo14;
+        break;
     case Focus::Conditions:
         (single ? SSTab2 : SSTab1)->setCurrentIndex(1);
+        break;
+    case Focus::ConditionName:
+        (single ? SSTab2 : SSTab1)->setCurrentIndex(1);
+        focus = Combo3[static_cast<std::size_t>(refusal.row + (single ? 0 : ReportPage::conditionCount))];
         break;
     }
     if (focus)

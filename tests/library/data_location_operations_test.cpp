@@ -22,6 +22,11 @@ const QString locationNeeded =
 const QString libraryNotFound =
     "Data library is not found in the location you specified. This may occur somebody move the location or "
     "delete data. Click Yes to make new data folder, or click No to locate new data location.";
+// The question of a library without forms.mdb, naming the folder that was looked in.
+QString libraryNotFoundIn(const QString& location)
+{
+    return libraryNotFound + "\n\nThe program looked for it in \"" + location + "\".";
+}
 const QString replaceQuestion =
     "New data location you specified already have system database. If you want to replace. click 'Yes'. This "
     "will delete all registered forms in new location, but move registered forms from old location to new "
@@ -322,7 +327,7 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckYesMakesANewLibraryWhereChosen)
     EXPECT_EQ(operations().checkCatalogueAtStartup(location).status, LocationOutcome::Status::Changed);
 
     ASSERT_FALSE(dialogs.shown().empty());
-    EXPECT_EQ(dialogs.shown()[0].text, libraryNotFound);
+    EXPECT_EQ(dialogs.shown()[0].text, libraryNotFoundIn(root + "/gone/Tabularix_Data"));
     EXPECT_EQ(dialogs.shown()[0].icon, Icon::Exclamation);
     EXPECT_EQ(dialogs.shown()[0].buttons, Buttons::YesNo);
     EXPECT_EQ(location, root + "/fresh/Tabularix_Data");
@@ -360,6 +365,33 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckFollowedByACancelledChooserLeav
         EXPECT_EQ(outcome.status, LocationOutcome::Status::Cancelled) << platform::toString(answer).toStdString();
         EXPECT_EQ(location, "") << platform::toString(answer).toStdString();
         EXPECT_EQ(locationFile(), QByteArray("/gone/Tabularix_Data\r\n")) << platform::toString(answer).toStdString();
+    }
+}
+
+TEST_F(DataLocationOperationsTest, CatalogueCheckNamesTheFolderItLookedIn)
+{
+    // The location as start-up holds it, read from DataLocation.txt: a relative one is taken from the
+    // current folder, and a blank at its end is part of the folder's name.
+    const struct {
+        const char* name;
+        QByteArray stored;
+        QString lookedIn;
+    } cases[] = {
+        {"a relative location", "lost/Tabularix_Data\r\n", QDir::currentPath() + "/lost/Tabularix_Data"},
+        {"a blank at the end", "/srv/Tabularix_Data \r\n", "/srv/Tabularix_Data "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(settings + "/DataLocation.txt", c.stored);
+        ScriptedDialogsForTest script;
+        script.answer(Answer::No);
+        script.answerFolder("");
+        library::DataLocationOperations operations(script, settings, resourceFolder());
+        QString location;
+        operations.checkLocationAtStartup(location);
+        operations.checkCatalogueAtStartup(location);
+        ASSERT_FALSE(script.shown().empty());
+        EXPECT_EQ(script.shown()[0].text, libraryNotFoundIn(c.lookedIn));
     }
 }
 

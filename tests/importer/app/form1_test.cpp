@@ -6,6 +6,7 @@
 
 #include "library/DataLocationFile.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +37,10 @@ const QString locationNeeded = QStringLiteral(
 const QString libraryNotFound = QStringLiteral(
     "Data library is not found in the location you specified. This may occur somebody move the location or "
     "delete data. Click Yes to make new data folder, or click No to locate new data location.");
+QString libraryNotFoundIn(const QString& location)
+{
+    return libraryNotFound + "\n\nThe program looked for it in \"" + location + "\".";
+}
 const QString registerQuestion =
     QStringLiteral("The data format have not registered to Tabularix_Encoder yet. Do you want to register it now?");
 
@@ -151,7 +156,7 @@ TEST_F(Form1Test, MakesANewLibraryWhenTheCatalogueIsMissingAndTheAnswerIsYes)
 
     form->Form_Load();
 
-    EXPECT_EQ(shownTexts(), QStringList({libraryNotFound, "[Choose folder]"}));
+    EXPECT_EQ(shownTexts(), QStringList({libraryNotFoundIn(lost), "[Choose folder]"}));
     EXPECT_EQ(test.dialogs.shown()[0].buttons, platform::Buttons::YesNo);
     const QString fresh = world.root() + "/fresh/Tabularix_Data";
     EXPECT_EQ(module.strDataLocation, fresh);
@@ -169,10 +174,25 @@ TEST_F(Form1Test, LocatesAnotherLibraryWithoutMakingAnythingWhenTheAnswerIsNo)
 
     form->Form_Load();
 
-    EXPECT_EQ(shownTexts(), QStringList({libraryNotFound, "[Choose folder]"}));
+    EXPECT_EQ(shownTexts(), QStringList({libraryNotFoundIn("/nowhere/Tabularix_Data"), "[Choose folder]"}));
     EXPECT_EQ(module.strDataLocation, world.root() + "/elsewhere/Tabularix_Data");
     EXPECT_FALSE(QFileInfo::exists(world.root() + "/elsewhere"));
     EXPECT_EQ(library::DataLocationFile(world.settings()).read(), world.root() + "/elsewhere/Tabularix_Data");
+}
+
+TEST_F(Form1Test, TheCatalogueQuestionNamesTheFolderLookedInAsStartUpTookIt)
+{
+    // A relative location is taken from the current folder, and a blank at its end is part of the name:
+    // neither is where the user would look.
+    writeFile(world.settings() + "/DataLocation.txt", "lost/Tabularix_Data \r\n");
+    test.dialogs.answer(platform::Answer::No);
+    test.dialogs.answerFolder("");
+    make();
+
+    form->Form_Load();
+
+    EXPECT_EQ(shownTexts(),
+              QStringList({libraryNotFoundIn(QDir::currentPath() + "/lost/Tabularix_Data "), "[Choose folder]"}));
 }
 
 TEST_F(Form1Test, RunsOnWithoutALocationWhenTheChooserAfterTheCatalogueQuestionIsCancelled)

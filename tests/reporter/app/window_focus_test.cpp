@@ -129,6 +129,11 @@ TEST_F(WindowFocusTest, EveryWindowOpensWithTheKeysInItsFirstBoxAndEveryRefusalG
         refusal.boxes.insert(refusal.boxes.begin(), {"Text1", world.root()});
     backupRefusals.push_back(
         {"no folder to save to", {{"Text1", ""}}, "Please specify location to save Backup file.", "Text1"});
+    backupRefusals.push_back(
+        {"the data library itself",
+         {{"Text1", world.library()}},
+         "A backup cannot be saved inside the data library. Please choose a folder outside " + world.library() + ".",
+         "Text1"});
 
     const std::vector<Refusal> unknownReport = {
         {"an unknown report",
@@ -138,7 +143,7 @@ TEST_F(WindowFocusTest, EveryWindowOpensWithTheKeysInItsFirstBoxAndEveryRefusalG
 
     const Case cases[] = {
         {"Form3", [&] { return new Form3(module.settings, ini, dialogs); }, "Combo1", "Command1", maintenanceRefusals},
-        {"Form14", [&] { return new Form14(module.settings, ini, dialogs); }, "Combo1", "Command1", backupRefusals},
+        {"Form14", [&] { return new Form14(module, ini, dialogs); }, "Combo1", "Command1", backupRefusals},
         {"Form6",
          [&] {
              auto* window = new Form6(module, services, {});
@@ -171,7 +176,15 @@ TEST_F(WindowFocusTest, EveryWindowOpensWithTheKeysInItsFirstBoxAndEveryRefusalG
              {"no user", {{"Combo1", "Office line"}, {"Text1", ""}}, "Please input UserName.", "Text1"},
              {"no password", {{"Text1", "clerk"}, {"Text2", ""}}, "Please input PassWord.", "Text2"},
          }},
-        {"Form4", [&] { return new Form4(module.settings, ini, dialogs, dialup); }, "Text1", "Command1", {}},
+        {"Form4",
+         [&] { return new Form4(module.settings, ini, dialogs, dialup); },
+         "Text1",
+         "Command1",
+         {{"a sender that is no mail address",
+           {{"Text1", "mail.example.org"}, {"Text3", "reports"}},
+           "The sender mail address \"reports\" is not a mail address. Please type it as name@domain, such as "
+           "reports@example.com.",
+           "Text3"}}},
         {"Form12",
          [&] { return new Form12(module, dialogs); },
          "Combo1",

@@ -1,3 +1,4 @@
+#include "platform/mail/SendMail.h"
 #include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form10.h"
 #include "reporter/automation/Form4.h"
@@ -11,6 +12,7 @@
 #include "tests/support/ScriptedDialogsForTest.h"
 #include "tests/support/WindowActions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -115,6 +117,68 @@ TEST_F(MailSettingsWindowsTest, Form4OkWithTheBoxClearStoresTheServerAndEmptiesT
     EXPECT_EQ(m_module.settings.strRasEntry, "Office line"); // kept in memory for a later Form9
     EXPECT_EQ(fileMode(m_settings.path()), 0600);
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(MailSettingsWindowsTest, Form4OkRefusesASenderThatTheDeliveryWouldRefuseAndStoresNothing)
+{
+    const struct {
+        const char* name;
+        QString server, sender;
+        QString message; // "" when OK stores the boxes
+    } cases[] = {
+        {"no sender", "mail.example.org", "",
+         "Please input the sender mail address: scheduled reports are mailed from it."},
+        {"a name without a domain", "mail.example.org", "reports",
+         "The sender mail address \"reports\" is not a mail address. Please type it as name@domain, such as "
+         "reports@example.com."},
+        {"a blank at the end, stored as typed", "mail.example.org", "reports@example.org ",
+         "The sender mail address \"reports@example.org \" is not a mail address. Please type it as name@domain, "
+         "such as reports@example.com."},
+        {"a display name", "mail.example.org:587", "Reports <reports@example.org>",
+         "The sender mail address \"Reports <reports@example.org>\" is not a mail address. Please type it as "
+         "name@domain, such as reports@example.com."},
+        {"a mail address", "mail.example.org", "robot@example.net", ""},
+        {"no server, so no mail to send", "", "", ""},
+        {"the mark of a declined mail set-up", "No", "No", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        iniEdit settings(folder.path());
+        settings.CreateIniTemplate();
+        Module1 module;
+        module.settings.strSmtpServer = "mail.example.org";
+        module.settings.strSmtpFrom = "reports@example.org";
+        ScriptedDialogsForTest dialogs;
+        Form4 form(module.settings, settings, dialogs, m_dialup);
+        form.show();
+        form.activateWindow();
+        runEvents();
+        type(&form, "Text1", c.server);
+        type(&form, "Text3", c.sender);
+        if (!c.message.isEmpty())
+            dialogs.answer(platform::Answer::Ok);
+        click(&form, "Command1");
+        runEvents();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(dialogs.shown().empty());
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(settings.ReadIni("smtp", "From"), c.sender);
+            continue;
+        }
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].text, c.message);
+        EXPECT_EQ(dialogs.shown()[0].icon, Icon::Exclamation);
+        EXPECT_TRUE(form.isVisible()) << "the window stays";
+        EXPECT_EQ(QApplication::focusWidget(), form.findChild<QLineEdit*>("Text3"));
+        EXPECT_EQ(settings.ReadIni("smtp", "SMTPServer"), "");
+        EXPECT_EQ(settings.ReadIni("smtp", "From"), "");
+        EXPECT_EQ(module.settings.strSmtpServer, "mail.example.org");
+        EXPECT_EQ(module.settings.strSmtpFrom, "reports@example.org");
+        // The delivery refuses the same sender before it reaches any server.
+        EXPECT_EQ(platform::SendMail(c.server, "boss@example.org", c.sender, "Report", "", ""),
+                  QStringLiteral("The sender \"%1\" is not a mail address.").arg(c.sender));
+    }
 }
 
 TEST_F(MailSettingsWindowsTest, Form4OkWithTheBoxCheckedLeavesTheDialupAsForm9StoredIt)

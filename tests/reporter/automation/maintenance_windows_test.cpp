@@ -16,6 +16,7 @@
 #include "tests/support/ScriptedDialogsForTest.h"
 #include "tests/support/WindowActions.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +172,7 @@ TEST_F(ScheduleWindowsTest, BothScheduleWindowsRefuseAScheduleThatCouldNeverRun)
         {"Form3", [this] { return new Form3(m_module1.settings, m_settings, m_dialogs); }},
         {"Form14",
          [this] {
-             auto* window = new Form14(m_module1.settings, m_settings, m_dialogs);
+             auto* window = new Form14(m_module1, m_settings, m_dialogs);
              window->findChild<QLineEdit*>("Text1")->setText("/media/usb");
              return window;
          }},
@@ -218,7 +219,7 @@ TEST_F(ScheduleWindowsTest, Form3DeleteEmptiesTheFrequencyOnlyAndAnOkAfterItStor
 TEST_F(ScheduleWindowsTest, Form14RefusesAnEmptyLocationAndWritesItLast)
 {
     m_module1.settings.strBackupLocation = "/srv/backups";
-    QPointer<Form14> window = new Form14(m_module1.settings, m_settings, m_dialogs);
+    QPointer<Form14> window = new Form14(m_module1, m_settings, m_dialogs);
     EXPECT_EQ(window->windowTitle(), "Tabularix - Schedule Backup");
     EXPECT_EQ(window->findChild<QLineEdit*>("Text1")->text(), "/srv/backups");
 
@@ -257,7 +258,7 @@ TEST_F(ScheduleWindowsTest, Form14DeleteKeepsTheLocation)
     m_module1.settings.strBackupFreq = "Every month";
     m_module1.settings.strBackupTime = "01:00";
     m_module1.settings.strBackupLocation = "/srv/backups";
-    QPointer<Form14> window = new Form14(m_module1.settings, m_settings, m_dialogs);
+    QPointer<Form14> window = new Form14(m_module1, m_settings, m_dialogs);
     EXPECT_TRUE(shown(window, "Combo4"));
     click(window, "Command3");
     EXPECT_EQ(ini("backup", "Freq"), "");
@@ -356,6 +357,79 @@ TEST_F(MaintenanceTest, ScheduledJobsReportWithoutABoxAndAnEmptyLocationMakesNoB
     EXPECT_TRUE(m_notices.texts[1].contains("cannot be saved inside the data library"));
     EXPECT_EQ(m_compactItem, (QList<bool>{false, true}));
     EXPECT_EQ(m_backupItem, (QList<bool>{false, true}));
+}
+
+TEST_F(MaintenanceTest, TheBackupScheduleRefusesAtOkEveryFolderTheScheduledBackupWouldRefuse)
+{
+    // Spellings of the library and of the folder that lead elsewhere than their text: a link, and a
+    // ".." after a link, which the system takes from where the link leads.
+    QDir().mkpath(path("Shared/Tabularix_Data/Reports"));
+    QDir().mkpath(path("Shared/Tabularix_Data_old"));
+    ASSERT_TRUE(QFile::link(path("Shared"), path("ViaLink")));
+    ASSERT_TRUE(QFile::link(path("Shared/Tabularix_Data/Reports"), path("IntoReports")));
+    const QString library = path("Shared/Tabularix_Data");
+    const QString refusal = "A backup cannot be saved inside the data library. Please choose a folder outside %1.";
+    const struct {
+        const char* name;
+        QString strDataLocation, folder;
+        bool refused;
+    } cases[] = {
+        {"a folder of the library", library, library + "/Reports", true},
+        {"the library itself, with a separator", library, library + "/", true},
+        {"the library named through a link", path("ViaLink/Tabularix_Data"), library + "/Reports", true},
+        {"a link outside that leads into the library", library, path("IntoReports"), true},
+        {"\"..\" after a link back into the library", library, path("IntoReports/.."), true},
+        {"a library location with \"..\" after a link", path("IntoReports/.."), library + "/Reports", true},
+        {"a folder beside the library whose name begins as its name", library, path("Shared/Tabularix_Data_old"),
+         false},
+        {"a folder outside", library, path("Backup"), false},
+    };
+    iniEdit settings{path("settings")};
+    QDir().mkpath(path("settings"));
+    Maintenance jobs = maintenance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settings.path());
+        m_module1.strDataLocation = c.strDataLocation;
+        m_module1.settings.strBackupLocation = "/media/usb";
+        QPointer<Form14> window = new Form14(m_module1, settings, m_dialogs);
+        window->show();
+        window->activateWindow();
+        pick(window, "Combo1", "Everyday");
+        pick(window, "Combo2", "02:00");
+        type(window, "Text1", c.folder);
+        if (c.refused)
+            m_dialogs.answer(platform::Answer::Ok);
+        click(window, "Command1");
+        runEvents();
+        if (c.refused) {
+            ASSERT_FALSE(window.isNull()) << "the window stays";
+            EXPECT_EQ(m_dialogs.shown().back().text, refusal.arg(c.strDataLocation));
+            EXPECT_EQ(m_dialogs.shown().back().icon, platform::Icon::Exclamation);
+            EXPECT_EQ(QApplication::focusWidget(), window->findChild<QLineEdit*>("Text1"));
+            EXPECT_FALSE(QFile::exists(settings.path())) << "nothing is stored";
+            EXPECT_EQ(m_module1.settings.strBackupLocation, "/media/usb");
+            window->close();
+            runEvents();
+        } else {
+            EXPECT_TRUE(window.isNull());
+            EXPECT_EQ(platform::readIni(settings.path(), "backup", "Location", "<none>"), c.folder);
+        }
+
+        // The scheduled backup into that folder decides as the window did.
+        const qsizetype notices = m_notices.texts.size();
+        m_module1.settings.strBackupLocation = c.folder;
+        jobs.RunScheduledBackup();
+        runEvents();
+        if (c.refused) {
+            ASSERT_EQ(m_notices.texts.size(), notices + 1);
+            EXPECT_EQ(m_notices.texts.back(), "The backup was not made. " + refusal.arg(c.strDataLocation));
+        } else {
+            EXPECT_EQ(m_notices.texts.size(), notices) << m_notices.texts.join('\n').toStdString();
+            EXPECT_EQ(QDir(c.folder).entryList({"*Tabularix_Data.Zip"}, QDir::Files).size(), 1);
+        }
+    }
+    EXPECT_TRUE(m_dialogs.allAnswered());
 }
 
 TEST_F(MaintenanceTest, AManualBackupAsksForTheFolderAndACancelMakesNothing)

@@ -196,6 +196,41 @@ TEST_F(DefinitionWindow, NextRefusesAnIncompletePageWithTheFirstTabShown)
     EXPECT_EQ(find<QLineEdit>("Text1")->text(), "1");
 }
 
+TEST_F(DefinitionWindow, NextRefusesATypedAxisOrConditionNameWithTheKeysInItsBox)
+{
+    open();
+    select("Option2");
+    typeLine("Text4", "B2");
+    typeLine("Text7", "D3");
+    choose("Combo11", "Sales.xlsx");
+    choose("Combo12", "Qty");
+    typeInto("Combo13", "Month"); // the list offers "-Parameter_X1-Month"
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(0).text, "The X axis name \"Month\" is not a data name or parameter item of the data "
+                                          "form \"Sales.xlsx\". Please choose one from the list.");
+    EXPECT_EQ(QApplication::focusWidget(), find("Combo13"));
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "1");
+
+    choose("Combo13", "-Parameter_X1-Month");
+    typeInto("Combo3_9", "Product");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(1).text, "The name \"Product\" of condition row 3 is not a data name or parameter "
+                                          "item of the data form \"Sales.xlsx\". Please choose one from the list.");
+    EXPECT_EQ(find<QTabWidget>("SSTab1")->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), find("Combo3_9"));
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "1");
+    EXPECT_EQ(window->wizard().pageCount(), 0) << "nothing is kept";
+
+    typeInto("Combo3_9", "");
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "2") << "an empty name box is left to the user";
+    EXPECT_EQ(window->wizard().page(1).x.name, "-Parameter_X1-Month");
+}
+
 TEST_F(DefinitionWindow, AThreePageDefinitionIsWrittenAsTheEngineReadsIt)
 {
     open();

@@ -43,6 +43,16 @@ Screen tableScreen(const QString& from, const QString& to)
     return screen;
 }
 
+// A table of Qty of Sales.xlsx, whose axes and conditions choose from Qty, Region and the items
+// "-Parameter_X1-Region" and "-Parameter_Y1-Month".
+Screen salesTable()
+{
+    Screen screen = tableScreen("B2", "D9");
+    screen.table.DataFrom = "Sales.xlsx";
+    screen.table.DataName = "Qty";
+    return screen;
+}
+
 TEST(DefinitionWizardOptions, AxisRolesEnableClearAndPreselectAsTheHandlersDo)
 {
     Screen screen = tableScreen("B2", "C9");
@@ -111,6 +121,7 @@ TEST(DefinitionWizardChecks, NextRefusesWhatCannotBeKept)
         std::function<void(Screen&)> setUp;
         QString message; // "" when the page is accepted
         Focus focus;
+        int row = 0; // of a ConditionName refusal
     } cases[] = {
         {"an empty single cell", [](Screen& s) { s = cellScreen(""); }, DefinitionWizard::fillNecessaryInformation,
          Focus::Text2},
@@ -196,7 +207,65 @@ TEST(DefinitionWizardChecks, NextRefusesWhatCannotBeKept)
          Focus::Conditions},
         {"includes and a parameter item are fine",
          [](Screen& s) {
-             s = cellScreen("B2"), s.cell.conditions[6] = {"-Parameter_X1-Month", "includes", "05"};
+             s = cellScreen("B2"), s.cell.conditions[6] = {"-Parameter_Y1-Month", "includes", "05"};
+         },
+         "", Focus::None},
+        {"an X axis named by its parameter's name alone", [](Screen& s) { s = salesTable(), s.table.x.name = "Month"; },
+         "The X axis name \"Month\" is not a data name or parameter item of the data form \"Sales.xlsx\". Please "
+         "choose one from the list.",
+         Focus::AxisNameX},
+        {"a Y axis name that the data form does not hold",
+         [](Screen& s) { s = salesTable(), s.table.y.name = "Product"; },
+         "The Y axis name \"Product\" is not a data name or parameter item of the data form \"Sales.xlsx\". Please "
+         "choose one from the list.",
+         Focus::AxisNameY},
+        {"a Refer axis is checked as well",
+         [](Screen& s) {
+             s = salesTable(), DefinitionWizard::chooseAxisRole(s, Axis::Y, AxisRole::Refer), s.table.y.name = "Qty.";
+         },
+         "The Y axis name \"Qty.\" is not a data name or parameter item of the data form \"Sales.xlsx\". Please "
+         "choose one from the list.",
+         Focus::AxisNameY},
+        {"an axis name with no data form to choose from",
+         [](Screen& s) { s = tableScreen("B2", "D9"), s.table.x.name = "Qty"; },
+         "The X axis name \"Qty\" is not a data name or parameter item of the data form \"\". Please choose one "
+         "from the list.",
+         Focus::AxisNameX},
+        {"axis names from the list, in any case",
+         [](Screen& s) { s = salesTable(), s.table.x.name = "-parameter_y1-MONTH", s.table.y.name = "region"; }, "",
+         Focus::None},
+        {"an axis set to None uses no name",
+         [](Screen& s) {
+             s = salesTable(), s.table.TargetArea_to = "B9";
+             s.table.x = {false, false, true, 1, "Month", {}, {}, {}};
+         },
+         "", Focus::None},
+        {"a condition on a name that is no list item",
+         [](Screen& s) {
+             s = cellScreen("B2"), s.cell.conditions[2] = {"Month", "=", "05"};
+         },
+         "The name \"Month\" of condition row 3 is not a data name or parameter item of the data form "
+         "\"Sales.xlsx\". Please choose one from the list.",
+         Focus::ConditionName, 2},
+        {"a table's condition on a parameter item of another data name",
+         [](Screen& s) {
+             s = salesTable(), s.table.DataName = "Region", s.table.conditions[0] = {"-Parameter_X1-Region", "=", "N"};
+         },
+         "The name \"-Parameter_X1-Region\" of condition row 1 is not a data name or parameter item of the data form "
+         "\"Sales.xlsx\". Please choose one from the list.",
+         Focus::ConditionName, 0},
+        {"a condition name is checked before its operator",
+         [](Screen& s) {
+             s = cellScreen("B2"), s.cell.conditions[6] = {"Colour", "", "Red"};
+         },
+         "The name \"Colour\" of condition row 7 is not a data name or parameter item of the data form "
+         "\"Sales.xlsx\". Please choose one from the list.",
+         Focus::ConditionName, 6},
+        {"condition names from the list, in any case",
+         [](Screen& s) {
+             s = salesTable();
+             s.table.conditions[0] = {"REGION", "=", "North"};
+             s.table.conditions[1] = {"-Parameter_X1-region", "<>", "South"};
          },
          "", Focus::None},
     };
@@ -214,6 +283,7 @@ TEST(DefinitionWizardChecks, NextRefusesWhatCannotBeKept)
         ASSERT_TRUE(step.refusal);
         EXPECT_EQ(step.refusal->message, c.message);
         EXPECT_EQ(step.refusal->focus, c.focus);
+        EXPECT_EQ(step.refusal->row, c.row);
         EXPECT_EQ(wizard.pageNo(), 1);
         EXPECT_EQ(wizard.pageCount(), 0);
         EXPECT_EQ(wizard.page(1), ReportPage()) << "nothing is kept";
@@ -240,7 +310,8 @@ TEST(DefinitionWizardPages, EachKindKeepsItsOwnFields)
     screen.kind = "A";
     screen.table.TargetArea_from = "B2";
     screen.table.TargetArea_to = "D9";
-    screen.table.x.sort = 0; // no sort option selected: the page keeps its code
+    screen.table.DataFrom = "Sales.xlsx"; // whose data names the axis name is chosen from
+    screen.table.x.sort = 0;              // no sort option selected: the page keeps its code
     screen = wizard.next(screen).screen;
     const ReportPage& table = wizard.page(2);
     EXPECT_EQ(table.SingleArea, QString("A"));
@@ -396,22 +467,30 @@ TEST(DefinitionWizardFinish, ReadsEachDataFormsNamesOnceAStep)
 {
     // A definition holds up to 1,000 pages, and each read of the names is a query of the catalogue.
     int reads = 0;
+    int itemReads = 0;
     PageLists counted = lists();
     counted.dataNames = [&reads, names = counted.dataNames](const QString& form) {
         ++reads;
         return names(form);
     };
+    counted.parameterItems = [&itemReads, items = counted.parameterItems](const QString& form, const QString& name) {
+        ++itemReads;
+        return items(form, name);
+    };
     DefinitionWizard wizard(counted);
     Screen screen = cellScreen("B2");
+    screen.cell.conditions[0] = {"-Parameter_X1-Region", "=", "North"};
     for (int row = 3; row <= 22; ++row) {
         screen = wizard.next(screen).screen;
         screen.cell.TargetArea_from = QString("B%1").arg(row);
     }
     reads = 0;
+    itemReads = 0;
     const DefinitionWizard::Finish finish = wizard.finish(screen);
     ASSERT_FALSE(finish.refusal);
     EXPECT_EQ(finish.pages.size(), 21u);
     EXPECT_EQ(reads, 1) << "checks and spellings of 21 pages of one data form";
+    EXPECT_EQ(itemReads, 1) << "and of their conditions on one data name";
     wizard.finish(screen);
     EXPECT_EQ(reads, 2) << "the next step reads them anew: the catalogue may have changed";
 }
@@ -465,7 +544,6 @@ TEST(DefinitionWizardFinish, ConditionNamesTypedInAnotherCaseAreWrittenAsTheirLi
          "[Parameter_X1] = \"north\""},
         {"parameter item in another case", "Qty", "-parameter_x1-REGION", "north", "Qty", "-Parameter_X1-Region", "",
          "[Parameter_X1] = \"north\""},
-        {"not in the list", "Qty", "Colour", "Red", "Qty", "Colour", "[Colour] = \"Red\"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,7 +574,6 @@ TEST(DefinitionWizardFinish, AxisNamesTypedInAnotherCaseAreWrittenAsTheirListSpe
         {"parameter item as listed", "-Parameter_X1-Region", "-Parameter_X1-Region"},
         {"parameter item in another case", "-PARAMETER_X1-region", "-Parameter_X1-Region"},
         {"data name in another case", "region", "Region"},
-        {"not in the list", "Colour", "Colour"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
