@@ -367,8 +367,13 @@ bool Form1::chooseLocationAtStartup()
 // program ends.
 bool Form1::askForNewLocation()
 {
-    const platform::Answer answer = m_services.dialogs.message(QLatin1String(catalogueLostQuestion),
-                                                               platform::Icon::Exclamation, platform::Buttons::YesNo);
+    // The folder is named, as the import program names it: a location taken from a relative path, or
+    // one that ends in a blank, is not where the user would look.
+    QString question = QLatin1String(catalogueLostQuestion);
+    if (const QString lookedIn = library::lookedInSentence(m_module.strDataLocation); !lookedIn.isEmpty())
+        question += QStringLiteral("\n\n") + lookedIn;
+    const platform::Answer answer =
+        m_services.dialogs.message(question, platform::Icon::Exclamation, platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes) {
         m_services.dialogs.message("Please find new data location and run this program again.", platform::Icon::None,
                                    platform::Buttons::Ok);

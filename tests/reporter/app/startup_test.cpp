@@ -24,9 +24,14 @@ const QString specifyLocation = QStringLiteral(
 const QString notALibrary =
     QStringLiteral("Please specify folder 'Tabularix_Data' which must be made when you have run Tabularix_Encoder. "
                    "If you do not know where it is, ask to administrator.");
-const QString catalogueLost = QStringLiteral(
-    "System database file is lost in specified data location. This might be caused by changing data location "
-    "from other PC's installation of Tabularix. Do you change your data location setting now?");
+// The question names the folder it looked in.
+QString catalogueLostIn(const QString& folder)
+{
+    return QStringLiteral("System database file is lost in specified data location. This might be caused by "
+                          "changing data location from other PC's installation of Tabularix. Do you change your data "
+                          "location setting now?\n\nThe program looked for it in \"%1\".")
+        .arg(folder);
+}
 const QString findNewLocation = QStringLiteral("Please find new data location and run this program again.");
 
 std::vector<std::pair<QString, std::int64_t>> listed(const Module1& module)
@@ -117,7 +122,7 @@ TEST_F(StartupTest, AMissingCatalogueAsksAndNoEndsTheProgram)
 
     start();
 
-    EXPECT_EQ(shownTexts(), (QStringList{catalogueLost, findNewLocation}));
+    EXPECT_EQ(shownTexts(), (QStringList{catalogueLostIn(world.library()), findNewLocation}));
     EXPECT_EQ(dialogs.shown().at(0).icon, platform::Icon::Exclamation);
     EXPECT_EQ(dialogs.shown().at(0).buttons, platform::Buttons::YesNo);
     EXPECT_EQ(dialogs.shown().at(1).icon, platform::Icon::None);
@@ -153,7 +158,7 @@ TEST_F(StartupTest, ADamagedCatalogueAsksOnceAndYesReadsTheNewLibrary)
 
     start();
 
-    EXPECT_EQ(shownTexts(), QStringList{catalogueLost});
+    EXPECT_EQ(shownTexts(), QStringList{catalogueLostIn(world.library())});
     EXPECT_EQ(module.strDataLocation, world.otherLibrary());
     EXPECT_EQ(listed(module), (std::vector<std::pair<QString, std::int64_t>>{{"Sales.xlsx", id}}));
     EXPECT_TRUE(QFileInfo(world.otherLibrary() + "/Reports").isDir());
@@ -175,7 +180,7 @@ TEST_F(StartupTest, ADamagedCatalogueThatStaysIsReportedWithoutASecondQuestion)
     start();
 
     ASSERT_EQ(dialogs.shown().size(), 3u);
-    EXPECT_EQ(dialogs.shown().at(0).text, catalogueLost);
+    EXPECT_EQ(dialogs.shown().at(0).text, catalogueLostIn(world.library()));
     EXPECT_TRUE(dialogs.shown().at(2).text.startsWith("Could not read the list of registered reports"))
         << dialogs.shown().at(2).text.toStdString();
     EXPECT_EQ(endStatus, -1);
