@@ -325,7 +325,9 @@ void copyFolder(const fs::path& source, const fs::path& target)
             fail(source, target, "the target lies inside the source");
         fs::create_directories(target);
         for (auto it = fs::recursive_directory_iterator(source); it != fs::recursive_directory_iterator(); ++it) {
-            const fs::path destination = target / fs::relative(it->path(), source);
+            // The entry's place below the source, as the walk named it: fs::relative would resolve a
+            // link to a file and put the copy where the link leads.
+            const fs::path destination = target / it->path().lexically_relative(source);
             if (it->is_symlink() && it->is_directory())
                 fail(it->path(), destination, "a link to a folder is not copied");
             if (it->is_directory())
