@@ -2,12 +2,11 @@
 
 #include "library/LibraryLayout.h"
 #include "library/SequentialItems.h"
+#include "platform/os/SystemPath.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringList>
 
 #include <optional>
 
@@ -24,22 +23,6 @@ bool DataLocationFile::exists() const
 }
 
 namespace {
-
-// `location` as an absolute path, a relative one taken from the current folder. Only what cannot
-// change the folder it names is cleaned away ("." parts, repeated and trailing separators): a ".."
-// stays, since the file system takes it after following any link before it, as every path into the
-// library built from the location is taken.
-QString absoluteLocation(const QString& location)
-{
-    if (location.isEmpty())
-        return location;
-    const QString absolute = QDir::isAbsolutePath(location) ? location : QDir::currentPath() + u'/' + location;
-    QStringList parts;
-    for (const QString& part : absolute.split(u'/', Qt::SkipEmptyParts))
-        if (part != QLatin1String("."))
-            parts << part;
-    return u'/' + parts.join(u'/');
-}
 
 // The file is read back as its first item, which ends at a comma or a line end and skips leading
 // blanks; a location that would be cut there is written in double quotes, as the item reader takes
@@ -63,7 +46,9 @@ QString DataLocationFile::read() const
     if (!file.open(QIODevice::ReadOnly))
         throw DataLocationFileError("Cannot read the data location file " + m_path.toStdString() + ": " +
                                     file.errorString().toStdString());
-    return absoluteLocation(SequentialItems::fromBytes(file.readAll()).next());
+    // Kept as the user wrote it, only made absolute: a ".." stays, since the system takes it after
+    // following the link before it, as every path into the library built from the location is taken.
+    return platform::absolutePath(SequentialItems::fromBytes(file.readAll()).next());
 }
 
 void DataLocationFile::write(const QString& location) const

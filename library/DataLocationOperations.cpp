@@ -4,6 +4,7 @@
 #include "library/LibraryLayout.h"
 #include "library/LibraryPaths.h"
 #include "platform/os/FileCopy.h"
+#include "platform/os/SystemPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,13 +37,6 @@ const QString replaceQuestion = QStringLiteral(
 bool holdsCatalogue(const QString& location)
 {
     return QFileInfo(LibraryPaths(location).formsCatalogue()).isFile();
-}
-
-// The folder as the file system resolves it, so that two spellings of one folder compare equal.
-QString resolved(const QString& folder)
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
 }
 
 } // namespace
@@ -83,7 +77,8 @@ LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation,
     LocationOutcome outcome;
     if (oldLocation.isEmpty()) {
         outcome = newSetUp(newLocation);
-    } else if (newLocation == oldLocation) {
+    } else if (platform::systemPath(newLocation) == platform::systemPath(oldLocation)) {
+        // Another spelling of the same folder (through a link) is the same library.
         strDataLocation = oldLocation;
         return {LocationOutcome::Status::Unchanged, {}};
     } else if (!holdsCatalogue(newLocation)) {
@@ -95,7 +90,7 @@ LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation,
         if (answer == platform::Answer::Yes) {
             // A library chosen inside the old one would be copied into itself without end: refused
             // before anything changes.
-            if (resolved(newLocation).startsWith(resolved(oldLocation) + QLatin1Char('/'))) {
+            if (platform::isWithin(newLocation, oldLocation)) {
                 strDataLocation = oldLocation;
                 return failed(QStringLiteral("The data library %1 cannot be copied into %2, a folder inside itself.")
                                   .arg(oldLocation, newLocation),

@@ -1,6 +1,7 @@
 #include "platform/archive/ArchiveItems.h"
 
 #include "platform/archive/ArchiveError.h"
+#include "platform/os/SystemPath.h"
 #include "platform/os/TextBytes.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ public:
 
     void add(const QString& entryName, const QFileInfo& info)
     {
-        if (!m_excluded.isEmpty() && QDir::cleanPath(info.absoluteFilePath()) == m_excluded)
+        if (!m_excluded.isEmpty() && info.absoluteFilePath() == m_excluded)
             return;
         if (info.isSymLink() && (info.isDir() || !info.exists()))
             return; // a link to a folder could loop; a dangling one stands for nothing
@@ -74,11 +75,12 @@ bool isSafeEntryName(const QString& entryName)
 std::vector<ArchiveSource> expandItems(const QString& baseFolder, const QStringList& items, bool recurse,
                                        const QString& excluded)
 {
-    const QDir base(baseFolder);
+    // The base as the system opens it: the entries' paths are then absolute and hold no "..", and
+    // Qt's absolute paths, which take ".." as text, name the same files.
+    const QDir base(systemPath(baseFolder));
     if (!base.exists())
         throw ArchiveError(archiver_code::notFound, "The folder " + utf8(baseFolder) + " does not exist");
-    Expansion expansion(recurse,
-                        excluded.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(excluded).absoluteFilePath()));
+    Expansion expansion(recurse, excluded.isEmpty() ? QString() : systemPath(excluded));
     for (const QString& raw : items) {
         const QString item = QDir::cleanPath(QString(raw).replace(u'\\', u'/'));
         if (item.isEmpty() || item == u'.')

@@ -1,6 +1,7 @@
 #include "platform/os/FileCopy.h"
 
-#include <algorithm>
+#include "platform/os/SystemPath.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -146,14 +147,6 @@ int openSource(const fs::path& source, const fs::path& target)
     } catch (const FileError& reason) {
         fail(source, target, std::string("cannot read the source: ") + reason.what());
     }
-}
-
-bool isInside(const fs::path& folder, const fs::path& inner)
-{
-    const fs::path a = fs::weakly_canonical(folder);
-    const fs::path b = fs::weakly_canonical(inner);
-    auto [end, ignored] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return end == a.end();
 }
 
 } // namespace
@@ -321,11 +314,13 @@ void copyFolder(const fs::path& source, const fs::path& target)
              fs::exists(source, error) ? "the source is not a folder" : "the source folder does not exist");
     try {
         // The copies would otherwise land in the tree being walked, without end.
-        if (isInside(source, target))
+        if (isWithin(target, source))
             fail(source, target, "the target lies inside the source");
         fs::create_directories(target);
         for (auto it = fs::recursive_directory_iterator(source); it != fs::recursive_directory_iterator(); ++it) {
-            const fs::path destination = target / fs::relative(it->path(), source);
+            // The entry's place below the source, as the walk named it: fs::relative would resolve a
+            // link to a file and put the copy where the link leads.
+            const fs::path destination = target / it->path().lexically_relative(source);
             if (it->is_symlink() && it->is_directory())
                 fail(it->path(), destination, "a link to a folder is not copied");
             if (it->is_directory())

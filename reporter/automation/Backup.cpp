@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/os/FileCopy.h"
 #include "platform/os/FolderLock.h"
+#include "platform/os/SystemPath.h"
 #include "platform/os/TextBytes.h"
 
 #include <QDir>
@@ -219,8 +220,8 @@ private:
              it.increment(error))
             entries.push_back(*it);
         if (error && folder.relative.isEmpty())
-            throw BackupError("The data library " + platform::utf8(folder.source) +
-                              " cannot be read: " + error.default_error_condition().message());
+            throw BackupError("The data library " + platform::utf8(folder.source) + " cannot be read (" +
+                              error.default_error_condition().message() + ").");
         if (error) {
             leave(folder.relative, QStringLiteral("the folder cannot be read (%1)")
                                        .arg(QString::fromStdString(error.default_error_condition().message())));
@@ -374,9 +375,9 @@ std::vector<LeftOut> mirrorLibrary(const QString& libraryFolder, const QString& 
             leftOut.push_back({item.relative, QStringLiteral("cannot be read (%1)").arg(reason)});
             continue;
         }
-        // A link's target is read from the link's own folder: a source given relative to the
-        // current folder would lead nowhere from the mirror.
-        if (!QFile::link(QFileInfo(item.source).absoluteFilePath(), target) && !QFile::copy(item.source, target))
+        // The source is absolute, below the library as the system resolved it, so the link leads to
+        // it from the mirror as well.
+        if (!QFile::link(item.source, target) && !QFile::copy(item.source, target))
             throw BackupError("Cannot prepare " + platform::utf8(item.source) + " for the archive");
     }
     if (progress)
@@ -384,11 +385,30 @@ std::vector<LeftOut> mirrorLibrary(const QString& libraryFolder, const QString& 
     return leftOut;
 }
 
-bool isInside(const QString& folder, const QString& container)
+// The library folder at `location` as the system opens it, once it is known that the backup can walk
+// it: a folder whose entries can be listed and looked up. A folder whose names can be listed but not
+// looked up would have every entry left out, and the backup made of nothing. Throws BackupError
+// naming the location otherwise.
+QString walkableLibrary(const QString& location)
 {
-    const QString inner = QFileInfo(folder).canonicalFilePath();
-    const QString outer = QFileInfo(container).canonicalFilePath();
-    return !inner.isEmpty() && !outer.isEmpty() && (inner == outer || inner.startsWith(outer + u'/'));
+    const QString folder = platform::systemPath(location);
+    const QByteArray name = QFile::encodeName(folder);
+    const auto unreadable = [&location](int reason) {
+        return BackupError("The data library " + platform::utf8(location) + " cannot be read (" +
+                           std::strerror(reason) + ").");
+    };
+    struct stat status {};
+    if (location.isEmpty() || ::stat(name.constData(), &status) != 0) {
+        const int reason = location.isEmpty() ? ENOENT : errno;
+        if (reason == ENOENT || reason == ENOTDIR)
+            throw BackupError("The data library " + platform::utf8(location) + " cannot be found.");
+        throw unreadable(reason);
+    }
+    if (!S_ISDIR(status.st_mode))
+        throw BackupError("The data library " + platform::utf8(location) + " is not a folder.");
+    if (::faccessat(AT_FDCWD, name.constData(), R_OK | X_OK, AT_EACCESS) != 0)
+        throw unreadable(errno);
+    return folder;
 }
 
 // The destination as the backup takes it. Only a separator is added: a blank at the end belongs to
@@ -403,7 +423,7 @@ QString destinationFolder(const QString& destination)
 QString insideLibraryRefusal(const QString& strDataLocation, const QString& destination)
 {
     const QString location = library::removeTrailingSeparator(strDataLocation);
-    if (!isInside(destinationFolder(destination), location))
+    if (!platform::isWithin(destinationFolder(destination), location))
         return {};
     return QStringLiteral("A backup cannot be saved inside the data library. Please choose a folder outside %1.")
         .arg(location);
@@ -412,20 +432,23 @@ QString insideLibraryRefusal(const QString& strDataLocation, const QString& dest
 BackupResult makeBackup(const QString& strDataLocation, const QString& destination, const platform::Clock& clock,
                         const ArchiveTools& tools, BackupProgress* progress)
 {
+    // The library and the destination are taken as the system opens them, resolved once: every path
+    // of the backup then leads into the folders the reports read and write, and no step that takes
+    // ".." as text can lead it elsewhere. Messages name them as they were given.
     const QString location = library::removeTrailingSeparator(strDataLocation);
-    if (location.isEmpty() || !QFileInfo(location).isDir())
-        throw BackupError("The data library " + platform::utf8(location) + " cannot be found.");
-    const QString folder = destinationFolder(destination);
-    if (!QFileInfo(folder).isDir())
-        throw BackupError("The folder " + platform::utf8(folder) + " does not exist.");
-    if (const QString refusal = insideLibraryRefusal(location, folder); !refusal.isEmpty())
+    const QString libraryFolder = walkableLibrary(location);
+    const QString given = destinationFolder(destination);
+    if (!QFileInfo(given).isDir())
+        throw BackupError("The folder " + platform::utf8(given) + " does not exist.");
+    if (const QString refusal = insideLibraryRefusal(location, given); !refusal.isEmpty())
         throw BackupError(platform::utf8(refusal));
+    const QString folder = library::removeTrailingSeparator(platform::systemPath(given)) + u'/';
 
     removeLeftStaging(folder);
     const Staging staging(folder);
     const QString stagingFolder = staging.path() + u'/';
     BackupResult result;
-    result.leftOut = mirrorLibrary(location, stagingFolder + QLatin1String(library::layout::libraryFolder),
+    result.leftOut = mirrorLibrary(libraryFolder, stagingFolder + QLatin1String(library::layout::libraryFolder),
                                    folderIdOf(folder), progress);
 
     QString zip;
@@ -450,9 +473,10 @@ BackupResult makeBackup(const QString& strDataLocation, const QString& destinati
     // A second backup in the same second (two PCs on one schedule) takes the next free second, and
     // no file that this backup did not write is ever replaced.
     try {
-        result.archive = library::publishStamped(zip, library::removeTrailingSeparator(folder),
-                                                 QLatin1String(backupArchiveName), clock.now())
-                             .path;
+        const QString published = library::publishStamped(zip, library::removeTrailingSeparator(folder),
+                                                          QLatin1String(backupArchiveName), clock.now())
+                                      .path;
+        result.archive = given + QFileInfo(published).fileName();
     } catch (const std::runtime_error& error) {
         throw BackupError(std::string("The archive could not be saved: ") + error.what());
     }

@@ -48,7 +48,9 @@ struct BackupResult {
 // Backs the library at `strDataLocation` up into `destination` (with or without a trailing "/"),
 // whatever the library folder's own name: the archive is made from a mirror of it named
 // "Tabularix_Data", so its entries always begin with "Tabularix_Data/" and nothing is written
-// beside the library. The caller holds `blnArcBusy`.
+// beside the library. Both folders are taken as the system opens them, a ".." after a link leading
+// back from where the link leads (platform::systemPath); the messages and the archive's path name
+// them as they were given. The caller holds `blnArcBusy`.
 //
 // The archive holds the library as the reports read it: a link to a file or a folder goes in as
 // what it leads to, each folder once; the library's own folders come before those that links lead
@@ -62,7 +64,8 @@ struct BackupResult {
 // are removed first: only those bearing the mark a backup puts in its staging folder, and not the one
 // of a backup that is still running, which is locked.
 //
-// Throws BackupError when the library or the destination is missing, when the destination lies
+// Throws BackupError when the library folder cannot be walked (missing, not a folder, its entries
+// cannot be listed or looked up), when the destination is missing, when the destination lies
 // inside the library, when a database cannot be snapshotted (its message names the file), and when
 // any other step fails; the destination then holds no new file. The archive is named for the moment
 // it was finished or, when that name is taken (a second backup in the same second), the first free

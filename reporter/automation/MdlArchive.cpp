@@ -1,9 +1,9 @@
 #include "reporter/automation/MdlArchive.h"
 
 #include "platform/os/FileCopy.h"
+#include "platform/os/SystemPath.h"
 #include "platform/os/TextBytes.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -21,9 +21,7 @@ namespace {
 // another path (a trailing separator, a link) counts as the same.
 bool sameFolder(const QString& one, const QString& other)
 {
-    const QString a = QFileInfo(one).canonicalFilePath();
-    const QString b = QFileInfo(other).canonicalFilePath();
-    return a.isEmpty() || b.isEmpty() ? QDir::cleanPath(one) == QDir::cleanPath(other) : a == b;
+    return platform::systemPath(one) == platform::systemPath(other);
 }
 
 // Moves `source` onto `target`: a rename on one file system; otherwise a whole copy under a

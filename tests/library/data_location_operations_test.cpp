@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <unistd.h>
+
 using library::LocationOutcome;
 using platform::Answer;
 using platform::Buttons;
@@ -160,12 +162,15 @@ TEST_F(ReplaceLibraryTest, NoAdoptsTheNewLibraryAsItIs)
 TEST_F(ReplaceLibraryTest, TheSameFolderAFolderWithoutCatalogueOrACancelChangeNothing)
 {
     QDir().mkpath(root + "/empty");
+    ASSERT_EQ(::symlink(QFile::encodeName(root + "/old").constData(), QFile::encodeName(root + "/alias").constData()),
+              0);
     const struct {
         const char* name;
         QString chosen;
         LocationOutcome::Status status;
     } cases[] = {
         {"the same folder", oldLibrary + "/", LocationOutcome::Status::Unchanged},
+        {"the same folder through a link", root + "/alias/Tabularix_Data", LocationOutcome::Status::Unchanged},
         {"a folder without forms.mdb", root + "/empty", LocationOutcome::Status::Unchanged},
         {"a cancelled chooser", QString(), LocationOutcome::Status::Cancelled},
     };

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,24 @@ TEST_F(ArchiveTest, AFolderZipsWithEntriesBelowItsNameThatOtherReadersRead)
     EXPECT_TRUE(output.contains("Tabularix_Data/Reports/Übersicht März.xlsx")) << output.toStdString();
 
     extractArchive(zip, path("Restored"), {"*"});
+    EXPECT_EQ(treeOf(path("Restored/Tabularix_Data")), treeOf(path("Shared/Tabularix_Data")));
+}
+
+TEST_F(ArchiveTest, ABaseFolderNamedThroughALinkAndParentIsTheFolderTheSystemOpens)
+{
+    // ln leads to the library, so the system takes ln/.. as Shared; taken as text it would be the
+    // test's own folder, where an old copy lies.
+    ASSERT_EQ(::symlink(QFile::encodeName(path("Shared/Tabularix_Data")).constData(),
+                        QFile::encodeName(path("ln")).constData()),
+              0);
+    writeFile(path("Tabularix_Data/forms.mdb"), "old copy");
+    writeFile(path("Tabularix_Data/Reports/Sales report.xlsx"), "old copy");
+    const QString zip = path("ln/../Tabularix_Data.zip"); // beside the library, left out of "*"
+    writeZip(zip, path("ln/.."), {"*"});
+
+    EXPECT_TRUE(QFileInfo::exists(path("Shared/Tabularix_Data.zip")));
+    extractArchive(path("Shared/Tabularix_Data.zip"), path("Restored"), {"*"});
+    EXPECT_EQ(QDir(path("Restored")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Tabularix_Data"});
     EXPECT_EQ(treeOf(path("Restored/Tabularix_Data")), treeOf(path("Shared/Tabularix_Data")));
 }
 

@@ -149,6 +149,21 @@ TEST_F(FileCopyTest, AFolderCopyMakesAMissingTarget)
     EXPECT_EQ(read(path("new/dst/sub/a.txt")), "a");
 }
 
+TEST_F(FileCopyTest, AFolderCopyTakesALinkToAFileAsTheFileInTheLinksPlace)
+{
+    write(path("disk2/Sales.mdb"), "sales");
+    write(path("src/forms.mdb"), "forms");
+    fs::create_directories(path("src/Database"));
+    fs::create_symlink(path("disk2/Sales.mdb"), path("src/Database/Sales.mdb"));
+
+    copyFolder(path("src"), path("dst"));
+
+    EXPECT_EQ(treeOf(path("dst")), (std::set<std::string>{"Database", "Database/Sales.mdb", "forms.mdb"}));
+    EXPECT_EQ(read(path("dst/Database/Sales.mdb")), "sales");
+    EXPECT_FALSE(fs::is_symlink(path("dst/Database/Sales.mdb")));
+    EXPECT_EQ(treeOf(path("disk2")), std::set<std::string>{"Sales.mdb"});
+}
+
 TEST_F(FileCopyTest, AFolderCopyIsRefusedWhenTheSourceIsMissingOrHoldsTheTarget)
 {
     write(path("src/a.txt"), "a");

@@ -13,7 +13,6 @@
 #include "tests/support/ScriptedDialogsForTest.h"
 
 #include <QDirIterator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -247,12 +246,20 @@ TEST_F(BackupTest, TheDestinationMayEndWithASeparatorOrBeTheLibrarysParent)
         {"with separator", path("Backup/"), path("Backup/") + stampedName},
         {"the parent folder", path("Shared"), path("Shared/") + stampedName},
         {"a name that ends in a blank", path("Backup "), path("Backup /") + stampedName},
+        // The system follows the link before it takes the "..", which taken as text would name
+        // the Backup folder beside it. The archive is named as the destination was given.
+        {"through a link and \"..\"", path("ln/../Backup"), path("ln/../Backup/") + stampedName},
     };
     QDir().mkpath(path("Backup "));
+    QDir().mkpath(path("Office/Backup"));
+    QDir().mkpath(path("Office/Archive"));
+    ASSERT_EQ(::symlink(QFile::encodeName(path("Office/Archive")).constData(), QFile::encodeName(path("ln"))), 0);
     for (const Case& c : cases) {
         EXPECT_EQ(backup(c.destination), c.expected) << c.name;
-        EXPECT_FALSE(platform::verifyZip(c.expected).isEmpty()) << c.name;
+        EXPECT_TRUE(platform::verifyZip(c.expected).contains("Tabularix_Data/forms.mdb")) << c.name;
     }
+    EXPECT_EQ(filesIn(path("Office/Backup")), QStringList{stampedName});
+    EXPECT_EQ(filesIn(path("Backup")), QStringList{stampedName}); // the separator case's alone
 }
 
 TEST_F(BackupTest, ARefusedOrFailedBackupLeavesNoFileUnderABackupsName)
@@ -342,6 +349,12 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
             ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(library + u'/' + link)), 0)
                 << link.toStdString();
         }
+        // A link at {root}/`name`.
+        void linkAs(const QString& target, const QString& name) const
+        {
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(name))), 0)
+                << name.toStdString();
+        }
         void pipe(const QString& file) const { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }
         void move(const QString& entry, const QString& to) const
         {
@@ -370,6 +383,11 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
     };
     const auto pipeAs = [](const QString& entry) {
         return [entry](const Folders& f) { f.pipe(f.library + u'/' + entry); };
+    };
+    // {root}/ln/../Tabularix_Data, as DataLocation.txt holds it.
+    const auto throughLinkAndParent = [](const Folders& f) {
+        writeFile(f.path("settings/DataLocation.txt"), (f.path("ln/../Tabularix_Data") + "\r\n").toUtf8());
+        return library::DataLocationFile(f.path("settings")).read();
     };
     struct Shape {
         const char* name;
@@ -523,6 +541,62 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
              "Everything/Shared/Tabularix_Data: the same folder as the data library itself, which the backup holds "
              "already",
          {stamped07}},
+        // The system follows the link before it takes the "..": the location names the library
+        // itself, while the text read with ".." taken as text names {root}/Tabularix_Data.
+        {"a location through a link and \"..\", read from the data location file",
+         [](const Folders& f) { f.linkAs(f.library, "ln"); },
+         base,
+         made07,
+         {stamped07},
+         1,
+         false,
+         throughLinkAndParent},
+        {"a location through a link and \"..\", with an old copy of the library where its text leads",
+         [](const Folders& f) {
+             f.linkAs(f.library, "ln");
+             makeDatabase(f.path("Tabularix_Data/Database/Sales.xlsx.mdb"), 4, 2);
+             makeDatabase(f.path("Tabularix_Data/forms.mdb"), 4, 2);
+             writeFile(f.path("Tabularix_Data/ExcelData/Sales.xlsx/(2024-04-30_08-00-00)Sales.xlsx"), "old copy");
+             writeFile(f.path("Tabularix_Data/ExcelData/Old.xlsx/(2023-01-02_08-00-00)Old.xlsx"), "old copy");
+         },
+         base,
+         made07,
+         {stamped07},
+         1,
+         false,
+         throughLinkAndParent},
+        {"a location whose link leads nowhere, with an old copy of the library where its text leads",
+         [](const Folders& f) {
+             f.linkAs(f.path("Gone/Tabularix_Data"), "ln");
+             writeFile(f.path("Tabularix_Data/ExcelData/Sales.xlsx/(2024-04-30_08-00-00)Sales.xlsx"), "old copy");
+         },
+         {},
+         "The data library {root}/ln/../Tabularix_Data cannot be found.",
+         {},
+         1,
+         false,
+         throughLinkAndParent},
+        {"a library folder that is a file",
+         [](const Folders& f) {
+             QDir(f.library).removeRecursively();
+             writeFile(f.library, "not a folder");
+         },
+         {},
+         "The data library {library} is not a folder."},
+        {"a library folder that cannot be read",
+         [](const Folders& f) { ASSERT_EQ(::chmod(QFile::encodeName(f.library).constData(), 0), 0); },
+         {},
+         "The data library {library} cannot be read (Permission denied).",
+         {},
+         1,
+         true},
+        {"a library folder whose names can be read but that cannot be entered",
+         [](const Folders& f) { ASSERT_EQ(::chmod(QFile::encodeName(f.library).constData(), 0400), 0); },
+         {},
+         "The data library {library} cannot be read (Permission denied).",
+         {},
+         1,
+         true},
         {"a link to another backup's staging folder",
          [](const Folders& f) {
              const QString staging = f.path("Elsewhere/.Tabularix_Data-backup-Ab12Cd");
@@ -597,8 +671,19 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
             expected.sort();
             EXPECT_EQ(entries, expected) << name.toStdString();
             platform::extractArchive(archive, f.path("Restored"), {"*"});
-            for (const QString& entry : entries.filter(QRegularExpression("\\.mdb$")))
-                EXPECT_EQ(integrityOf(f.path("Restored/Tabularix_Data/") + entry), "ok") << entry.toStdString();
+            // Each entry holds what the reports read at its path in the library.
+            for (const QString& entry : entries) {
+                const QString restored = f.path("Restored/Tabularix_Data/") + entry;
+                const QString live = f.library + u'/' + entry;
+                if (entry.isEmpty() || entry.endsWith(u'/'))
+                    continue;
+                if (!entry.endsWith(".mdb")) {
+                    EXPECT_EQ(fileBytes(restored), fileBytes(live)) << entry.toStdString();
+                    continue;
+                }
+                EXPECT_EQ(integrityOf(restored), "ok") << entry.toStdString();
+                EXPECT_EQ(dumpDatabase(restored), dumpDatabase(live)) << entry.toStdString();
+            }
             QDir(f.path("Restored")).removeRecursively();
         }
         // The test's folder goes whatever its modes.
