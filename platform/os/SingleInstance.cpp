@@ -1,5 +1,6 @@
 #include "platform/os/SingleInstance.h"
 
+#include "platform/os/FileCopy.h"
 #include "platform/os/FolderLock.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform {
@@ -23,6 +26,40 @@ namespace {
 // while the first copy's window thread is busy.
 constexpr int callTimeoutMs = 3000;
 
+// True when a copy listens on `socket`; a socket file that no one listens on refuses at once.
+bool reach(const QString& socket)
+{
+    QLocalSocket caller;
+    caller.connectToServer(socket);
+    const bool reached = caller.waitForConnected(callTimeoutMs);
+    caller.abort();
+    return reached;
+}
+
+// Locks `file`, made when missing, without waiting. Returns the descriptor that holds the lock; -1
+// when it is not taken, with `heldByAnother` set when another copy holds it.
+int lockPathFile(const QString& file, bool& heldByAnother)
+{
+    heldByAnother = false;
+    const QByteArray name = QFile::encodeName(file);
+    // Never removed once made: a start could lock the removed file while another made and locked
+    // a new one of its name.
+    const int made = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0)
+        ::close(made);
+    int descriptor = -1;
+    try {
+        descriptor = openRegularFile(name.constData());
+    } catch (const FileError&) {
+        return -1;
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        return descriptor;
+    heldByAnother = errno == EWOULDBLOCK;
+    ::close(descriptor);
+    return -1;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& program, const QString& settingsFolder, const QString& runtimeFolder)
@@ -30,18 +67,37 @@ SingleInstance::SingleInstance(const QString& program, const QString& settingsFo
     // The folder as the user named it, a link to it included: each spelling is the one folder.
     m_lock = lockFolder(settingsFolder, FolderLink::Followed);
     const int error = errno;
-    if (m_lock >= 0)
-        m_first = true;
-    else if (error != EWOULDBLOCK)
+    if (m_lock < 0 && error != EWOULDBLOCK)
         throw std::runtime_error("Cannot lock the settings folder " + settingsFolder.toStdString() + ": " +
                                  std::strerror(error));
-    if (!runtimeFolder.isEmpty()) {
-        // One socket per settings folder, however the folder is spelt.
-        const QString folder = QFileInfo(settingsFolder).canonicalFilePath();
-        const QByteArray digest =
-            QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256).toHex().left(16);
-        m_socket =
-            QDir(runtimeFolder).filePath(program + u'-' + QString::fromLatin1(digest) + QStringLiteral(".socket"));
+    m_first = m_lock >= 0;
+    if (runtimeFolder.isEmpty())
+        return;
+    // One lock file and socket per settings path, however the folder is spelt.
+    const QString folder = QFileInfo(settingsFolder).canonicalFilePath();
+    const QByteArray digest =
+        QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256).toHex().left(16);
+    const QString name = QDir(runtimeFolder).filePath(program + u'-' + QString::fromLatin1(digest));
+    m_socket = name + QStringLiteral(".socket");
+    if (!m_first)
+        return;
+    // The folder was free, but it may have taken the place of the one a running copy locked. That
+    // copy holds the path's lock file, and answers on the path's socket whatever became of the file;
+    // its answer is this start's call.
+    bool heldByAnother = false;
+    m_pathLock = lockPathFile(name + QStringLiteral(".lock"), heldByAnother);
+    if (heldByAnother) {
+        m_first = false;
+    } else if (reach(m_socket)) {
+        m_first = false;
+        m_called = true;
+    }
+    if (!m_first) {
+        ::close(m_lock);
+        m_lock = -1;
+        if (m_pathLock >= 0)
+            ::close(m_pathLock);
+        m_pathLock = -1;
     }
 }
 
@@ -49,6 +105,8 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
+    if (m_pathLock >= 0)
+        ::close(m_pathLock);
     if (m_lock >= 0)
         ::close(m_lock);
 }
@@ -58,7 +116,8 @@ bool SingleInstance::listen(std::function<void()> comeForward)
     if (!m_first || m_socket.isEmpty())
         return false;
     m_comeForward = std::move(comeForward);
-    // The lock is ours, so a socket of this name is a copy's that ended without removing it.
+    // The path is ours and no one answered on its socket, so a socket of this name is a copy's that
+    // ended without removing it.
     QLocalServer::removeServer(m_socket);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -79,13 +138,11 @@ bool SingleInstance::listen(std::function<void()> comeForward)
 
 bool SingleInstance::callFirst() const
 {
+    if (m_called)
+        return true;
     if (m_first || m_socket.isEmpty())
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(m_socket);
-    const bool reached = socket.waitForConnected(callTimeoutMs);
-    socket.abort();
-    return reached;
+    return reach(m_socket);
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "reporter_support.h"
 #include "tests/reporter/core/ReportTestSupport.h"
 
+#include "platform/os/FileCopy.h"
 #include "reporter/core/iniEdit.h"
 
 #include <QDeadlineTimer>
@@ -73,7 +74,7 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
 }
 
 // The lock is the settings folder's own: a file of the lock's old name, whatever it is or becomes,
-// never lets a second copy run beside the first.
+// never lets a second copy run beside the first; nor does a folder put in the settings folder's place.
 TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFirstRuns)
 {
     const struct {
@@ -86,6 +87,12 @@ TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFi
          [](const QString&) {}},
         {"a lock file removed while the first runs", [](const QString& lockFile) { writeFile(lockFile, ""); },
          [](const QString& lockFile) { ASSERT_TRUE(QFile::remove(lockFile)); }},
+        {"the settings folder moved aside and copied back while the first runs", [](const QString&) {},
+         [](const QString& lockFile) {
+             const QString settings = QFileInfo(lockFile).path();
+             ASSERT_TRUE(QDir().rename(settings, settings + " aside"));
+             platform::copyFolder((settings + " aside").toStdString(), settings.toStdString());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
