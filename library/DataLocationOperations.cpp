@@ -33,11 +33,6 @@ const QString replaceQuestion = QStringLiteral(
     "will delete all registered forms in new location, but move registered forms from old location to new "
     "location. Click No to keep new location's system database.");
 
-bool holdsCatalogue(const QString& location)
-{
-    return QFileInfo(LibraryPaths(location).formsCatalogue()).isFile();
-}
-
 // The folder as the file system resolves it, so that two spellings of one folder compare equal.
 QString resolved(const QString& folder)
 {
@@ -46,6 +41,11 @@ QString resolved(const QString& folder)
 }
 
 } // namespace
+
+bool holdsCatalogue(const QString& location)
+{
+    return !location.isEmpty() && QFileInfo(LibraryPaths(location).formsCatalogue()).isFile();
+}
 
 DataLocationOperations::DataLocationOperations(platform::Dialogs& dialogs, QString settingsFolder,
                                                QString resourcesFolder)
@@ -193,7 +193,7 @@ LocationOutcome DataLocationOperations::checkLocationAtStartup(QString& strDataL
 LocationOutcome DataLocationOperations::checkCatalogueAtStartup(QString& strDataLocation)
 {
     // With no location known there is no library to find either: the same question leads to one.
-    if (!strDataLocation.isEmpty() && holdsCatalogue(strDataLocation))
+    if (holdsCatalogue(strDataLocation))
         return {LocationOutcome::Status::Unchanged, {}};
 
     const platform::Answer answer =
