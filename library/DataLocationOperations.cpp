@@ -34,12 +34,12 @@ const QString replaceQuestion = QStringLiteral(
     "will delete all registered forms in new location, but move registered forms from old location to new "
     "location. Click No to keep new location's system database.");
 
+} // namespace
+
 bool holdsCatalogue(const QString& location)
 {
-    return QFileInfo(LibraryPaths(location).formsCatalogue()).isFile();
+    return !location.isEmpty() && QFileInfo(LibraryPaths(location).formsCatalogue()).isFile();
 }
-
-} // namespace
 
 DataLocationOperations::DataLocationOperations(platform::Dialogs& dialogs, QString settingsFolder,
                                                QString resourcesFolder)
@@ -188,7 +188,7 @@ LocationOutcome DataLocationOperations::checkLocationAtStartup(QString& strDataL
 LocationOutcome DataLocationOperations::checkCatalogueAtStartup(QString& strDataLocation)
 {
     // With no location known there is no library to find either: the same question leads to one.
-    if (!strDataLocation.isEmpty() && holdsCatalogue(strDataLocation))
+    if (holdsCatalogue(strDataLocation))
         return {LocationOutcome::Status::Unchanged, {}};
 
     // The folder is named: a location taken from a relative path, or one that ends in a blank, is

@@ -21,6 +21,10 @@ struct LocationOutcome {
     QString failure; // what failed, naming the file, when `status` is Failed
 };
 
+// True when `location` names a data library: a folder holding the catalogue forms.mdb. An empty
+// location names none.
+bool holdsCatalogue(const QString& location);
+
 class DataLocationOperations {
 public:
     // `settingsFolder` holds DataLocation.txt; `resourcesFolder` the blank template forms.mdb.

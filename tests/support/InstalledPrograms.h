@@ -5,9 +5,9 @@
 // user, so that windows driven in the test find the same folders as the installed executables.
 // The test's build defines TABULARIX_BUILD_DIR and TABULARIX_CMAKE_COMMAND.
 #include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FreshUser.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -23,10 +23,8 @@ public:
     {
         ASSERT_TRUE(m_root.isValid());
         const QDir root(m_root.path());
-        for (const char* folder : {"home/Desktop", "config", "runtime", "data"})
-            ASSERT_TRUE(root.mkpath(folder));
-        // The runtime folder is the user's own, mode 0700, as the programs require of it.
-        ASSERT_TRUE(QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_NO_FATAL_FAILURE(makeFreshUser(root));
+        ASSERT_TRUE(root.mkpath("data"));
 
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
@@ -50,17 +48,7 @@ public:
     QString resources() const { return path("prefix/share/tabularix"); }
 
     // The environment of the user's own session: nothing of the test's or the build's.
-    QProcessEnvironment userEnvironment() const
-    {
-        QProcessEnvironment environment;
-        environment.insert("PATH", qEnvironmentVariable("PATH"));
-        environment.insert("LANG", "C.UTF-8");
-        environment.insert("HOME", path("home"));
-        environment.insert("XDG_CONFIG_HOME", path("config"));
-        environment.insert("XDG_RUNTIME_DIR", path("runtime"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        return environment;
-    }
+    QProcessEnvironment userEnvironment() const { return freshUserEnvironment(QDir(m_root.path())); }
 
     // Runs an installed program until it ends by itself; a program that waits for an answer that no
     // one gives is stopped and fails the step.
