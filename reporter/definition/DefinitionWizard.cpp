@@ -36,6 +36,12 @@ bool limitsNothing(const QString& period)
     return period.isEmpty() || period == QLatin1String(keywords::noPeriod);
 }
 
+// The date query of a table page is locked while an axis period limits the labels.
+bool axisPeriodsLimitNothing(const ReportPage& table)
+{
+    return limitsNothing(table.x.period) && limitsNothing(table.y.period);
+}
+
 Refusal badReference(const QString& reference, Focus focus)
 {
     return {QStringLiteral("The cell reference \"%1\" cannot be read. Please type one or two column letters and "
@@ -103,7 +109,7 @@ bool DefinitionWizard::fillOrderVisible(const Screen& screen)
 
 bool DefinitionWizard::dateQueryEnabled(const Screen& screen)
 {
-    return limitsNothing(screen.table.x.period) && limitsNothing(screen.table.y.period);
+    return axisPeriodsLimitNothing(screen.table);
 }
 
 DefinitionWizard::DefinitionWizard(PageLists lists) : m_lists(std::move(lists)) {}
@@ -284,9 +290,10 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
     }
     // A name typed in another letter case is written as its list spells it: the report engine opens
     // the datafile by that name on a file system that tells cases apart, and tells a condition on the
-    // entry's own data name, and a parameter item (of a condition or an axis), from the others by
-    // their exact text. Condition values stay as typed: they are free text, and the engine compares
-    // them without regard to case.
+    // entry's own data name, and a parameter item (of a condition, an axis or the period), from the
+    // others by their exact text; the period selects its data name's values by that text too.
+    // Condition values stay as typed: they are free text, and the engine compares them without regard
+    // to case.
     std::vector<ReportPage> pages(m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount);
     for (ReportPage& page : pages) {
         page.WorkSheet = listSpelling(m_lists.sheetNames, page.WorkSheet);
@@ -296,7 +303,7 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
         const QStringList& names = dataNamesOf(page.DataFrom);
         if (!page.DataName.isEmpty())
             page.DataName = listSpelling(names, page.DataName);
-        const bool named = !page.x.name.isEmpty() || !page.y.name.isEmpty() ||
+        const bool named = !page.x.name.isEmpty() || !page.y.name.isEmpty() || !page.DateQuery_Data.isEmpty() ||
                            std::any_of(page.conditions.begin(), page.conditions.end(),
                                        [](const ConditionTexts& row) { return !row.dataName.isEmpty(); });
         if (!named)
@@ -306,6 +313,7 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
             row.dataName = listSpelling(conditionNames, row.dataName);
         for (AxisPage* axis : {&page.x, &page.y})
             axis->name = listSpelling(conditionNames, axis->name);
+        page.DateQuery_Data = listSpelling(conditionNames, page.DateQuery_Data);
     }
     return {std::nullopt, screen, std::move(pages)};
 }
@@ -424,6 +432,16 @@ std::optional<Refusal> DefinitionWizard::check(const ReportPage& page) const
         if (std::optional<QString> problem = conditionRowProblem(stored))
             return Refusal{*problem, Focus::Conditions};
     }
+    // A period on a name that is no item of its list matches no row either, on every run where the
+    // period limits anything. Its list offers the data names; a parameter item, typed, limits that
+    // parameter's column and is taken too. A table's box that an axis period locks cannot be put
+    // right, so it holds no one.
+    const bool periodUsed = !limitsNothing(page.DateQuery_Period) && (single || axisPeriodsLimitNothing(page));
+    if (periodUsed && !page.DateQuery_Data.isEmpty() && !listed(nameChoicesOf(page), page.DateQuery_Data))
+        return Refusal{QStringLiteral("The name \"%1\" of the period is not a data name or parameter item of the "
+                                      "data form \"%2\". Please choose one from the list.")
+                           .arg(page.DateQuery_Data, page.DataFrom),
+                       Focus::DateQueryData};
     return std::nullopt;
 }
 

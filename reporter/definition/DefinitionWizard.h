@@ -47,6 +47,7 @@ enum class Focus {
     AxisNameY,     // Combo14
     Conditions,    // the "Query" tab
     ConditionName, // the name box of condition row `Refusal::row` on the "Query" tab
+    DateQueryData, // Combo21 or Combo17, the name of the period, on the "Query" tab
 };
 
 struct Refusal {
@@ -123,7 +124,7 @@ public:
     Screen deleteCurrent(const Screen& screen);
 
     // Why a page cannot be kept, or nothing. The checks of "Next  >>" in their order, then the
-    // cell references, the names against their lists and the condition rows.
+    // cell references, the names against their lists, the condition rows and the name of the period.
     std::optional<Refusal> check(const ReportPage& page) const;
 
     int pageNo() const { return m_pageNo; }
@@ -138,8 +139,8 @@ private:
     Screen show(Screen screen) const;
     // The data names of a data form, read from the catalogue once per step (see m_dataNames).
     const QStringList& dataNamesOf(const QString& dataForm) const;
-    // What an axis name or a condition row's name is chosen from: the data names of the page's data
-    // form, then the parameter items of its data name. Read once per step as well.
+    // What an axis name, a condition row's name or the period's name is chosen from: the data names
+    // of the page's data form, then the parameter items of its data name. Read once per step as well.
     const QStringList& nameChoicesOf(const ReportPage& page) const;
 
     PageLists m_lists;

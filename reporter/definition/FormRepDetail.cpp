@@ -884,6 +884,10 @@ void FormRepDetail::refuse(const Refusal& refusal)
         (single ? SSTab2 : SSTab1)->setCurrentIndex(1);
         focus = Combo3[static_cast<std::size_t>(refusal.row + (single ? 0 : ReportPage::conditionCount))];
         break;
+    case Focus::DateQueryData:
+        (single ? SSTab2 : SSTab1)->setCurrentIndex(1);
+        focus = single ? Combo21 : Combo17;
+        break;
     }
     if (focus)
         platform::putKeysIn(focus); // the box has gone: the keys go where the user must fill

@@ -231,6 +231,52 @@ TEST_F(DefinitionWindow, NextRefusesATypedAxisOrConditionNameWithTheKeysInItsBox
     EXPECT_EQ(window->wizard().page(1).x.name, "-Parameter_X1-Month");
 }
 
+TEST_F(DefinitionWindow, NextRefusesATypedPeriodNameWithTheKeysInItsBox)
+{
+    open();
+    typeLine("Text2", "B2");
+    choose("Combo1", "Sales.xlsx");
+    choose("Combo2", "Qty");
+    typeInto("Combo21", "Month"); // a parameter's name: the list offers Qty and Region
+    choose("Combo22", "last week");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(0).text, "The name \"Month\" of the period is not a data name or parameter item of "
+                                          "the data form \"Sales.xlsx\". Please choose one from the list.");
+    EXPECT_EQ(find<QTabWidget>("SSTab2")->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), find("Combo21"));
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "1");
+    EXPECT_EQ(window->wizard().pageCount(), 0) << "nothing is kept";
+
+    choose("Combo21", "Qty");
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "2");
+    EXPECT_EQ(window->wizard().page(1).DateQuery_Data, "Qty");
+
+    select("Option2");
+    typeLine("Text4", "B2");
+    typeLine("Text7", "D3");
+    choose("Combo11", "Sales.xlsx");
+    choose("Combo12", "Qty");
+    typeInto("Combo17", "Day");
+    choose("Combo18", "last 7 days");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(1).text, "The name \"Day\" of the period is not a data name or parameter item of "
+                                          "the data form \"Sales.xlsx\". Please choose one from the list.");
+    EXPECT_EQ(find<QTabWidget>("SSTab1")->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), find("Combo17"));
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "2");
+
+    choose("Combo15", "last week"); // an X period locks the box: it cannot hold the user
+    ASSERT_FALSE(find("Combo17")->isEnabled());
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "3");
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+}
+
 TEST_F(DefinitionWindow, AThreePageDefinitionIsWrittenAsTheEngineReadsIt)
 {
     open();

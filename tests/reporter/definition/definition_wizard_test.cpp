@@ -268,6 +268,56 @@ TEST(DefinitionWizardChecks, NextRefusesWhatCannotBeKept)
              s.table.conditions[1] = {"-Parameter_X1-region", "<>", "South"};
          },
          "", Focus::None},
+        {"a single cell's period on a name that is no list item",
+         [](Screen& s) { s = cellScreen("B2"), s.cell.DateQuery_Data = "Day", s.cell.DateQuery_Period = "last week"; },
+         "The name \"Day\" of the period is not a data name or parameter item of the data form \"Sales.xlsx\". "
+         "Please choose one from the list.",
+         Focus::DateQueryData},
+        {"a table's period on its parameter's name alone",
+         [](Screen& s) { s = salesTable(), s.table.DateQuery_Data = "Month", s.table.DateQuery_Period = "last day"; },
+         "The name \"Month\" of the period is not a data name or parameter item of the data form \"Sales.xlsx\". "
+         "Please choose one from the list.",
+         Focus::DateQueryData},
+        {"a period on a name with no data form to choose from",
+         [](Screen& s) {
+             s = tableScreen("B2", "D9"), s.table.DateQuery_Data = "Qty", s.table.DateQuery_Period = "last month";
+         },
+         "The name \"Qty\" of the period is not a data name or parameter item of the data form \"\". Please choose "
+         "one from the list.",
+         Focus::DateQueryData},
+        {"a period's name is checked after the condition rows",
+         [](Screen& s) {
+             s = cellScreen("B2"), s.cell.DateQuery_Data = "Day", s.cell.DateQuery_Period = "last week";
+             s.cell.conditions[0] = {"Colour", "=", "Red"};
+         },
+         "The name \"Colour\" of condition row 1 is not a data name or parameter item of the data form "
+         "\"Sales.xlsx\". Please choose one from the list.",
+         Focus::ConditionName, 0},
+        {"period names from the list, in any case",
+         [](Screen& s) { s = cellScreen("B2"), s.cell.DateQuery_Data = "qTY", s.cell.DateQuery_Period = "last week"; },
+         "", Focus::None},
+        {"a period on a parameter item of the data name, in any case",
+         [](Screen& s) {
+             s = salesTable(), s.table.DateQuery_Data = "-parameter_Y1-month", s.table.DateQuery_Period = "last 7 days";
+         },
+         "", Focus::None},
+        {"a period of NA uses no name",
+         [](Screen& s) { s = cellScreen("B2"), s.cell.DateQuery_Data = "Day", s.cell.DateQuery_Period = "NA"; }, "",
+         Focus::None},
+        {"an empty period uses no name",
+         [](Screen& s) { s = salesTable(), s.table.DateQuery_Data = "Day", s.table.DateQuery_Period = ""; }, "",
+         Focus::None},
+        {"an empty period name is left to the user",
+         [](Screen& s) { s = cellScreen("B2"), s.cell.DateQuery_Period = "last week"; }, "", Focus::None},
+        {"a table's period locked by an axis period is not checked",
+         [](Screen& s) {
+             s = salesTable(), s.table.DateQuery_Data = "Day", s.table.DateQuery_Period = "last week";
+             s.table.y.period = "last month";
+         },
+         "", Focus::None},
+        {"the other frame's period is not the page's",
+         [](Screen& s) { s = salesTable(), s.cell.DateQuery_Data = "Day", s.cell.DateQuery_Period = "last week"; }, "",
+         Focus::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -588,6 +638,34 @@ TEST(DefinitionWizardFinish, AxisNamesTypedInAnotherCaseAreWrittenAsTheirListSpe
         ASSERT_EQ(finish.pages.size(), 1u);
         EXPECT_EQ(finish.pages[0].x.name, c.written);
         EXPECT_EQ(finish.pages[0].y.name, c.written);
+    }
+}
+
+TEST(DefinitionWizardFinish, PeriodNamesTypedInAnotherCaseAreWrittenAsTheirListSpellsThem)
+{
+    // The engine limits the values of the data name it is given by its exact text, and takes a
+    // parameter item's column from its exact tag: "qty" or "-parameter_y1-" would limit nothing.
+    const struct {
+        const char* name;
+        QString kind, dateName, period, written;
+    } cases[] = {
+        {"a single cell's data name in another case", "S", "qTY", "last week", "Qty"},
+        {"a table's data name in another case", "A", "REGION", "last day", "Region"},
+        {"a parameter item in another case", "A", "-PARAMETER_Y1-month", "last month", "-Parameter_Y1-Month"},
+        {"a name that no period uses stays as typed", "S", "day", "NA", "day"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefinitionWizard wizard(lists());
+        Screen screen = c.kind == "S" ? cellScreen("B2") : salesTable();
+        ReportPage& shown = c.kind == "S" ? screen.cell : screen.table;
+        shown.DateQuery_Data = c.dateName;
+        shown.DateQuery_Period = c.period;
+        const DefinitionWizard::Finish finish = wizard.finish(screen);
+        ASSERT_FALSE(finish.refusal) << finish.refusal->message.toStdString();
+        ASSERT_EQ(finish.pages.size(), 1u);
+        EXPECT_EQ(finish.pages[0].DateQuery_Data, c.written);
+        EXPECT_EQ(entryRows(finish.pages[0], 1, 1).area.text(area_field::DateQuery_Data), c.written);
     }
 }
 
