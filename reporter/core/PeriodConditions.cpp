@@ -68,6 +68,11 @@ std::optional<DateRange> periodRange(const QString& strPeriod, const QDate& toda
     return std::nullopt;
 }
 
+bool givesRange(const QString& strPeriod)
+{
+    return periodRange(strPeriod, QDate::currentDate(), PeriodOn::DataName).has_value();
+}
+
 std::optional<Comparisons> BuildDateCondition(const QString& strPeriod, const QString& strName, const QDate& today)
 {
     const auto range = periodRange(strPeriod, today, PeriodOn::DataName);

@@ -27,6 +27,10 @@ enum class PeriodOn { DataName, ParameterColumn };
 // text, any other text, and a "specific date" whose two dates cannot be read give no range.
 std::optional<DateRange> periodRange(const QString& strPeriod, const QDate& today, PeriodOn on);
 
+// Whether `strPeriod` gives a range. It does so on every day or on none, so a text typed into a
+// period box can be judged where it is typed.
+bool givesRange(const QString& strPeriod);
+
 // The condition on the values of the data name `strName` for the period: [DataName] = name and
 // [Data] from first to last. Nothing when the period gives no range.
 std::optional<Comparisons> BuildDateCondition(const QString& strPeriod, const QString& strName, const QDate& today);

@@ -2,6 +2,7 @@
 
 #include "library/CellAddress.h"
 #include "reporter/core/ConditionString.h"
+#include "reporter/core/PeriodConditions.h"
 
 #include <algorithm>
 #include <map>
@@ -65,6 +66,21 @@ QString listSpelling(const QStringList& list, const QString& text)
         if (item.compare(text, Qt::CaseInsensitive) == 0)
             return item;
     return text;
+}
+
+// A period as Finish writes it. The engine reads a keyword by its exact text, so one typed in
+// another case is written as the list spells it; "NA" is not, because the lock of the table's
+// period and the engine both tell it by its exact text, and "na" locks the box as a period would.
+QString periodSpelling(const QString& period)
+{
+    const QString spelt = listSpelling(keywords::periods(), period);
+    return givesRange(spelt) ? spelt : period;
+}
+
+// Any period text other than these is stored and limits nothing at every run, without a word.
+bool periodReadable(const QString& period)
+{
+    return limitsNothing(period) || givesRange(periodSpelling(period));
 }
 
 } // namespace
@@ -293,9 +309,11 @@ DefinitionWizard::Finish DefinitionWizard::finish(const Screen& screen)
     // entry's own data name, and a parameter item (of a condition, an axis or the period), from the
     // others by their exact text; the period selects its data name's values by that text too.
     // Condition values stay as typed: they are free text, and the engine compares them without regard
-    // to case.
+    // to case. Periods are written as periodSpelling says.
     std::vector<ReportPage> pages(m_pages.begin() + 1, m_pages.begin() + 1 + m_pageCount);
     for (ReportPage& page : pages) {
+        for (QString* period : {&page.x.period, &page.y.period, &page.DateQuery_Period})
+            *period = periodSpelling(*period);
         page.WorkSheet = listSpelling(m_lists.sheetNames, page.WorkSheet);
         page.DataFrom = listSpelling(m_lists.dataForms, page.DataFrom);
         if (page.DataFrom.isEmpty() || !m_lists.dataNames)
@@ -420,6 +438,16 @@ std::optional<Refusal> DefinitionWizard::check(const ReportPage& page) const
                                         axis->name, page.DataFrom),
                                focus};
         }
+        // The period of an axis set to None is locked and empty.
+        const std::pair<const AxisPage*, Focus> periods[] = {{&page.x, Focus::AxisPeriodX},
+                                                             {&page.y, Focus::AxisPeriodY}};
+        for (const auto& [axis, focus] : periods) {
+            if (!axis->none && !periodReadable(axis->period))
+                return Refusal{
+                    QStringLiteral("The %1 axis period \"%2\" is not a period. Please choose one from the list.")
+                        .arg(focus == Focus::AxisPeriodX ? QStringLiteral("X") : QStringLiteral("Y"), axis->period),
+                    focus};
+        }
     }
     for (std::size_t k = 0; k < page.conditions.size(); ++k) {
         const ConditionTexts& row = page.conditions[k];
@@ -432,11 +460,17 @@ std::optional<Refusal> DefinitionWizard::check(const ReportPage& page) const
         if (std::optional<QString> problem = conditionRowProblem(stored))
             return Refusal{*problem, Focus::Conditions};
     }
+    // A table's period that an axis period locks cannot be put right, so it holds no one.
+    const bool dateQueryOpen = single || axisPeriodsLimitNothing(page);
+    if (dateQueryOpen && !periodReadable(page.DateQuery_Period))
+        return Refusal{QStringLiteral("The text \"%1\" of the period is not a period. Please choose one from the "
+                                      "list.")
+                           .arg(page.DateQuery_Period),
+                       Focus::DateQueryPeriod};
     // A period on a name that is no item of its list matches no row either, on every run where the
     // period limits anything. Its list offers the data names; a parameter item, typed, limits that
-    // parameter's column and is taken too. A table's box that an axis period locks cannot be put
-    // right, so it holds no one.
-    const bool periodUsed = !limitsNothing(page.DateQuery_Period) && (single || axisPeriodsLimitNothing(page));
+    // parameter's column and is taken too.
+    const bool periodUsed = dateQueryOpen && !limitsNothing(page.DateQuery_Period);
     if (periodUsed && !page.DateQuery_Data.isEmpty() && !listed(nameChoicesOf(page), page.DateQuery_Data))
         return Refusal{QStringLiteral("The name \"%1\" of the period is not a data name or parameter item of the "
                                       "data form \"%2\". Please choose one from the list.")

@@ -33,21 +33,24 @@ enum class AxisRole { Read, Refer, None };
 // Where a refusal puts the user.
 enum class Focus {
     None,
-    Text2,         // the single cell's target
-    Text4,         // the area's first cell
-    Text7,         // the area's last cell
-    AxisFromX,     // Text5(0)
-    AxisToX,       // Text6(0)
-    AxisFromY,     // Text5(1)
-    AxisToY,       // Text6(1)
-    WorkSheet,     // Combo9 or Combo10
-    DataFrom,      // Combo1 or Combo11
-    DataName,      // Combo2 or Combo12
-    AxisNameX,     // Combo13
-    AxisNameY,     // Combo14
-    Conditions,    // the "Query" tab
-    ConditionName, // the name box of condition row `Refusal::row` on the "Query" tab
-    DateQueryData, // Combo21 or Combo17, the name of the period, on the "Query" tab
+    Text2,           // the single cell's target
+    Text4,           // the area's first cell
+    Text7,           // the area's last cell
+    AxisFromX,       // Text5(0)
+    AxisToX,         // Text6(0)
+    AxisFromY,       // Text5(1)
+    AxisToY,         // Text6(1)
+    WorkSheet,       // Combo9 or Combo10
+    DataFrom,        // Combo1 or Combo11
+    DataName,        // Combo2 or Combo12
+    AxisNameX,       // Combo13
+    AxisNameY,       // Combo14
+    AxisPeriodX,     // Combo15
+    AxisPeriodY,     // Combo16
+    Conditions,      // the "Query" tab
+    ConditionName,   // the name box of condition row `Refusal::row` on the "Query" tab
+    DateQueryData,   // Combo21 or Combo17, the name of the period, on the "Query" tab
+    DateQueryPeriod, // Combo22 or Combo18, the period itself, on the "Query" tab
 };
 
 struct Refusal {
@@ -124,7 +127,8 @@ public:
     Screen deleteCurrent(const Screen& screen);
 
     // Why a page cannot be kept, or nothing. The checks of "Next  >>" in their order, then the
-    // cell references, the names against their lists, the condition rows and the name of the period.
+    // cell references, the names against their lists, the axis periods, the condition rows and the
+    // period with its name. A period text is taken when the report engine reads it as a period.
     std::optional<Refusal> check(const ReportPage& page) const;
 
     int pageNo() const { return m_pageNo; }

@@ -877,6 +877,12 @@ void FormRepDetail::refuse(const Refusal& refusal)
     case Focus::AxisNameY:
         focus = Combo14;
         break;
+    case Focus::AxisPeriodX:
+        focus = Combo15;
+        break;
+    case Focus::AxisPeriodY:
+        focus = Combo16;
+        break;
     case Focus::Conditions:
         (single ? SSTab2 : SSTab1)->setCurrentIndex(1);
         break;
@@ -885,8 +891,15 @@ void FormRepDetail::refuse(const Refusal& refusal)
         focus = Combo3[static_cast<std::size_t>(refusal.row + (single ? 0 : ReportPage::conditionCount))];
         break;
     case Focus::DateQueryData:
+    case Focus::DateQueryPeriod:
         (single ? SSTab2 : SSTab1)->setCurrentIndex(1);
-        focus = single ? Combo21 : Combo17;
+        // The check took the box as in use from the axis periods as they read now; one emptied or
+        // typed over a chosen one has not run the lock, which follows them here.
+        applyDateQueryRule();
+        if (refusal.focus == Focus::DateQueryData)
+            focus = single ? Combo21 : Combo17;
+        else
+            focus = single ? Combo22 : Combo18;
         break;
     }
     if (focus)

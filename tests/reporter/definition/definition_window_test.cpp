@@ -277,6 +277,72 @@ TEST_F(DefinitionWindow, NextRefusesATypedPeriodNameWithTheKeysInItsBox)
     EXPECT_EQ(dialogs.shown().size(), 2u);
 }
 
+TEST_F(DefinitionWindow, NextRefusesATypedPeriodTextWithTheKeysInItsBox)
+{
+    open();
+    typeLine("Text2", "B2");
+    choose("Combo1", "Sales.xlsx");
+    choose("Combo2", "Qty");
+    choose("Combo21", "Qty");
+    typeInto("Combo22", "last 2 days");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(0).text, "The text \"last 2 days\" of the period is not a period. Please choose one "
+                                          "from the list.");
+    EXPECT_EQ(find<QTabWidget>("SSTab2")->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), find("Combo22"));
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "1");
+    EXPECT_EQ(window->wizard().pageCount(), 0) << "nothing is kept";
+
+    typeInto("Combo22", "Last Week");
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "2");
+
+    select("Option2");
+    typeLine("Text4", "B2");
+    typeLine("Text7", "D3");
+    choose("Combo11", "Sales.xlsx");
+    choose("Combo12", "Qty");
+    typeInto("Combo16", "specific date=2005/13/01:x");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(1).text, "The Y axis period \"specific date=2005/13/01:x\" is not a period. Please "
+                                          "choose one from the list.");
+    EXPECT_EQ(find<QTabWidget>("SSTab1")->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), find("Combo16"));
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "2");
+
+    // A period chosen for Y locks the table's period, whatever it holds. Emptying the Y period,
+    // which counts as "NA", runs no lock: the refusal opens the box it names.
+    choose("Combo16", "last month");
+    typeInto("Combo18", "lastweek");
+    ASSERT_FALSE(find("Combo18")->isEnabled());
+    typeInto("Combo16", "");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(2).text, "The text \"lastweek\" of the period is not a period. Please choose one "
+                                          "from the list.");
+    EXPECT_EQ(find<QTabWidget>("SSTab1")->currentIndex(), 1);
+    EXPECT_TRUE(find("Combo18")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), find("Combo18"));
+
+    choose("Combo16", "last month"); // locked again: the box cannot hold the user
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "3");
+    EXPECT_EQ(dialogs.shown().size(), 3u);
+
+    press("Command3");
+    runEvents();
+    EXPECT_FALSE(window) << "Finish closes the wizard";
+    const StoredDefinition stored = library.catalogue().readDefinition(id);
+    ASSERT_EQ(stored.areas.size(), 2u);
+    EXPECT_EQ(stored.areas[0].text(DateQuery_Period), "last week") << "written as the list spells it";
+    EXPECT_EQ(stored.areas[1].text(ParaY_Period), "last month");
+}
+
 TEST_F(DefinitionWindow, AThreePageDefinitionIsWrittenAsTheEngineReadsIt)
 {
     open();

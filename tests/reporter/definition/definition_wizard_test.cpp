@@ -318,6 +318,66 @@ TEST(DefinitionWizardChecks, NextRefusesWhatCannotBeKept)
         {"the other frame's period is not the page's",
          [](Screen& s) { s = salesTable(), s.cell.DateQuery_Data = "Day", s.cell.DateQuery_Period = "last week"; }, "",
          Focus::None},
+        {"a single cell's period the engine reads as none",
+         [](Screen& s) {
+             s = cellScreen("B2"), s.cell.DateQuery_Data = "Qty", s.cell.DateQuery_Period = "last 2 days";
+         },
+         "The text \"last 2 days\" of the period is not a period. Please choose one from the list.",
+         Focus::DateQueryPeriod},
+        {"a specific date whose dates cannot be read",
+         [](Screen& s) {
+             s = salesTable(), s.table.DateQuery_Data = "Qty", s.table.DateQuery_Period = "specific date=2005/13/01:x";
+         },
+         "The text \"specific date=2005/13/01:x\" of the period is not a period. Please choose one from the list.",
+         Focus::DateQueryPeriod},
+        {"a period's text is checked before its name",
+         [](Screen& s) { s = cellScreen("B2"), s.cell.DateQuery_Data = "Day", s.cell.DateQuery_Period = "weekly"; },
+         "The text \"weekly\" of the period is not a period. Please choose one from the list.", Focus::DateQueryPeriod},
+        {"a period with no name is refused too",
+         [](Screen& s) { s = cellScreen("B2"), s.cell.DateQuery_Period = "last 2 days"; },
+         "The text \"last 2 days\" of the period is not a period. Please choose one from the list.",
+         Focus::DateQueryPeriod},
+        {"an X axis period the engine reads as none",
+         [](Screen& s) { s = salesTable(), s.table.x.name = "Region", s.table.x.period = "last 2 weeks"; },
+         "The X axis period \"last 2 weeks\" is not a period. Please choose one from the list.", Focus::AxisPeriodX},
+        {"NA in another case is not NA to the engine",
+         [](Screen& s) { s = salesTable(), s.table.y.name = "-Parameter_Y1-Month", s.table.y.period = "na"; },
+         "The Y axis period \"na\" is not a period. Please choose one from the list.", Focus::AxisPeriodY},
+        {"a Refer axis's period is checked as well",
+         [](Screen& s) {
+             s = salesTable(), DefinitionWizard::chooseAxisRole(s, Axis::Y, AxisRole::Refer);
+             s.table.y.period = "month";
+         },
+         "The Y axis period \"month\" is not a period. Please choose one from the list.", Focus::AxisPeriodY},
+        {"an axis period is checked before the date query it locks",
+         [](Screen& s) { s = salesTable(), s.table.x.period = "lastweek", s.table.DateQuery_Period = "lastmonth"; },
+         "The X axis period \"lastweek\" is not a period. Please choose one from the list.", Focus::AxisPeriodX},
+        {"periods in another case are the list's",
+         [](Screen& s) {
+             s = salesTable(), s.table.x.period = "Last Week", s.table.y.period = "LAST 31 DAYS";
+             s.table.DateQuery_Data = "Qty", s.table.DateQuery_Period = "Last Month";
+         },
+         "", Focus::None},
+        {"a single cell's period in another case",
+         [](Screen& s) { s = cellScreen("B2"), s.cell.DateQuery_Data = "Qty", s.cell.DateQuery_Period = "Last Day"; },
+         "", Focus::None},
+        {"a specific date the engine reads",
+         [](Screen& s) {
+             s = cellScreen("B2"), s.cell.DateQuery_Data = "Qty";
+             s.cell.DateQuery_Period = "specific date=2005/06/01:2005/06/30";
+         },
+         "", Focus::None},
+        {"an axis set to None has no period to check",
+         [](Screen& s) {
+             s = tableScreen("B2", "B9"), DefinitionWizard::chooseAxisRole(s, Axis::X, AxisRole::None);
+             s.table.x.period = "whenever";
+         },
+         "", Focus::None},
+        {"a table's period text locked by an axis period is not checked",
+         [](Screen& s) { s = salesTable(), s.table.y.period = "last week", s.table.DateQuery_Period = "whenever"; }, "",
+         Focus::None},
+        {"the other frame's period text is not the page's",
+         [](Screen& s) { s = salesTable(), s.cell.DateQuery_Period = "whenever"; }, "", Focus::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -667,6 +727,27 @@ TEST(DefinitionWizardFinish, PeriodNamesTypedInAnotherCaseAreWrittenAsTheirListS
         EXPECT_EQ(finish.pages[0].DateQuery_Data, c.written);
         EXPECT_EQ(entryRows(finish.pages[0], 1, 1).area.text(area_field::DateQuery_Data), c.written);
     }
+}
+
+TEST(DefinitionWizardFinish, PeriodsTypedInAnotherCaseAreWrittenAsTheirListSpellsThem)
+{
+    // The engine reads a period keyword by its exact text: "Last Week" would limit nothing.
+    DefinitionWizard wizard(lists());
+    Screen screen = wizard.open();
+    screen = cellScreen("B2");
+    screen.cell.DateQuery_Data = "Qty";
+    screen.cell.DateQuery_Period = "Last Week";
+    ASSERT_FALSE(wizard.next(screen).refusal);
+    screen = salesTable();
+    screen.table.x.period = "LAST MONTH";
+    screen.table.y.period = "Last 3 Days";
+    const DefinitionWizard::Finish finish = wizard.finish(screen);
+    ASSERT_FALSE(finish.refusal) << finish.refusal->message.toStdString();
+    ASSERT_EQ(finish.pages.size(), 2u);
+    EXPECT_EQ(entryRows(finish.pages[0], 1, 1).area.text(area_field::DateQuery_Period), "last week");
+    const EntryRows table = entryRows(finish.pages[1], 1, 2);
+    EXPECT_EQ(table.area.text(area_field::ParaX_Period), "last month");
+    EXPECT_EQ(table.area.text(area_field::ParaY_Period), "last 3 days");
 }
 
 TEST(DefinitionWizardFinish, APageThatFailsTheChecksIsShownAndNothingIsReturned)

@@ -223,12 +223,26 @@ TEST_F(EditAndDelete, UnknownStoredKeywordsAreNotWrittenBack)
     }
     FormRepDetail* wizard = editReport("Report.xlsx");
     ASSERT_TRUE(wizard);
+    // A stored period that the engine reads as none would limit nothing at every run: Finish shows
+    // its page and asks for a period instead of writing it back.
+    dialogs.answer(Answer::Ok);
+    click(wizard, "Command3");
+    runEvents();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "The X axis period \"last year\" is not a period. Please choose one from the "
+                                       "list.");
+    EXPECT_EQ(wizard->findChild<QLineEdit*>("Text3")->text(), "2");
+    auto* period = wizard->findChild<QComboBox*>("Combo15");
+    EXPECT_EQ(QApplication::focusWidget(), period);
+    EXPECT_EQ(period->currentText(), "last year");
+    period->setCurrentIndex(period->findText("last week"));
+    emit period->activated(period->currentIndex());
     click(wizard, "Command3");
     runEvents();
     const DataAreaRow second = library.catalogue().readDefinition(id).areas.at(1);
     EXPECT_EQ(second.fields[area_field::DataFunction], std::nullopt);
     EXPECT_EQ(second.fields[area_field::ParaY_Sort], std::nullopt);
-    EXPECT_EQ(second.fields[area_field::ParaX_Period], QString("last year")) << "a period is kept as it stands";
+    EXPECT_EQ(second.fields[area_field::ParaX_Period], QString("last week"));
 }
 
 TEST_F(EditAndDelete, DeletingPagesInTheWizardReachesTheCatalogueAtFinishOnly)
