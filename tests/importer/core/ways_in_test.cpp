@@ -4,6 +4,7 @@
 #include "importer/core/ArchiveCopy.h"
 #include "importer/core/CommandLine.h"
 #include "importer/core/WaysIn.h"
+#include "importer/core/WorkbookImport.h"
 #include "tests/importer/core/ways_in_support.h"
 
 #include "library/LibraryPaths.h"
@@ -285,6 +286,38 @@ TEST_F(ImportSequenceTest, NamesAWorkbookWhoseNameDiffersInCaseAsTheCatalogueDoe
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].fileName, "Sales.xlsx");
     EXPECT_EQ(world.archiveCopies("Sales.xlsx"), QStringList{"(2024-03-05_14-03-27)Sales.xlsx"});
+}
+
+TEST(ImportSequence, AWorkbookNamedWithAnotherCaseOfALetterBeyondAToZLandsInItsDataForm)
+{
+    const struct {
+        const char* registered;
+        const char* dropped;
+    } cases[] = {{"Über.xlsx", "über.xlsx"}, {"Über.xlsx", "ÜBER.xlsx"}, {"Σύνολο.xlsx", "ΣΎΝΟΛΟ.xlsx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        EncoderWorld world;
+        TestServices test;
+        Module1 module;
+        module.strDataLocation = world.location;
+        world.registerForm(c.registered);
+        ImportSequence sequence(
+            module, test.services, [](const QString&) { return false; },
+            [&](const QString& file, const QString& name, const QDateTime& time) {
+                return WorkbookImport(world.location, test.dialogs, {}).RWData(file, name, time);
+            });
+
+        const ImportResult result = sequence.run(world.userWorkbook("Sales.xlsx", c.dropped));
+
+        EXPECT_EQ(result.outcome, ImportOutcome::Landed);
+        EXPECT_EQ(result.strImportFileName, c.registered);
+        EXPECT_TRUE(test.dialogs.shown().empty());
+        const std::vector<library::ImportRecord> records = world.imports(c.registered);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(world.cells(c.registered), testing::salesCells(records[0].regId));
+        EXPECT_EQ(world.archiveCopies(c.registered),
+                  QStringList{QString("(2024-03-05_14-03-27)") + c.registered});
+    }
 }
 
 TEST_F(ImportSequenceTest, AskedToRegisterAndAnsweredNoArchivesAndImportsNothing)
