@@ -191,8 +191,8 @@ std::vector<DataArea> FormsCatalogue::dataAreas(std::int64_t formId) const
 std::vector<FormRegistration> FormsCatalogue::forms() const
 {
     platform::Database db(m_file);
-    auto query = db.prepare(
-        "SELECT [ID], [FileName], [Date], [Time] FROM [Form] ORDER BY [FileName] COLLATE CASEFOLD, [ID]");
+    auto query =
+        db.prepare("SELECT [ID], [FileName], [Date], [Time] FROM [Form] ORDER BY [FileName] COLLATE CASEFOLD, [ID]");
     std::vector<FormRegistration> rows;
     while (query.step())
         rows.push_back({query.integer("ID"), optionalText(query, "FileName"), optionalText(query, "Date"),
@@ -212,10 +212,10 @@ std::vector<DataArea> FormsCatalogue::dataNames(std::int64_t formId) const
 std::vector<DataArea> FormsCatalogue::dataNamesOfFile(const QString& fileName) const
 {
     platform::Database db(m_file);
-    auto query = db.prepare(
-        "SELECT [DataArea].* FROM [DataArea] INNER JOIN [Form] ON [DataArea].[FormID] = [Form].[ID] "
-        "WHERE [Form].[FileName] = ?1 COLLATE CASEFOLD "
-        "ORDER BY [DataArea].[DataName] COLLATE CASEFOLD, [DataArea].[FormID], [DataArea].[DataNo]");
+    auto query =
+        db.prepare("SELECT [DataArea].* FROM [DataArea] INNER JOIN [Form] ON [DataArea].[FormID] = [Form].[ID] "
+                   "WHERE [Form].[FileName] = ?1 COLLATE CASEFOLD "
+                   "ORDER BY [DataArea].[DataName] COLLATE CASEFOLD, [DataArea].[FormID], [DataArea].[DataNo]");
     bindText(query, 1, fileName);
     return readDataAreas(query);
 }

@@ -128,7 +128,8 @@ void settleUnfinishedImports(const QString& strDataLocation, const QString& file
                 ::unlink(hidden.c_str());
                 return;
             }
-            const std::string stamped = name.substr(1, name.size() - 1 - static_cast<std::size_t>(unfinishedSuffix.size()));
+            const std::string stamped =
+                name.substr(1, name.size() - 1 - static_cast<std::size_t>(unfinishedSuffix.size()));
             try {
                 platform::renameWithoutReplacing(hidden, folder / stamped);
             } catch (const platform::FileError&) {

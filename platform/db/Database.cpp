@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -50,10 +51,13 @@ int compareCaseFolded(void*, int leftSize, const void* left, int rightSize, cons
     if (at == leftSize || at == rightSize)
         return (leftSize - at > 0) - (rightSize - at > 0);
     // Up to here both are the same ASCII letters, so the rest decides, and a folded letter beyond
-    // ASCII (the Kelvin sign is a k) meets its ASCII twin there.
-    const int order = QString::fromUtf8(reinterpret_cast<const char*>(a + at), leftSize - at)
-                          .compare(QString::fromUtf8(reinterpret_cast<const char*>(b + at), rightSize - at),
-                                   Qt::CaseInsensitive);
+    // ASCII (the Kelvin sign is a k) meets its ASCII twin there. The same spelling, the usual match
+    // of a name, needs no folding.
+    if (leftSize == rightSize && std::memcmp(a + at, b + at, static_cast<std::size_t>(leftSize - at)) == 0)
+        return 0;
+    const int order =
+        QString::fromUtf8(reinterpret_cast<const char*>(a + at), leftSize - at)
+            .compare(QString::fromUtf8(reinterpret_cast<const char*>(b + at), rightSize - at), Qt::CaseInsensitive);
     return (order > 0) - (order < 0);
 }
 
@@ -178,8 +182,8 @@ Database::Database(const std::filesystem::path& file, Mode mode) : m_path(file)
     // SQLite's NOCASE folds A-Z alone, so "Über" and "über" would be two names. Redefining NOCASE
     // would put the catalogues' indexes, built in its order, out of order, and other programs open
     // the files with the built-in one; the queries that match names name CASEFOLD instead.
-    if (const int code = sqlite3_create_collation_v2(m_db.get(), "CASEFOLD", SQLITE_UTF8, nullptr,
-                                                     compareCaseFolded, nullptr);
+    if (const int code =
+            sqlite3_create_collation_v2(m_db.get(), "CASEFOLD", SQLITE_UTF8, nullptr, compareCaseFolded, nullptr);
         code != SQLITE_OK)
         throw lastError(m_db.get(), code);
 

@@ -53,7 +53,7 @@ TEST_F(FormsCatalogueTest, FindsAFormByANameThatDiffersInTheCaseOfALetterBeyondA
         const char* registered;
         const char* asked;
     } cases[] = {
-        {"Über.xlsx", "über.xlsx"}, {"Über.xlsx", "ÜBER.XLSX"}, {"été.xlsx", "ÉTÉ.xlsx"},
+        {"Über.xlsx", "über.xlsx"},     {"Über.xlsx", "ÜBER.XLSX"}, {"été.xlsx", "ÉTÉ.xlsx"},
         {"Σύνολο.xlsx", "σύνολο.xlsx"}, {"ΟΔΟΣ.xlsx", "οδος.xlsx"}, {"Склад.xlsx", "СКЛАД.xlsx"},
     };
     for (const auto& c : cases) {

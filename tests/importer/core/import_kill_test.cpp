@@ -19,8 +19,8 @@ using testing::EncoderWorld;
 using testing::TestServices;
 
 enum class KillPoint {
-    BeforeTheDatafile,   // the copy made, the import not begun
-    InsideTheWrite,      // the record and cells written, not committed
+    BeforeTheDatafile,    // the copy made, the import not begun
+    InsideTheWrite,       // the record and cells written, not committed
     BeforeTheCopyIsNamed, // committed
     Never,
 };

@@ -173,7 +173,9 @@ TEST(ArchiveCopy, AnUnfinishedImportIsSettledByItsRecordAndNothingElseIsTouched)
     const QString folder = world.paths().archiveFolder("Sales.xlsx");
     QDir().mkpath(folder);
     // Its record committed: the copy gets its name.
-    library::Datafile(world.location, "Sales.xlsx").beginImport(QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27))).commit();
+    library::Datafile(world.location, "Sales.xlsx")
+        .beginImport(QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27)))
+        .commit();
     writeFile(folder + "/.(2002-09-05_14-03-27)Sales.xlsx.importing", "committed");
     // No record: the copy goes.
     writeFile(folder + "/.(2002-09-05_14-03-28)Sales.xlsx.importing", "rolled back");
@@ -315,8 +317,7 @@ TEST(ImportSequence, AWorkbookNamedWithAnotherCaseOfALetterBeyondAToZLandsInItsD
         const std::vector<library::ImportRecord> records = world.imports(c.registered);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(world.cells(c.registered), testing::salesCells(records[0].regId));
-        EXPECT_EQ(world.archiveCopies(c.registered),
-                  QStringList{QString("(2024-03-05_14-03-27)") + c.registered});
+        EXPECT_EQ(world.archiveCopies(c.registered), QStringList{QString("(2024-03-05_14-03-27)") + c.registered});
     }
 }
 

@@ -499,10 +499,10 @@ TEST_F(DatabaseTest, CasefoldComparesTextsWithoutRegardToTheCaseOfAnyLetter)
         {"ÜBER.xlsx", "über.xlsx", 0},
         {"Café", "CAFÉ", 0},
         {"ΣΟΦΙΑ", "σοφια", 0},
-        {"σ", "ς", 0},               // the final sigma folds to sigma
+        {"σ", "ς", 0}, // the final sigma folds to sigma
         {"Москва", "МОСКВА", 0},
-        {"\u212A", "k", 0},         // the Kelvin sign folds to an ASCII k
-        {"straße", "STRASSE", 1},   // ß folds to itself, one letter for two
+        {"\u212A", "k", 0},       // the Kelvin sign folds to an ASCII k
+        {"straße", "STRASSE", 1}, // ß folds to itself, one letter for two
         {"Über.xlsx", "Uber.xlsx", 1},
         {"a", "B", -1},
         {"B", "a", 1},
