@@ -131,13 +131,7 @@ TEST_F(Form1Test, StartUpSettlesTheImportsThatAKilledProgramLeftUnfinished)
 {
     world.registerForm(EncoderWorld::sales);
     world.writeDataLocation();
-    const QString folder = world.paths().archiveFolder("Sales.xlsx");
-    QDir().mkpath(folder);
-    library::Datafile(world.location, "Sales.xlsx")
-        .beginImport(QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27)))
-        .commit();
-    writeFile(folder + "/.(2002-09-05_14-03-27)Sales.xlsx.importing", "committed");
-    writeFile(folder + "/.(2002-09-05_14-03-28)Sales.xlsx.importing", "rolled back");
+    world.leaveUnfinishedImports();
     make();
 
     form->Form_Load();

@@ -170,15 +170,8 @@ TEST(ArchiveCopy, AnUnfinishedImportIsSettledByItsRecordAndNothingElseIsTouched)
 {
     EncoderWorld world;
     world.registerForm(EncoderWorld::sales);
-    const QString folder = world.paths().archiveFolder("Sales.xlsx");
-    QDir().mkpath(folder);
-    // Its record committed: the copy gets its name.
-    library::Datafile(world.location, "Sales.xlsx")
-        .beginImport(QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27)))
-        .commit();
-    writeFile(folder + "/.(2002-09-05_14-03-27)Sales.xlsx.importing", "committed");
-    // No record: the copy goes.
-    writeFile(folder + "/.(2002-09-05_14-03-28)Sales.xlsx.importing", "rolled back");
+    // The copy whose record was committed gets its name; the one without goes.
+    const QString folder = world.leaveUnfinishedImports();
     const char* const kept[] = {
         "(2002-09-05_14-03-26)Sales.xlsx",            // a finished copy
         ".(2002-09-05_14-03-29)Costs.xlsm.importing", // another form's name
