@@ -1,0 +1,126 @@
+#include "platform/ui/ChoiceChange.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Follows one box: the text it holds, and whether an activation is a change of it. Every user
+// action that can make a choice (a click or a key in the box or in its open list, the wheel, the
+// box losing the keys) reaches one of the watched parts first, so a text put there in code before
+// that action is what the box held, and a text that the action itself put there is the choice.
+class ChoiceWatch : public QObject {
+public:
+    explicit ChoiceWatch(QComboBox* box) : QObject(box), m_box(box), m_held(box->currentText())
+    {
+        for (QObject* part : watchedParts())
+            part->installEventFilter(this);
+        if (QLineEdit* edit = box->lineEdit()) {
+            connect(edit, &QLineEdit::textEdited, this, [this] { m_typing = true; });
+            connect(edit, &QLineEdit::textChanged, this, &ChoiceWatch::textChanged);
+        } else {
+            connect(box, &QComboBox::currentTextChanged, this, &ChoiceWatch::textChanged);
+        }
+        connect(box, &QComboBox::activated, this, &ChoiceWatch::activated);
+    }
+
+    static ChoiceWatch* of(QComboBox* box)
+    {
+        for (QObject* child : box->children())
+            if (auto* watch = dynamic_cast<ChoiceWatch*>(child))
+                return watch;
+        return new ChoiceWatch(box);
+    }
+
+    void add(QObject* receiver, std::function<void()> handler)
+    {
+        m_handlers.emplace_back(receiver, std::move(handler));
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::FocusOut:
+            m_changedInAction = false;
+            m_typing = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::vector<QObject*> watchedParts() const
+    {
+        std::vector<QObject*> parts{m_box};
+        if (QLineEdit* edit = m_box->lineEdit())
+            parts.push_back(edit);
+        // The open list is a popup of its own: its clicks and keys reach its view, not the box.
+        QAbstractItemView* view = m_box->view();
+        parts.push_back(view);
+        parts.push_back(view->viewport());
+        return parts;
+    }
+
+    void textChanged(const QString& text)
+    {
+        // Typing, and the completion the box adds to a key typed, change nothing held until a
+        // choice ends them.
+        const QLineEdit* edit = m_box->lineEdit();
+        if (m_typing || (edit && edit->isModified()))
+            return;
+        m_before = m_held;
+        m_held = text;
+        m_changedInAction = true;
+    }
+
+    void activated()
+    {
+        const QString before = m_changedInAction ? m_before : m_held;
+        m_held = m_box->currentText();
+        m_changedInAction = false;
+        m_typing = false;
+        if (m_held == before)
+            return;
+        // A handler may close the window and so end this watch with its box.
+        const QPointer<ChoiceWatch> alive(this);
+        const auto handlers = m_handlers;
+        for (const auto& [receiver, handler] : handlers) {
+            if (!alive)
+                return;
+            if (receiver)
+                handler();
+        }
+    }
+
+    QComboBox* m_box;
+    QString m_held;   // the text the boxes that follow the list were filled for
+    QString m_before; // the text held before its last change: the choice, when that change was the action's
+    bool m_changedInAction = false;
+    bool m_typing = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_handlers;
+};
+
+} // namespace
+
+void onChoiceChanged(QComboBox* box, QObject* receiver, std::function<void()> handler)
+{
+    ChoiceWatch::of(box)->add(receiver, std::move(handler));
+}
+
+} // namespace platform
