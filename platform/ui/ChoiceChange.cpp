@@ -40,13 +40,15 @@ public:
         return new ChoiceWatch(box);
     }
 
-    void add(QObject* receiver, std::function<void()> handler)
+    enum class Runs { OnChange, OnEveryChoice };
+
+    void add(QObject* receiver, Runs runs, std::function<void()> handler)
     {
-        m_handlers.emplace_back(receiver, std::move(handler));
+        m_handlers.push_back({receiver, runs, std::move(handler)});
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -57,6 +59,7 @@ protected:
         case QEvent::FocusOut:
             m_changedInAction = false;
             m_typing = false;
+            m_inList = watched != m_box && watched != m_box->lineEdit();
             break;
         default:
             break;
@@ -95,16 +98,17 @@ private:
         m_held = m_box->currentText();
         m_changedInAction = false;
         m_typing = false;
-        if (m_held == before)
+        const bool changed = m_held != before;
+        if (!changed && !m_inList)
             return;
         // A handler may close the window and so end this watch with its box.
         const QPointer<ChoiceWatch> alive(this);
         const auto handlers = m_handlers;
-        for (const auto& [receiver, handler] : handlers) {
+        for (const Handler& handler : handlers) {
             if (!alive)
                 return;
-            if (receiver)
-                handler();
+            if (handler.receiver && (changed || handler.runs == Runs::OnEveryChoice))
+                handler.run();
         }
     }
 
@@ -113,14 +117,25 @@ private:
     QString m_before; // the text held before its last change: the choice, when that change was the action's
     bool m_changedInAction = false;
     bool m_typing = false;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_handlers;
+    bool m_inList = false; // the action under way is in the open list
+    struct Handler {
+        QPointer<QObject> receiver;
+        Runs runs;
+        std::function<void()> run;
+    };
+    std::vector<Handler> m_handlers;
 };
 
 } // namespace
 
 void onChoiceChanged(QComboBox* box, QObject* receiver, std::function<void()> handler)
 {
-    ChoiceWatch::of(box)->add(receiver, std::move(handler));
+    ChoiceWatch::of(box)->add(receiver, ChoiceWatch::Runs::OnChange, std::move(handler));
+}
+
+void onChoice(QComboBox* box, QObject* receiver, std::function<void()> handler)
+{
+    ChoiceWatch::of(box)->add(receiver, ChoiceWatch::Runs::OnEveryChoice, std::move(handler));
 }
 
 } // namespace platform

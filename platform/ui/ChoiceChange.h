@@ -19,9 +19,19 @@ namespace platform {
 // before it. The connection ends with `receiver`.
 void onChoiceChanged(QComboBox* box, QObject* receiver, std::function<void()> handler);
 
+// Runs `handler` at each choice the user makes: every change as above, and an item chosen from the
+// open list also when it is the item the box shows. A list only opened, or the box left with the
+// text it held, is no choice. For a list whose choice means "this one", not "fill the others".
+void onChoice(QComboBox* box, QObject* receiver, std::function<void()> handler);
+
 template <typename Window> void onChoiceChanged(QComboBox* box, Window* window, void (Window::*handler)())
 {
     onChoiceChanged(box, window, [window, handler] { (window->*handler)(); });
+}
+
+template <typename Window> void onChoice(QComboBox* box, Window* window, void (Window::*handler)())
+{
+    onChoice(box, window, [window, handler] { (window->*handler)(); });
 }
 
 } // namespace platform

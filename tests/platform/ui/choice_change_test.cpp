@@ -1,6 +1,7 @@
 // A list whose choice fills other boxes acts only when the user's choice changes its text: opening
 // and closing the list, leaving the box, or choosing the item it shows changes nothing, also in the
-// state Qt treats as no choice (an editable box whose text was put there in code).
+// state where Qt reports a choice for a list only opened (an editable box whose text was put there
+// in code). A list whose choice means "this one" takes the item shown chosen again as well.
 #include "platform/ui/ChoiceChange.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/WindowActions.h"
@@ -39,7 +40,8 @@ struct ListWindow {
         layout->addWidget(box);
         layout->addWidget(other);
         QObject::connect(box, &QComboBox::activated, [this] { ++activations; });
-        platform::onChoiceChanged(box, &window, [this] { calls << box->currentText(); });
+        platform::onChoiceChanged(box, &window, [this] { changes << box->currentText(); });
+        platform::onChoice(box, &window, [this] { choices << box->currentText(); });
         window.show();
         window.activateWindow();
         runEvents();
@@ -47,21 +49,7 @@ struct ListWindow {
         runEvents();
     }
 
-    void openList()
-    {
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 5, box->height() / 2));
-        runEvents();
-        ASSERT_TRUE(box->view()->isVisible()) << "the list is open";
-    }
-
-    // Chooses `item` in the open list with the keys.
-    void chooseInList(const QString& item)
-    {
-        openList();
-        box->view()->setCurrentIndex(box->model()->index(forms.indexOf(item), 0));
-        QTest::keyClick(box->view(), Qt::Key_Return);
-        runEvents();
-    }
+    void chooseInList(const QString& item) { ::chooseInList(box, item); }
 
     void typeAndLeave(const QString& text)
     {
@@ -80,91 +68,142 @@ struct ListWindow {
     QComboBox* box;
     QLineEdit* other;
     int activations = 0;
-    QStringList calls; // the box's text at each call of the handler
+    QStringList changes; // the box's text at each call of the handler of changes
+    QStringList choices; // the box's text at each call of the handler of choices
 };
 
 struct Case {
     const char* name;
     bool editable;
     std::function<void(ListWindow&)> act;
-    QStringList calls;
+    QStringList changes;
+    QStringList choices;
     QString shown;
 };
 
-TEST(ChoiceChange, OnlyAChoiceOfAnotherItemRunsTheHandler)
+TEST(ChoiceChange, AChangeRunsBothHandlersAndTheItemShownChosenAgainOnlyTheHandlerOfChoices)
 {
     const Case cases[] = {
-        {"the list opened with the arrow and closed with Escape", true,
-         [](ListWindow& w) {
-             w.openList();
-             QTest::keyClick(w.box->view(), Qt::Key_Escape);
-             runEvents();
-         },
-         {}, "Sales.xlsx"},
-        {"the list opened and closed in code", true,
+        {"the list opened with the arrow and closed with Escape",
+         true,
+         [](ListWindow& w) { openAndCloseList(w.box); },
+         {},
+         {},
+         "Sales.xlsx"},
+        {"the list opened and closed in code",
+         true,
          [](ListWindow& w) {
              w.box->showPopup();
              runEvents();
              w.box->hidePopup();
              runEvents();
          },
-         {}, "Sales.xlsx"},
-        {"the item shown chosen again from the list", true, [](ListWindow& w) { w.chooseInList("Sales.xlsx"); }, {},
+         {},
+         {},
          "Sales.xlsx"},
-        {"another item chosen from the list", true, [](ListWindow& w) { w.chooseInList("Stock.xlsx"); },
-         {"Stock.xlsx"}, "Stock.xlsx"},
-        {"another item and then the first chosen back", true,
+        {"the item shown chosen again from the list",
+         true,
+         [](ListWindow& w) { w.chooseInList("Sales.xlsx"); },
+         {},
+         {"Sales.xlsx"},
+         "Sales.xlsx"},
+        {"another item chosen from the list",
+         true,
+         [](ListWindow& w) { w.chooseInList("Stock.xlsx"); },
+         {"Stock.xlsx"},
+         {"Stock.xlsx"},
+         "Stock.xlsx"},
+        {"another item and then the first chosen back",
+         true,
          [](ListWindow& w) {
              w.chooseInList("Stock.xlsx");
              w.chooseInList("Sales.xlsx");
          },
-         {"Stock.xlsx", "Sales.xlsx"}, "Sales.xlsx"},
-        {"another item chosen, then the list opened and closed", true,
+         {"Stock.xlsx", "Sales.xlsx"},
+         {"Stock.xlsx", "Sales.xlsx"},
+         "Sales.xlsx"},
+        {"another item chosen, then the list opened and closed",
+         true,
          [](ListWindow& w) {
              w.chooseInList("Costs.xlsx");
-             w.openList();
-             QTest::keyClick(w.box->view(), Qt::Key_Escape);
+             openAndCloseList(w.box);
              w.leave();
          },
-         {"Costs.xlsx"}, "Costs.xlsx"},
-        {"the box left with the text it shows", true, [](ListWindow& w) { w.leave(); }, {}, "Sales.xlsx"},
-        {"the name of another item typed and the box left", true,
-         [](ListWindow& w) { w.typeAndLeave("Stock.xlsx"); }, {"Stock.xlsx"}, "Stock.xlsx"},
-        {"the name of another item typed in part, completed, and the box left", true,
-         [](ListWindow& w) { w.typeAndLeave("Co"); }, {"Costs.xlsx"}, "Costs.xlsx"},
-        {"the name of the item shown typed again and the box left", true,
-         [](ListWindow& w) { w.typeAndLeave("Sales.xlsx"); }, {}, "Sales.xlsx"},
-        {"a name that is no item typed and the box left", true, [](ListWindow& w) { w.typeAndLeave("Other"); },
-         {}, "Other"},
-        {"a typed name that is no item, then the item it held chosen from the list", true,
+         {"Costs.xlsx"},
+         {"Costs.xlsx"},
+         "Costs.xlsx"},
+        {"the box left with the text it shows", true, [](ListWindow& w) { w.leave(); }, {}, {}, "Sales.xlsx"},
+        {"the name of another item typed and the box left",
+         true,
+         [](ListWindow& w) { w.typeAndLeave("Stock.xlsx"); },
+         {"Stock.xlsx"},
+         {"Stock.xlsx"},
+         "Stock.xlsx"},
+        {"the name of another item typed in part, completed, and the box left",
+         true,
+         [](ListWindow& w) { w.typeAndLeave("Co"); },
+         {"Costs.xlsx"},
+         {"Costs.xlsx"},
+         "Costs.xlsx"},
+        {"the name of the item shown typed again and the box left",
+         true,
+         [](ListWindow& w) { w.typeAndLeave("Sales.xlsx"); },
+         {},
+         {},
+         "Sales.xlsx"},
+        {"a name that is no item typed and the box left",
+         true,
+         [](ListWindow& w) { w.typeAndLeave("Other"); },
+         {},
+         {},
+         "Other"},
+        {"a typed name that is no item, then the item it held chosen from the list",
+         true,
          [](ListWindow& w) {
              w.typeAndLeave("Other");
              w.chooseInList("Sales.xlsx");
          },
-         {}, "Sales.xlsx"},
-        {"the down key", true,
+         {},
+         {"Sales.xlsx"},
+         "Sales.xlsx"},
+        {"the down key",
+         true,
          [](ListWindow& w) {
              QTest::keyClick(w.box, Qt::Key_Down);
              runEvents();
          },
-         {"Costs.xlsx"}, "Costs.xlsx"}, // with no current item, Qt's Down goes to the first
-        {"a text put there in code while the box has the keys, then the box left", true,
+         {"Costs.xlsx"},
+         {"Costs.xlsx"},
+         "Costs.xlsx"}, // with no current item, Qt's Down goes to the first
+        {"a text put there in code while the box has the keys, then the box left",
+         true,
          [](ListWindow& w) {
              w.box->setCurrentIndex(-1);
              w.box->setEditText("Costs.xlsx");
              w.leave();
          },
-         {}, "Costs.xlsx"},
-        {"a list without typing: the item shown chosen again", false,
-         [](ListWindow& w) { w.chooseInList("Sales.xlsx"); }, {}, "Sales.xlsx"},
-        {"a list without typing: another item chosen", false, [](ListWindow& w) { w.chooseInList("Costs.xlsx"); },
-         {"Costs.xlsx"}, "Costs.xlsx"},
+         {},
+         {},
+         "Costs.xlsx"},
+        {"a list without typing: the item shown chosen again",
+         false,
+         [](ListWindow& w) { w.chooseInList("Sales.xlsx"); },
+         {},
+         {"Sales.xlsx"},
+         "Sales.xlsx"},
+        {"a list without typing: another item chosen",
+         false,
+         [](ListWindow& w) { w.chooseInList("Costs.xlsx"); },
+         {"Costs.xlsx"},
+         {"Costs.xlsx"},
+         "Costs.xlsx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ListWindow window(c.editable);
         c.act(window);
-        EXPECT_EQ(window.calls, c.calls);
+        EXPECT_EQ(window.changes, c.changes);
+        EXPECT_EQ(window.choices, c.choices);
         EXPECT_EQ(window.box->currentText(), c.shown);
     }
 }
@@ -173,11 +212,10 @@ TEST(ChoiceChange, QtReportsAnActivationForAListOnlyOpened)
 {
     // The trap that the watch is for: without it a handler of `activated` would run here.
     ListWindow window(true);
-    window.openList();
-    QTest::keyClick(window.box->view(), Qt::Key_Escape);
-    runEvents();
+    openAndCloseList(window.box);
     EXPECT_GE(window.activations, 1);
-    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_TRUE(window.changes.isEmpty());
+    EXPECT_TRUE(window.choices.isEmpty());
 }
 
 } // namespace
