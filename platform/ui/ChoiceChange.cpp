@@ -95,11 +95,13 @@ private:
     void activated()
     {
         const QString before = m_changedInAction ? m_before : m_held;
+        const bool inList = m_inList;
         m_held = m_box->currentText();
         m_changedInAction = false;
         m_typing = false;
+        m_inList = false;
         const bool changed = m_held != before;
-        if (!changed && !m_inList)
+        if (!changed && !inList)
             return;
         // A handler may close the window and so end this watch with its box.
         const QPointer<ChoiceWatch> alive(this);
@@ -114,7 +116,7 @@ private:
 
     QComboBox* m_box;
     QString m_held;   // the text the boxes that follow the list were filled for
-    QString m_before; // the text held before its last change: the choice, when that change was the action's
+    QString m_before; // the text held before the last change not typed: before the choice, if the action made it
     bool m_changedInAction = false;
     bool m_typing = false;
     bool m_inList = false; // the action under way is in the open list
