@@ -13,6 +13,7 @@
 #include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -451,6 +452,60 @@ TEST_F(ScheduleWindowsTest, TheEmailOptionWindowShowsTheStoredFile)
     EXPECT_EQ(schedule.strMailFile, "M1");
     EXPECT_EQ(EmailOptionFile(world.settings(), "M1").read(),
               (EmailOptions{"T", "to@example.org", "", "line 1\nline 2", true}));
+}
+
+TEST_F(ScheduleWindowsTest, TheEmailOptionWindowRefusesAtOkTheAddressesThatTheDeliveryWouldRefuse)
+{
+    const QString notAnAddress = QStringLiteral("The %1 address \"%2\" is not a mail address. Please type each "
+                                                "address as name@domain, such as boss@example.com, and separate "
+                                                "them with \",\"(comma).");
+    const QString noRecipient = QStringLiteral("Please input at least 1 recipient email address.");
+    const struct {
+        const char* name;
+        QString to, cc;
+        QString message; // "" when OK writes the file
+        const char* refused;
+    } cases[] = {
+        {"a name without a domain", "boss", "", notAnAddress.arg("To", "boss"), "Text3"},
+        {"the second of two", "boss@example.org, boss", "", notAnAddress.arg("To", "boss"), "Text3"},
+        {"addresses separated by \";\"", "a@example.org;b@example.org", "",
+         notAnAddress.arg("To", "a@example.org;b@example.org"), "Text3"},
+        {"a display name", "Boss <boss@example.org>", "", notAnAddress.arg("To", "Boss <boss@example.org>"), "Text3"},
+        {"a copy to a name", "boss@example.org", "clerk", notAnAddress.arg("CC", "clerk"), "Text4"},
+        {"only separators and blanks", " , ", "", noRecipient, "Text3"},
+        {"two addresses and a comma at the end", "boss@example.org, clerk@example.org,", "", "", nullptr},
+        {"a copy only", "", "clerk@example.org", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScheduleEntry schedule;
+        Form8 window(schedule, services);
+        window.Form_Load();
+        window.show();
+        window.activateWindow();
+        runEvents();
+        type(&window, "Text3", c.to);
+        type(&window, "Text4", c.cc);
+        if (!c.message.isEmpty())
+            dialogs.answer(Answer::Ok);
+        click(&window, "Command1");
+        runEvents();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(window.result(), QDialog::Accepted);
+            ASSERT_FALSE(schedule.strMailFile.isEmpty());
+            EXPECT_EQ(EmailOptionFile(world.settings(), schedule.strMailFile).read().to, c.to);
+            QFile::remove(world.settingsFile(schedule.strMailFile));
+            continue;
+        }
+        ASSERT_FALSE(dialogs.shown().empty()) << "OK wrote the file";
+        EXPECT_EQ(shownTexts().last(), c.message);
+        EXPECT_EQ(dialogs.shown().back().icon, platform::Icon::Exclamation);
+        EXPECT_TRUE(window.isVisible()) << "the window stays";
+        EXPECT_EQ(QApplication::focusWidget(), window.findChild<QLineEdit*>(c.refused));
+        EXPECT_TRUE(schedule.strMailFile.isEmpty());
+        EXPECT_TRUE(QDir(world.settings()).entryList({"M*"}, QDir::Files).isEmpty()) << "nothing is written";
+    }
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 } // namespace
