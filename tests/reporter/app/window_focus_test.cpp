@@ -134,6 +134,10 @@ TEST_F(WindowFocusTest, EveryWindowOpensWithTheKeysInItsFirstBoxAndEveryRefusalG
          {{"Text1", world.library()}},
          "A backup cannot be saved inside the data library. Please choose a folder outside " + world.library() + ".",
          "Text1"});
+    backupRefusals.push_back({"a folder that does not exist",
+                              {{"Text1", world.root() + "/Backups"}},
+                              "The folder " + world.root() + "/Backups/ does not exist.",
+                              "Text1"});
 
     const std::vector<Refusal> unknownReport = {
         {"an unknown report",
