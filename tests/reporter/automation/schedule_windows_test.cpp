@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <functional>
+
 namespace reporter {
 namespace {
 
@@ -161,6 +163,88 @@ TEST_F(ScheduleWindowsTest, DeletingTheMiddleScheduleMovesTheNextIntoItsPlace)
     dialogs.answer(Answer::Ok);
     click(window.get(), "Command2");
     EXPECT_EQ(shownTexts().last(), "There is no report to edit. Please add new report.");
+}
+
+// Clicks the row of `grid` at `row` (from 0), as a user does.
+void clickRow(QTableWidget* grid, int row)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    ASSERT_TRUE(cell.isValid()) << row;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+TEST_F(ScheduleWindowsTest, EditAndDeleteActOnTheHighlightedRowHoweverItWasReached)
+{
+    const QStringList files{"A.xlsx", "B.xlsx", "C.xlsx"};
+    QByteArray lines;
+    for (const QString& file : files) {
+        const std::int64_t id = world.registerReport(world.library(), file);
+        module.reports.push_back({file, id});
+        lines += file.toUtf8() + ",Everyday,,01:00," + QByteArray::number(id) + ",\r\n";
+    }
+    writeSchedules(lines);
+    const auto down = [](QTableWidget* grid, int times) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(grid, Qt::Key_Down);
+    };
+    const struct {
+        const char* name;
+        std::function<void(Form5*, QTableWidget*)> steps;
+        int highlighted; // the grid row, from 0
+    } cases[] = {
+        {"a click on row 1, then Down twice",
+         [&](Form5*, QTableWidget* grid) {
+             clickRow(grid, 0);
+             down(grid, 2);
+         },
+         2},
+        {"Down once from the row chosen at opening", [&](Form5*, QTableWidget* grid) { down(grid, 1); }, 1},
+        {"a click on row 3, then Up",
+         [&](Form5*, QTableWidget* grid) {
+             clickRow(grid, 2);
+             QTest::keyClick(grid, Qt::Key_Up);
+         },
+         1},
+        {"a click on row 2, then Add new cancelled",
+         [&](Form5* window, QTableWidget* grid) {
+             clickRow(grid, 1);
+             click(window, "Command1");
+             runEvents();
+             auto* add = window->findChild<Form6*>();
+             ASSERT_NE(add, nullptr);
+             add->reject();
+             runEvents();
+         },
+         1},
+    };
+    for (const bool edit : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(edit ? "Edit" : "Delete");
+            auto window = listWindow();
+            auto* grid = window->findChild<QTableWidget*>("MSFlexGrid1");
+            c.steps(window.get(), grid);
+            ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+            ASSERT_EQ(grid->selectionModel()->selectedRows().at(0).row(), c.highlighted) << "the highlight";
+            const QString file = files[c.highlighted];
+            if (edit) {
+                click(window.get(), "Command2");
+                runEvents();
+                auto* opened = window->findChild<Form7*>();
+                ASSERT_NE(opened, nullptr);
+                EXPECT_EQ(opened->findChild<QComboBox*>("Combo1")->currentText(), file);
+                opened->reject();
+                runEvents();
+            } else {
+                dialogs.answer(Answer::No);
+                click(window.get(), "Command3");
+                ASSERT_FALSE(dialogs.shown().empty());
+                EXPECT_EQ(shownTexts().last().split('\n').value(1), "FileName : " + file);
+            }
+            EXPECT_EQ(module.schedules.intSchCount(), 3);
+        }
+    }
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 TEST_F(ScheduleWindowsTest, TheListMarksSchedulesThatCanNeverRunAndSaysWhy)
