@@ -149,7 +149,8 @@ bool Form11::eventFilter(QObject* watched, QEvent* event)
         MSFlexGrid1_MouseUp();
     // Enter in the period or date boxes applies what they hold, as Apply does. Left to the window, it
     // would press Finish and run the report with the period shown before, the typed one dropped.
-    if (event->type() == QEvent::KeyPress && watched != MSFlexGrid1->viewport()) {
+    const bool inABox = watched == Combo1->lineEdit() || watched == DTPicker1 || watched == DTPicker2;
+    if (inABox && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (Command1->isEnabled())

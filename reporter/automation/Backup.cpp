@@ -418,8 +418,8 @@ QString destinationFolder(const QString& destination)
     return destination.endsWith(u'/') ? destination : destination + u'/';
 }
 
-// Why no backup can be saved in `destination` as it lies in the library at `location`; "" when it
-// does not, also for a folder that does not exist (yet).
+// Why no backup can be saved in `destination` when it is the data library at `strDataLocation` or lies
+// inside it; "" for any other folder, also for one that does not exist (yet).
 QString insideLibraryRefusal(const QString& strDataLocation, const QString& destination)
 {
     const QString location = library::removeTrailingSeparator(strDataLocation);
