@@ -1,5 +1,6 @@
 #include "reporter/app/Form11.h"
 
+#include "platform/ui/ChoiceChange.h"
 #include "platform/ui/WholeTexts.h"
 #include "platform/ui/WindowKeys.h"
 
@@ -94,7 +95,7 @@ Form11::Form11(std::vector<DataEntry>& runTable, const QDate& today, platform::D
     MSFlexGrid1->viewport()->installEventFilter(this);
     for (QWidget* box : std::initializer_list<QWidget*>{Combo1->lineEdit(), DTPicker1, DTPicker2})
         box->installEventFilter(this);
-    connect(Combo1, &QComboBox::activated, this, &Form11::Combo1_Click);
+    platform::onChoice(Combo1, this, &Form11::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form11::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form11::Command2_Click);
     platform::giveWindowKeys(this, Command2);

@@ -1,5 +1,6 @@
 #include "reporter/automation/Form14.h"
 
+#include "platform/ui/ChoiceChange.h"
 #include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Backup.h"
 #include "reporter/core/DataLocationChoice.h"
@@ -32,7 +33,7 @@ Form14::Form14(Module1& module, const iniEdit& settings, platform::Dialogs& dial
     grid->addWidget(Command2, 3, 2);
     grid->addWidget(Command1, 4, 0);
     grid->addWidget(Command3, 4, 1);
-    connect(m_controls.Combo1, &QComboBox::activated, this, &Form14::Combo1_Click);
+    platform::onChoiceChanged(m_controls.Combo1, this, &Form14::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form14::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form14::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form14::Command3_Click);

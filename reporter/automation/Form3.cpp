@@ -1,5 +1,6 @@
 #include "reporter/automation/Form3.h"
 
+#include "platform/ui/ChoiceChange.h"
 #include "platform/ui/WindowKeys.h"
 
 #include <QGridLayout>
@@ -22,7 +23,7 @@ Form3::Form3(Settings& values, const iniEdit& settings, platform::Dialogs& dialo
     Command2->setObjectName("Command2");
     grid->addWidget(Command1, 3, 0);
     grid->addWidget(Command2, 3, 1);
-    connect(m_controls.Combo1, &QComboBox::activated, this, &Form3::Combo1_Click);
+    platform::onChoiceChanged(m_controls.Combo1, this, &Form3::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
     platform::giveWindowKeys(this, Command1);

@@ -513,6 +513,47 @@ TEST_F(ScheduleWindowsTest, TheEditWindowKeepsOrChangesTheReportOnlyFromTheList)
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(ScheduleWindowsTest, TheEditWindowLinksAScheduleToTheRegisteredReportOfItsNameOnlyWhenItIsChosen)
+{
+    const QByteArray sales = QByteArray::number(world.registerReport(world.library(), "Sales.xlsx"));
+    // The report was registered again: the schedule's ID names no report and it can never run.
+    const QByteArray stale = "Sales.xlsx,Everyday,,02:00," + QByteArray::number(sales.toLongLong() + 50) + ",\r\n";
+    const struct {
+        const char* name;
+        std::function<void(QComboBox*)> act;
+        bool linked;
+    } cases[] = {
+        {"OK pressed at once, the keys in the name's box", [](QComboBox* box) { box->setFocus(); }, false},
+        {"the list opened and closed", [](QComboBox* box) { openAndCloseList(box); }, false},
+        {"the box left with the name it shows",
+         [](QComboBox* box) {
+             box->setFocus();
+             box->window()->findChild<QComboBox*>("Combo2")->setFocus();
+             runEvents();
+         },
+         false},
+        {"the name chosen from the list", [](QComboBox* box) { chooseInList(box, "Sales.xlsx"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSchedules(stale);
+        auto window = editWindow(1);
+        window->activateWindow();
+        runEvents();
+        c.act(window->findChild<QComboBox*>("Combo1"));
+        if (!c.linked)
+            dialogs.answer(Answer::Ok);
+        const auto shownBefore = shownTexts().size();
+        click(window.get(), "Command1");
+        if (c.linked) {
+            EXPECT_EQ(QString(scheduleFile()), QString("Sales.xlsx,Everyday,,02:00," + sales + ",\r\n"));
+        } else {
+            EXPECT_EQ(shownTexts().mid(shownBefore), QStringList{noReportName});
+            EXPECT_EQ(QString(scheduleFile()), QString(stale));
+        }
+    }
+}
+
 TEST_F(ScheduleWindowsTest, TheEmailOptionWindowShowsTheStoredFile)
 {
     EmailOptionFile(world.settings(), "M1").write({"T", "to@example.org", "", "line 1\nline 2", true});
