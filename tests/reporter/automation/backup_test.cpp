@@ -11,12 +11,12 @@
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/support/UnprivilegedUser.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -302,38 +302,6 @@ TEST_F(BackupTest, ALibraryFolderOfAnotherNameStillGoesInAsTabularixData)
     m_library = path("Shared/Tabularix_Data_2024");
     const QString archive = backup(path("Backup"));
     EXPECT_TRUE(platform::verifyZip(archive).contains("Tabularix_Data/forms.mdb"));
-}
-
-// Runs `backup` as a user for whom a file without permissions cannot be read. Root reads every
-// file, so when the tests run as root the backup runs in a child process that has dropped to the
-// user nobody, after the test's folder has been given to that user. Returns what `backup` returned,
-// or nothing when no such user can be had.
-std::optional<QString> asUserWhoCannotReadEverything(const QString& folder, const std::function<QString()>& backup)
-{
-    if (::geteuid() != 0)
-        return backup();
-    constexpr uid_t nobody = 65534;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    ::lchown(QFile::encodeName(folder).constData(), nobody, nobody);
-    while (it.hasNext())
-        ::lchown(QFile::encodeName(it.next()).constData(), nobody, nobody);
-    const QString outcome = folder + "/outcome.txt";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
-            ::setresuid(nobody, nobody, nobody) != 0)
-            ::_exit(77);
-        QFile out(outcome);
-        const bool written = out.open(QIODevice::WriteOnly) && out.write(backup().toUtf8()) >= 0 && out.flush();
-        ::_exit(written ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
-        return std::nullopt;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged backup ended with " << status;
-    return QString::fromUtf8(fileBytes(outcome));
 }
 
 // One shape of a data library per row, backed up for real into a folder of its own: what the
