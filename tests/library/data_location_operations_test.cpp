@@ -450,7 +450,7 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckOfALibraryThatCannotBeReadSaysW
          },
          "Too many levels of symbolic links", false},
     };
-    bool unreadableRan = true;
+    RowsAsTheirUser rows;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(root + "/Loop");
@@ -482,11 +482,9 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckOfALibraryThatCannotBeReadSaysW
             }
             return seen.join("\n");
         };
-        const std::optional<QString> seen = c.unreadable ? asUserWhoCannotReadEverything(root, check) : check();
-        ::chmod(QFile::encodeName(root + "/Shared").constData(), 0700);
-        ::chmod(QFile::encodeName(location).constData(), 0700);
+        const std::optional<QString> seen = rows.run(c.unreadable, root, check);
+        reopenFolders(root);
         if (!seen) {
-            unreadableRan = false;
             continue;
         }
         const QString question = libraryUnreadableIn(c.cause, location);
@@ -505,9 +503,8 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckOfALibraryThatCannotBeReadSaysW
         }
         QDir(root + "/Shared").removeRecursively();
     }
-    if (!unreadableRan)
-        GTEST_SKIP() << "The tests run as root and cannot become the user nobody, so the unreadable folders were not "
-                        "tried.";
+    if (rows.untried())
+        GTEST_SKIP() << RowsAsTheirUser::untriedReason;
 }
 
 TEST_F(DataLocationOperationsTest, CatalogueCheckOfALibraryThatCannotBeReadLocatesAnotherOnYes)

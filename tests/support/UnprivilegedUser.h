@@ -14,6 +14,7 @@
 #include <optional>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,4 +58,38 @@ inline std::optional<QString> asUserWhoCannotReadEverything(const QString& folde
         return std::nullopt;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged work ended with " << status;
     return QString::fromUtf8(fileBytes(outcome));
+}
+
+// The rows of a table of cases, some of which need a user who cannot read everything: each runs as
+// it needs, and the rows that could not be tried are remembered, for the test to say so at its end:
+//     if (rows.untried()) GTEST_SKIP() << RowsAsTheirUser::untriedReason;
+class RowsAsTheirUser {
+public:
+    static constexpr char untriedReason[] =
+        "The tests run as root and cannot become the user nobody, so the unreadable files and folders were not tried.";
+
+    // What `work` returned, run as a user who cannot read everything when `unreadable`; nothing when
+    // the row could not be tried.
+    std::optional<QString> run(bool unreadable, const QString& folder, const std::function<QString()>& work)
+    {
+        if (!unreadable)
+            return work();
+        std::optional<QString> done = asUserWhoCannotReadEverything(folder, work);
+        m_untried = m_untried || !done;
+        return done;
+    }
+    bool untried() const { return m_untried; }
+
+private:
+    bool m_untried = false;
+};
+
+// Opens every folder below `root`, and `root` itself, to its owner again, whatever modes a test gave
+// them, so that the test's folder can be removed and the next case made in it.
+inline void reopenFolders(const QString& root)
+{
+    ::chmod(QFile::encodeName(root).constData(), 0700);
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::chmod(QFile::encodeName(it.next()).constData(), 0700);
 }

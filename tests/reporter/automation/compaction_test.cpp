@@ -6,7 +6,6 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/UnprivilegedUser.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -142,40 +141,28 @@ TEST_F(CompactionTest, AnEmptyOrMissingDatabaseFolderOnlySkipsTheDataPhase)
 // which databases it compacted.
 TEST(CompactionShapesTest, WhatTheCompactionCannotReachIsNamedAndTheRestIsCompacted)
 {
-    struct Folders {
-        QString root;    // the test's folder: "{root}" in the texts below
-        QString library; // {root}/Shared/Tabularix_Data
-        void link(const QString& target, const QString& name) const
-        {
-            ASSERT_TRUE(QFile::link(target, root + u'/' + name)) << name.toStdString();
-        }
-        void setMode(const QString& relative, int mode) const
-        {
-            ASSERT_EQ(::chmod(QFile::encodeName(library + u'/' + relative).constData(), static_cast<mode_t>(mode)), 0);
-        }
-    };
     const QString datafile = "Database/Sales.xlsx.mdb";
     const QString notCompacted = "These databases were not compacted and were left as they were:\n";
     const struct Shape {
         const char* name;
-        std::function<void(const Folders&)> make;
+        std::function<void(const LibraryShape&)> make;
         QString location; // the data location: "{library}" or a path below "{root}"
         QString message;
         QStringList compacted; // the databases whose free pages were given back
         bool unreadable = false; // needs a user who cannot read a folder without permissions
     } shapes[] = {
         {"the library renamed away while the program runs",
-         [](const Folders& f) { ASSERT_TRUE(QDir().rename(f.library, f.library + "_old")); },
+         [](const LibraryShape& f) { ASSERT_TRUE(QDir().rename(f.library, f.library + "_old")); },
          "{library}",
          "The databases were not compacted. The data library {library} cannot be found.",
          {}},
         {"a location that is a link leading nowhere",
-         [](const Folders& f) { f.link(f.root + "/Gone/Tabularix_Data", "Tabularix_Data"); },
+         [](const LibraryShape& f) { f.linkAs(f.root + "/Gone/Tabularix_Data", "Tabularix_Data"); },
          "{root}/Tabularix_Data",
          "The databases were not compacted. The data library {root}/Tabularix_Data cannot be found.",
          {}},
         {"a location that is a file",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              QDir(f.library).removeRecursively();
              writeFile(f.library, "not a folder");
          },
@@ -183,40 +170,40 @@ TEST(CompactionShapesTest, WhatTheCompactionCannotReachIsNamedAndTheRestIsCompac
          "The databases were not compacted. The data library {library} is not a folder.",
          {}},
         {"a location that is a loop of links",
-         [](const Folders& f) {
-             f.link(f.root + "/Loop", "Tabularix_Data");
-             f.link(f.root + "/Tabularix_Data", "Loop");
+         [](const LibraryShape& f) {
+             f.linkAs(f.root + "/Loop", "Tabularix_Data");
+             f.linkAs(f.root + "/Tabularix_Data", "Loop");
          },
          "{root}/Tabularix_Data",
          "The databases were not compacted. The data library {root}/Tabularix_Data cannot be read (Too many levels "
          "of symbolic links).",
          {}},
         {"a library folder that cannot be read",
-         [](const Folders& f) { f.setMode("", 0); },
+         [](const LibraryShape& f) { f.setMode("", 0); },
          "{library}",
          "The databases were not compacted. The data library {library} cannot be read (Permission denied).",
          {},
          true},
         {"a library folder whose names can be read but that cannot be entered",
-         [](const Folders& f) { f.setMode("", 0400); },
+         [](const LibraryShape& f) { f.setMode("", 0400); },
          "{library}",
          "The databases were not compacted. The data library {library} cannot be read (Permission denied).",
          {},
          true},
         {"a Database folder that cannot be read",
-         [](const Folders& f) { f.setMode("Database", 0); },
+         [](const LibraryShape& f) { f.setMode("Database", 0); },
          "{library}",
          notCompacted + "Database: the folder cannot be read (Permission denied)",
          {"forms.mdb", "report.mdb"},
          true},
         {"a Database folder whose names can be read but that cannot be entered",
-         [](const Folders& f) { f.setMode("Database", 0400); },
+         [](const LibraryShape& f) { f.setMode("Database", 0400); },
          "{library}",
          notCompacted + "Database: the folder cannot be read (Permission denied)",
          {"forms.mdb", "report.mdb"},
          true},
         {"a Database that is a file",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              QDir(f.library + "/Database").removeRecursively();
              writeFile(f.library + "/Database", "not a folder");
          },
@@ -224,7 +211,7 @@ TEST(CompactionShapesTest, WhatTheCompactionCannotReachIsNamedAndTheRestIsCompac
          notCompacted + "Database: not a folder",
          {"forms.mdb", "report.mdb"}},
         {"a Database that is a link leading nowhere",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              QDir(f.library + "/Database").removeRecursively();
              ASSERT_TRUE(QFile::link(f.root + "/Gone", f.library + "/Database"));
          },
@@ -232,43 +219,36 @@ TEST(CompactionShapesTest, WhatTheCompactionCannotReachIsNamedAndTheRestIsCompac
          notCompacted + "Database: a link to {root}/Gone, which cannot be reached (No such file or directory)",
          {"forms.mdb", "report.mdb"}},
         {"a datafile name that is no file",
-         [](const Folders& f) { ASSERT_TRUE(QDir().mkpath(f.library + "/Database/Folder.xlsx.mdb")); },
+         [](const LibraryShape& f) { ASSERT_TRUE(QDir().mkpath(f.library + "/Database/Folder.xlsx.mdb")); },
          "{library}",
          notCompacted + "Database/Folder.xlsx.mdb: Cannot open the database {library}/Database/Folder.xlsx.mdb: it "
                         "is not a file",
          {"Database/Sales.xlsx.mdb", "forms.mdb", "report.mdb"}},
     };
 
-    bool unreadableRan = true;
+    RowsAsTheirUser rows;
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        const Folders f{dir.path(), dir.filePath("Shared/Tabularix_Data")};
-        std::map<QString, qint64> sizes;
+        const LibraryShape f(dir);
+        std::map<QString, qint64> sizes; // of the databases before the compaction
         for (const QString& database : {datafile, QString("forms.mdb"), QString("report.mdb")}) {
             makeDatabase(f.library + u'/' + database);
             sizes[database] = sizeOf(f.library + u'/' + database);
         }
         shape.make(f);
-        const auto expand = [&f](QString text) { return text.replace("{library}", f.library).replace("{root}", f.root); };
-        const QString location = expand(shape.location);
+        const QString location = f.expand(shape.location);
         const std::function<QString()> compact = [&location] {
             RecordingProgress progress;
             return runCompaction(location, progress);
         };
-        const std::optional<QString> message =
-            shape.unreadable ? asUserWhoCannotReadEverything(f.root, compact) : compact();
-        // The test's folder goes whatever its modes.
-        ::chmod(QFile::encodeName(f.library).constData(), 0700);
-        QDirIterator it(f.root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            ::chmod(QFile::encodeName(it.next()).constData(), 0700);
+        const std::optional<QString> message = rows.run(shape.unreadable, f.root, compact);
+        reopenFolders(f.root);
         if (!message) {
-            unreadableRan = false;
             continue;
         }
-        EXPECT_EQ(*message, expand(shape.message));
+        EXPECT_EQ(*message, f.expand(shape.message));
         for (const auto& [database, before] : sizes) {
             const QString path = f.library + u'/' + database;
             if (shape.compacted.contains(database)) {
@@ -278,9 +258,8 @@ TEST(CompactionShapesTest, WhatTheCompactionCannotReachIsNamedAndTheRestIsCompac
             }
         }
     }
-    if (!unreadableRan)
-        GTEST_SKIP() << "The tests run as root and cannot become the user nobody, so the unreadable folders were not "
-                        "tried.";
+    if (rows.untried())
+        GTEST_SKIP() << RowsAsTheirUser::untriedReason;
 }
 
 } // namespace
