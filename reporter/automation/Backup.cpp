@@ -1,5 +1,6 @@
 #include "reporter/automation/Backup.h"
 
+#include "library/LibraryFolder.h"
 #include "library/LibraryLayout.h"
 #include "library/LibraryPaths.h"
 #include "library/StampedFiles.h"
@@ -386,29 +387,14 @@ std::vector<LeftOut> mirrorLibrary(const QString& libraryFolder, const QString& 
 }
 
 // The library folder at `location` as the system opens it, once it is known that the backup can walk
-// it: a folder whose entries can be listed and looked up. A folder whose names can be listed but not
-// looked up would have every entry left out, and the backup made of nothing. Throws BackupError
-// naming the location otherwise.
+// it. Throws BackupError naming the location otherwise.
 QString walkableLibrary(const QString& location)
 {
-    const QString folder = platform::systemPath(location);
-    const QByteArray name = QFile::encodeName(folder);
-    const auto unreadable = [&location](int reason) {
-        return BackupError("The data library " + platform::utf8(location) + " cannot be read (" +
-                           std::strerror(reason) + ").");
-    };
-    struct stat status {};
-    if (location.isEmpty() || ::stat(name.constData(), &status) != 0) {
-        const int reason = location.isEmpty() ? ENOENT : errno;
-        if (reason == ENOENT || reason == ENOTDIR)
-            throw BackupError("The data library " + platform::utf8(location) + " cannot be found.");
-        throw unreadable(reason);
+    try {
+        return library::readableLibraryFolder(location);
+    } catch (const library::LibraryFolderError& error) {
+        throw BackupError(error.what());
     }
-    if (!S_ISDIR(status.st_mode))
-        throw BackupError("The data library " + platform::utf8(location) + " is not a folder.");
-    if (::faccessat(AT_FDCWD, name.constData(), R_OK | X_OK, AT_EACCESS) != 0)
-        throw unreadable(errno);
-    return folder;
 }
 
 // The destination as the backup takes it. Only a separator is added: a blank at the end belongs to

@@ -361,6 +361,28 @@ TEST_F(MaintenanceTest, ScheduledJobsReportWithoutABoxAndAnEmptyLocationMakesNoB
     EXPECT_EQ(m_backupItem, (QList<bool>{false, true}));
 }
 
+TEST_F(MaintenanceTest, ACompactionThatCannotReachTheLibrarySaysWhyInTheNoticesOrInABox)
+{
+    const QString library = path("Shared/Tabularix_Data");
+    ASSERT_TRUE(QDir().rename(library, path("Shared/Tabularix_Data_moved")));
+    const QString said = "The databases were not compacted. The data library " + library + " cannot be found.";
+    Maintenance jobs = maintenance();
+
+    jobs.RunScheduledCompaction();
+    runEvents();
+    EXPECT_TRUE(m_dialogs.shown().empty()) << "a scheduled compaction waits for no one";
+    EXPECT_EQ(m_notices.texts, QStringList{said});
+
+    m_dialogs.answer(platform::Answer::Ok);
+    jobs.MCompactNow_Click();
+    runEvents();
+    ASSERT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_EQ(m_dialogs.shown()[0].text, said);
+    EXPECT_EQ(m_dialogs.shown()[0].icon, platform::Icon::Exclamation);
+    EXPECT_EQ(m_notices.texts.size(), 1);
+    EXPECT_EQ(m_compactItem, (QList<bool>{false, true, false, true}));
+}
+
 TEST_F(MaintenanceTest, TheBackupScheduleRefusesAtOkEveryFolderTheScheduledBackupWouldRefuse)
 {
     // Spellings of the library and of the folder that lead elsewhere than their text: a link, and a

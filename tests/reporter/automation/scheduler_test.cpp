@@ -756,6 +756,48 @@ TEST_F(SchedulerTest, AFailingJobIsReportedAndTheTickGoesOn)
                                      "The scheduled compaction did not run: the database is locked."}));
 }
 
+TEST_F(SchedulerTest, EndAfterAScheduledCompactionOrBackupHasEndedEndsAtOnce)
+{
+    const struct {
+        const char* name;
+        bool backup;
+        bool fails;
+    } cases[] = {
+        {"a compaction", false, false},
+        {"a compaction that failed", false, true},
+        {"a backup", true, false},
+        {"a backup that failed", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Module1 module;
+        module.strDataLocation = "/srv/Tabularix_Data";
+        (c.backup ? module.settings.strBackupFreq : module.settings.strCpctFreq) = "Everyday";
+        (c.backup ? module.settings.strBackupTime : module.settings.strCpctTime) = "08:00";
+        platform::FixedClock clock(at(4, 7, 59, 50));
+        ScheduledJobs jobs;
+        int runs = 0;
+        const std::function<void()> job = [&] {
+            ++runs;
+            if (c.fails)
+                throw std::runtime_error("the data library cannot be found");
+        };
+        (c.backup ? jobs.RunScheduledBackup : jobs.MCompactNow_Click) = job;
+        QStringList notified;
+        jobs.notify = [&](const QString& message) { notified << message; };
+        Scheduler scheduler(module, clock, jobs, {});
+        scheduler.tick();
+        clock.advanceSeconds(15);
+        EXPECT_TRUE(scheduler.tick());
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(notified.size(), c.fails ? 1 : 0);
+
+        int ends = 0;
+        scheduler.whenJobDone([&] { ++ends; });
+        EXPECT_EQ(ends, 1) << "the program did not end after the job";
+    }
+}
+
 TEST_F(SchedulerTest, AReportWhoseIdNoLongerNamesItsFileIsNotRun)
 {
     module.schedules.entries = {schedule("Gone.xlsx", "Everyday", "", "08:00", "M1"),
