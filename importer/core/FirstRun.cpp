@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -162,13 +161,12 @@ void FirstRun::createDesktopShortcut()
     text.replace(execPlaceholder, execArgument(program.absoluteFilePath()));
     text.replace(folderPlaceholder, entryString(program.absolutePath()));
 
-    QSaveFile out(entry);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
-        throw std::runtime_error("Cannot write the desktop entry " + platform::nativePath(entry) + ": " +
-                                 out.errorString().toStdString());
-    // Desktops start only entries that are executable.
-    QFile::setPermissions(entry, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    try {
+        // Desktops start only entries that are executable.
+        platform::replaceFile(entry, text.toUtf8(), 0755, platform::ModeRule::Always);
+    } catch (const platform::FileError& error) {
+        throw std::runtime_error("Cannot write the desktop entry " + platform::nativePath(entry) + ": " + error.what());
+    }
 }
 
 void FirstRun::installExcelAddIn()
