@@ -153,8 +153,10 @@ void FirstRun::createDesktopShortcut()
         throw std::runtime_error("The desktop folder " + platform::nativePath(desktop) + " does not exist");
     const QString entry = QDir(desktop).filePath(desktopEntryName);
 
-    // An old entry goes first; none is no harm.
-    QFile::remove(entry);
+    // An old entry that is a link goes first, so that the new entry takes its place rather than the
+    // place it leads to; a file is replaced whole, or stays as it was when the new one cannot be written.
+    if (QFileInfo(entry).isSymLink())
+        QFile::remove(entry);
 
     const QFileInfo program(programPath());
     QString text = readTemplate(QDir(m_services.folders.resources()).filePath(desktopTemplateName));
