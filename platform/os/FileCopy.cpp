@@ -92,7 +92,7 @@ Descriptor makePartFile(const fs::path& folder, const std::string& name, fs::pat
         std::array<char, randomDigits + 1> suffix{};
         std::snprintf(suffix.data(), suffix.size(), "%016llx", static_cast<unsigned long long>(random()));
         part = folder / ("." + name + "." + suffix.data() + std::string(partSuffix));
-        // 0666 lets the umask decide, as for any file the user makes.
+        // The umask takes its part of the mode, as for any file the user makes.
         Descriptor fd(::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd.get() < 0) {
             if (errno != EEXIST)
@@ -197,8 +197,8 @@ void replaceFile(const fs::path& link, std::string_view bytes, mode_t mode, Mode
         throw FileError(error.message());
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
-    // Made with the mode (a settings file's 0600 among them), so that the bytes are never readable
-    // by more than the finished file will be.
+    // The temporary gets its final permissions before the first byte, so that a settings file's
+    // bytes are never readable by more than the finished file will be.
     fs::path part;
     Descriptor fd = makePartFile(folder, target.filename().string(), part, mode);
     if (fd.get() < 0)

@@ -1,6 +1,7 @@
 #pragma once
-// Files made whole or not at all: whole-file and whole-folder copies that never leave a half-written
-// target, files staged under a hidden name until they are finished, and reading only regular files.
+// Files made whole or not at all: small files replaced whole, whole-file and whole-folder copies that
+// never leave a half-written target, files staged under a hidden name until they are finished, and
+// reading only regular files.
 #include <QByteArray>
 #include <QString>
 

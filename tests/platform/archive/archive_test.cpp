@@ -195,9 +195,8 @@ TEST_F(ArchiveTest, AnArchiveThatTheDiskCannotTakeLeavesTheOldOneWholeAndSaysWhy
                 message = error.what();
             }
         }
-        EXPECT_TRUE(message.starts_with("Cannot write the archive " + path("old.zip").toStdString()) ||
-                    message.starts_with("Cannot close"))
-            << message;
+        // libzip puts its own words before the system's: "Seek error: File too large".
+        EXPECT_TRUE(message.starts_with("Cannot write the archive " + path("old.zip").toStdString() + ": ")) << message;
         EXPECT_TRUE(message.ends_with("File too large")) << message;
         EXPECT_EQ(fileBytes(path("old.zip")), old);
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.zip"});

@@ -106,7 +106,7 @@ TEST_F(ReplaceFileTest, TheNewBytesReplaceTheFileWhichKeepsItsPermissions)
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"TYRP.ini"});
 }
 
-TEST_F(ReplaceFileTest, ANewFileGetsTheModeAskedFor)
+TEST_F(ReplaceFileTest, TheFileGetsTheModeOfItsRule)
 {
     struct Case {
         const char* name;
