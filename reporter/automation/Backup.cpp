@@ -418,8 +418,8 @@ QString destinationFolder(const QString& destination)
     return destination.endsWith(u'/') ? destination : destination + u'/';
 }
 
-} // namespace
-
+// Why no backup can be saved in `destination` when it is the data library at `strDataLocation` or lies
+// inside it; "" for any other folder, also for one that does not exist (yet).
 QString insideLibraryRefusal(const QString& strDataLocation, const QString& destination)
 {
     const QString location = library::removeTrailingSeparator(strDataLocation);
@@ -427,6 +427,16 @@ QString insideLibraryRefusal(const QString& strDataLocation, const QString& dest
         return {};
     return QStringLiteral("A backup cannot be saved inside the data library. Please choose a folder outside %1.")
         .arg(location);
+}
+
+} // namespace
+
+QString destinationRefusal(const QString& strDataLocation, const QString& destination)
+{
+    const QString given = destinationFolder(destination);
+    if (!QFileInfo(given).isDir())
+        return QStringLiteral("The folder %1 does not exist.").arg(given);
+    return insideLibraryRefusal(strDataLocation, given);
 }
 
 BackupResult makeBackup(const QString& strDataLocation, const QString& destination, const platform::Clock& clock,
@@ -437,11 +447,9 @@ BackupResult makeBackup(const QString& strDataLocation, const QString& destinati
     // ".." as text can lead it elsewhere. Messages name them as they were given.
     const QString location = library::removeTrailingSeparator(strDataLocation);
     const QString libraryFolder = walkableLibrary(location);
-    const QString given = destinationFolder(destination);
-    if (!QFileInfo(given).isDir())
-        throw BackupError("The folder " + platform::utf8(given) + " does not exist.");
-    if (const QString refusal = insideLibraryRefusal(location, given); !refusal.isEmpty())
+    if (const QString refusal = destinationRefusal(location, destination); !refusal.isEmpty())
         throw BackupError(platform::utf8(refusal));
+    const QString given = destinationFolder(destination);
     const QString folder = library::removeTrailingSeparator(platform::systemPath(given)) + u'/';
 
     removeLeftStaging(folder);

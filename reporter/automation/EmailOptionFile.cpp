@@ -1,6 +1,7 @@
 #include "reporter/automation/EmailOptionFile.h"
 
 #include "library/LibraryPaths.h"
+#include "platform/mail/MailText.h"
 #include "platform/os/FileCopy.h"
 
 #include <QFile>
@@ -14,6 +15,25 @@ namespace {
 const QString zipMarker = QStringLiteral("ZipComp");
 
 } // namespace
+
+QStringList mailAddresses(const QString& line)
+{
+    QStringList list;
+    for (const QString& item : line.split(u',')) {
+        const QString address = item.trimmed();
+        if (!address.isEmpty())
+            list.append(address);
+    }
+    return list;
+}
+
+QString firstNonAddress(const QStringList& addresses)
+{
+    for (const QString& address : addresses)
+        if (!platform::isMailAddress(address))
+            return address;
+    return {};
+}
 
 std::optional<EmailOptions> readEmailOptions(const QString& path)
 {

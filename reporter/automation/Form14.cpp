@@ -68,7 +68,7 @@ void Form14::Command1_Click()
     }
     // The scheduled backup would refuse the folder when it falls due, with no one there to choose
     // another.
-    if (const QString refusal = insideLibraryRefusal(m_module.strDataLocation, Text1->text()); !refusal.isEmpty()) {
+    if (const QString refusal = destinationRefusal(m_module.strDataLocation, Text1->text()); !refusal.isEmpty()) {
         m_dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
         platform::putKeysIn(Text1);
         return;
