@@ -226,7 +226,7 @@ TEST_F(ScheduleWindowsTest, BothScheduleWindowsTellASettingsFileTheyCannotWrite)
         writeFile(m_ini, held);
         m_module1.settings.strCpctFreq = m_module1.settings.strBackupFreq = "Everyday";
         m_module1.settings.strCpctTime = m_module1.settings.strBackupTime = "02:00";
-        m_module1.settings.strBackupLocation = "/media/usb";
+        m_module1.settings.strBackupLocation = m_dir.path();
         QPointer<QWidget> window = c.make();
         const auto before = m_dialogs.shown().size();
         m_dialogs.answer(platform::Answer::Ok);
