@@ -82,9 +82,12 @@ void Form14::Command1_Click()
     m_values.strBackupDay = texts.Day;
     m_values.strBackupDate = texts.Date;
     m_values.strBackupLocation = Text1->text();
-    for (const auto& [key, value] : scheduleWrites(texts))
-        m_settings.WriteIni(section, key, value);
-    m_settings.WriteIni(section, QStringLiteral("Location"), m_values.strBackupLocation);
+    auto writes = scheduleWrites(texts);
+    writes.emplace_back(QStringLiteral("Location"), m_values.strBackupLocation);
+    QString failure;
+    if (!m_settings.writeKeys(section, writes, failure))
+        m_dialogs.message(m_settings.unwritten(failure, "the backup schedule holds until the program ends"),
+                          platform::Icon::Exclamation, platform::Buttons::Ok);
     close();
 }
 
@@ -97,7 +100,9 @@ void Form14::Command3_Click()
 {
     m_controls.clear();
     m_values.strBackupFreq.clear();
-    m_settings.WriteIni(section, QStringLiteral("Freq"), {});
+    if (QString failure; !m_settings.WriteIni(section, QStringLiteral("Freq"), {}, &failure))
+        m_dialogs.message(m_settings.unwritten(failure, "no backup is scheduled until the program ends"),
+                          platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 
 } // namespace reporter

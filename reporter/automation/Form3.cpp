@@ -51,8 +51,10 @@ void Form3::Command1_Click()
     m_values.strCpctTime = texts.Time;
     m_values.strCpctDay = texts.Day;
     m_values.strCpctDate = texts.Date;
-    for (const auto& [key, value] : scheduleWrites(texts))
-        m_settings.WriteIni(section, key, value);
+    QString failure;
+    if (!m_settings.writeKeys(section, scheduleWrites(texts), failure))
+        m_dialogs.message(m_settings.unwritten(failure, "the compaction schedule holds until the program ends"),
+                          platform::Icon::Exclamation, platform::Buttons::Ok);
     close();
 }
 
@@ -60,7 +62,9 @@ void Form3::Command2_Click()
 {
     m_controls.clear();
     m_values.strCpctFreq.clear();
-    m_settings.WriteIni(section, QStringLiteral("Freq"), {});
+    if (QString failure; !m_settings.WriteIni(section, QStringLiteral("Freq"), {}, &failure))
+        m_dialogs.message(m_settings.unwritten(failure, "no compaction is scheduled until the program ends"),
+                          platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 
 } // namespace reporter

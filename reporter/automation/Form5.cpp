@@ -72,8 +72,9 @@ void Form5::Form_Load()
         return;
     }
     // "No" records that the user declined, so that the next opening does not ask again.
-    for (const char* key : {"SMTPServer", "Domain", "From"})
-        m_ini.WriteIni("smtp", QLatin1String(key), "No");
+    if (QString failure; !m_ini.writeKeys("smtp", {{"SMTPServer", "No"}, {"Domain", "No"}, {"From", "No"}}, failure))
+        m_services.dialogs.message(m_ini.unwritten(failure, "the question comes again at the next opening"),
+                                   platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 
 void Form5::FillGrid()

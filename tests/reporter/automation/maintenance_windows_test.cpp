@@ -11,6 +11,8 @@
 #include "platform/ui/Dialogs.h"
 #include "tests/reporter/automation/LibraryFixture.h"
 #include "tests/reporter/automation/RecordingArchivers.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogsForTest.h"
@@ -196,6 +198,51 @@ TEST_F(ScheduleWindowsTest, BothScheduleWindowsRefuseAScheduleThatCouldNeverRun)
     }
     EXPECT_FALSE(QFile::exists(m_ini));
     EXPECT_TRUE(m_module1.settings.strCpctFreq.isEmpty() && m_module1.settings.strBackupFreq.isEmpty());
+}
+
+// On a disk that takes no more bytes, an OK or a Delete tells the user that the settings file was
+// not written, and why, instead of passing in silence; the file stays as it was.
+TEST_F(ScheduleWindowsTest, BothScheduleWindowsTellASettingsFileTheyCannotWrite)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        const char* button;
+        QString consequence;
+    };
+    const Case cases[] = {
+        {"Form3's OK", [this] { return new Form3(m_module1.settings, m_settings, m_dialogs); }, "Command1",
+         "the compaction schedule holds until the program ends"},
+        {"Form3's Delete", [this] { return new Form3(m_module1.settings, m_settings, m_dialogs); }, "Command2",
+         "no compaction is scheduled until the program ends"},
+        {"Form14's OK", [this] { return new Form14(m_module1, m_settings, m_dialogs); }, "Command1",
+         "the backup schedule holds until the program ends"},
+        {"Form14's Delete", [this] { return new Form14(m_module1, m_settings, m_dialogs); }, "Command3",
+         "no backup is scheduled until the program ends"},
+    };
+    const QByteArray held = "[cpct]\r\nFreq=Every week\r\n[backup]\r\nFreq=Every week\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(m_ini, held);
+        m_module1.settings.strCpctFreq = m_module1.settings.strBackupFreq = "Everyday";
+        m_module1.settings.strCpctTime = m_module1.settings.strBackupTime = "02:00";
+        m_module1.settings.strBackupLocation = m_dir.path();
+        QPointer<QWidget> window = c.make();
+        const auto before = m_dialogs.shown().size();
+        m_dialogs.answer(platform::Answer::Ok);
+        {
+            const FileSizeLimit full(0);
+            click(window, c.button);
+        }
+        ASSERT_EQ(m_dialogs.shown().size(), before + 1);
+        EXPECT_EQ(m_dialogs.shown().back().text,
+                  "The settings file " + m_ini + " cannot be written (File too large); " + c.consequence + ".");
+        EXPECT_EQ(m_dialogs.shown().back().icon, platform::Icon::Exclamation);
+        EXPECT_EQ(fileBytes(m_ini), held);
+        if (window)
+            window->close();
+        runEvents();
+    }
 }
 
 TEST_F(ScheduleWindowsTest, Form3DeleteEmptiesTheFrequencyOnlyAndAnOkAfterItStoresEmptyTexts)

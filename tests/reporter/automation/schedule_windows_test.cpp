@@ -9,6 +9,7 @@
 #include "reporter/core/ScheduleRules.h"
 #include "reporter/core/iniEdit.h"
 #include "tests/reporter/core/ReporterWorld.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
@@ -550,6 +551,87 @@ TEST_F(ScheduleWindowsTest, TheEditWindowLinksAScheduleToTheRegisteredReportOfIt
         } else {
             EXPECT_EQ(shownTexts().mid(shownBefore), QStringList{noReportName});
             EXPECT_EQ(QString(scheduleFile()), QString(stale));
+        }
+    }
+}
+
+// On a disk that takes no more bytes, each window tells the file it could not write and why, and the
+// file keeps what it held.
+TEST_F(ScheduleWindowsTest, EachWindowTellsAFileItCannotWriteAndTheFileStaysWhole)
+{
+    const auto sales = world.registerReport(world.library(), "Sales.xlsx");
+    module.reports = {{"Sales.xlsx", sales}};
+    // Two, so that what a deletion leaves has bytes to write.
+    const QByteArray line = "Sales.xlsx,Everyday,,01:00," + QByteArray::number(sales) + ",M1\r\nSales.xlsx,Everyday,,02:00," +
+                            QByteArray::number(sales) + ",\r\n";
+    const QString list = world.settingsFile("ScheduledReports.txt");
+    const QString mail = world.settingsFile("M1");
+    const QString ini = iniEdit(world.settings()).path();
+    struct Case {
+        const char* name;
+        QString file;
+        std::function<void()> act; // under the full disk
+        QString told;
+    };
+    const Case cases[] = {
+        {"the list window's Delete", list,
+         [&] {
+             auto window = listWindow();
+             emit window->findChild<QTableWidget*>("MSFlexGrid1")->cellClicked(0, 0);
+             dialogs.answer(Answer::Yes);
+             dialogs.answer(Answer::Ok);
+             const FileSizeLimit full(0);
+             click(window.get(), "Command3");
+         },
+         "Cannot write the schedule list " + list + ": File too large"},
+        {"the add window's OK", list,
+         [&] {
+             auto window = addWindow();
+             pick(window.get(), "Combo1", 0);
+             pick(window.get(), "Combo2", 0);
+             dialogs.answer(Answer::Ok);
+             const FileSizeLimit full(0);
+             click(window.get(), "Command1");
+             EXPECT_NE(window->result(), QDialog::Accepted);
+         },
+         "Cannot write the schedule list " + list + ": File too large"},
+        {"the email option window's OK", mail,
+         [&] {
+             ScheduleEntry schedule;
+             schedule.strMailFile = "M1";
+             Form8 window(schedule, services);
+             window.Form_Load();
+             dialogs.answer(Answer::Ok);
+             const FileSizeLimit full(0);
+             click(&window, "Command1");
+         },
+         "Cannot write the email option file " + mail + ": File too large"},
+        {"the list window's No to a mail server", ini,
+         [&] {
+             iniEdit(world.settings()).CreateIniTemplate();
+             dialogs.answer(Answer::No);
+             dialogs.answer(Answer::Ok);
+             Form5 window(module, services, {});
+             const FileSizeLimit full(0);
+             window.Form_Load();
+         },
+         "The settings file " + ini + " cannot be written (File too large); the question comes again at the next "
+                                      "opening."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSchedules(line);
+        EmailOptionFile(world.settings(), "M1").write({"T", "to@example.org", "", "body", false});
+        const auto before = dialogs.shown().size();
+        c.act();
+        ASSERT_GT(dialogs.shown().size(), before);
+        EXPECT_EQ(dialogs.shown().back().text, c.told);
+        EXPECT_EQ(dialogs.shown().back().icon, platform::Icon::Exclamation);
+        EXPECT_EQ(scheduleFile(), line);
+        EXPECT_EQ(module.schedules.intSchCount(), 2);
+        EXPECT_EQ(EmailOptionFile(world.settings(), "M1").read(), (EmailOptions{"T", "to@example.org", "", "body", false}));
+        if (c.file == ini) {
+            EXPECT_EQ(fileBytes(ini), iniEdit::blankTemplate());
         }
     }
 }
