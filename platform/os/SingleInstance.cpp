@@ -53,7 +53,8 @@ public:
     {
         Address result;
         result.address.sun_family = AF_UNIX;
-        const std::size_t length = std::min(static_cast<std::size_t>(m_text.size()), sizeof result.address.sun_path - 1);
+        const std::size_t length =
+            std::min(static_cast<std::size_t>(m_text.size()), sizeof result.address.sun_path - 1);
         std::memcpy(result.address.sun_path + 1, m_text.constData(), length);
         result.size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
         return result;

@@ -136,10 +136,10 @@ TEST_F(FoldersTest, EachVariableGivenThroughALinkAndDotDotNamesTheFolderTheSyste
     struct Case {
         const char* name;
         const char* variable;
-        const char* value;      // below the case's folder, which holds deep/a and the link sl to it
-        const char* made;       // a folder made before the start, or nullptr
-        bool resources;         // resources() rather than settings()
-        const char* expected;   // below the case's folder
+        const char* value;    // below the case's folder, which holds deep/a and the link sl to it
+        const char* made;     // a folder made before the start, or nullptr
+        bool resources;       // resources() rather than settings()
+        const char* expected; // below the case's folder
     };
     const Case cases[] = {
         {"a settings folder made where the system opens it", "TABULARIX_SETTINGS", "sl/../settings", nullptr, false,
@@ -147,8 +147,7 @@ TEST_F(FoldersTest, EachVariableGivenThroughALinkAndDotDotNamesTheFolderTheSyste
         {"a settings folder that is there", "TABULARIX_SETTINGS", "sl/../settings", "deep/settings", false,
          "deep/settings"},
         {"the config folder", "XDG_CONFIG_HOME", "sl/../config", nullptr, false, "deep/config/Tabularix_Reporter"},
-        {"the resources folder", "TABULARIX_RESOURCES", "sl/../resources", "deep/resources", true,
-         "deep/resources"},
+        {"the resources folder", "TABULARIX_RESOURCES", "sl/../resources", "deep/resources", true, "deep/resources"},
     };
     for (const Case& c : cases) {
         const QString folder = QDir(caseFolder()).canonicalPath();

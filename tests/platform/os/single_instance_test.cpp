@@ -63,13 +63,13 @@ private:
     bool waitUntil(const std::function<bool()>& done)
     {
         return QTest::qWaitFor(
-            [&] {
-                m_process.waitForReadyRead(100);
-                while (m_process.canReadLine())
-                    m_lines.append(m_process.readLine().trimmed());
-                return done() || m_process.state() == QProcess::NotRunning;
-            },
-            60'000) &&
+                   [&] {
+                       m_process.waitForReadyRead(100);
+                       while (m_process.canReadLine())
+                           m_lines.append(m_process.readLine().trimmed());
+                       return done() || m_process.state() == QProcess::NotRunning;
+                   },
+                   60'000) &&
                done();
     }
     QProcess m_process;
@@ -262,17 +262,21 @@ TEST_F(SingleInstanceTest, ASecondCopyFindsTheFirstWhateverTheFolderHolds)
 // not the first.
 TEST_F(SingleInstanceTest, ACopyInAnotherProcessIsFoundEvenWhenItsSettingsFolderIsReplaced)
 {
+    const auto replaceByLinkToCopy = [&] {
+        restoreCopy();
+        ASSERT_TRUE(QDir().rename(settings(), settingsAside()));
+        pointAt(settings(), restored());
+    };
     const struct {
         const char* name;
-        QString first;  // the path the first copy is given
+        QString first;    // the path the first copy is given
         const char* mode; // the first copy's
         std::function<void()> whileItRuns;
         QString later; // the path a later start is given
         bool answers;  // whether it comes forward when a later start asks
     } cases[] = {
         {"the folder left in place", settings(), "listen", [] {}, settings(), true},
-        {"the folder moved aside and copied back", settings(), "listen", [&] { replaceSettings(); }, settings(),
-         true},
+        {"the folder moved aside and copied back", settings(), "listen", [&] { replaceSettings(); }, settings(), true},
         {"the folder replaced while the first copy starts up", settings(), "starting", [&] { replaceSettings(); },
          settings(), false},
         {"the link given pointed at a restored copy", link(), "listen",
@@ -282,26 +286,10 @@ TEST_F(SingleInstanceTest, ACopyInAnotherProcessIsFoundEvenWhenItsSettingsFolder
          },
          link(), true},
         {"the folder behind the link given replaced by a link to a restored copy", link(), "listen",
-         [&] {
-             restoreCopy();
-             ASSERT_TRUE(QDir().rename(settings(), settingsAside()));
-             pointAt(settings(), restored());
-         },
-         link(), true},
-        {"the folder replaced by a link to a restored copy, the later start given the folder's path", link(),
-         "listen",
-         [&] {
-             restoreCopy();
-             ASSERT_TRUE(QDir().rename(settings(), settingsAside()));
-             pointAt(settings(), restored());
-         },
-         settings(), true},
-        {"the folder given replaced by a link to a restored copy", settings(), "listen",
-         [&] {
-             restoreCopy();
-             ASSERT_TRUE(QDir().rename(settings(), settingsAside()));
-             pointAt(settings(), restored());
-         },
+         replaceByLinkToCopy, link(), true},
+        {"the folder replaced by a link to a restored copy, the later start given the folder's path", link(), "listen",
+         replaceByLinkToCopy, settings(), true},
+        {"the folder given replaced by a link to a restored copy", settings(), "listen", replaceByLinkToCopy,
          settings(), true},
     };
     for (const auto& c : cases) {

@@ -85,14 +85,19 @@ TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFi
     const auto restoreCopy = [](const QDir& root) {
         platform::copyFolder(root.filePath("settings").toStdString(), root.filePath("restored").toStdString());
     };
+    // Moved aside and copied back, as a restore from a backup does.
+    const auto replaceByCopy = [](const QDir& root, const QString&) {
+        ASSERT_TRUE(QDir(root).rename("settings", "settings aside"));
+        platform::copyFolder(root.filePath("settings aside").toStdString(), root.filePath("settings").toStdString());
+    };
     const auto pointAt = [](const QString& path, const QString& target) {
         QFile::remove(path);
         ASSERT_TRUE(QFile::link(target, path));
     };
     const struct {
         const char* name;
-        QString given; // the settings path both starts are given
-        std::function<void(const QString& lockFile)> before; // before the first start
+        QString given;                                                        // the settings path both starts are given
+        std::function<void(const QString& lockFile)> before;                  // before the first start
         std::function<void(const QDir& root, const QString& lockFile)> after; // while the first runs
         bool secondHasRuntime = true; // whether the second start has XDG_RUNTIME_DIR
     } cases[] = {
@@ -103,17 +108,9 @@ TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFi
         {"a lock file removed while the first runs", settings, [](const QString& lockFile) { writeFile(lockFile, ""); },
          [](const QDir&, const QString& lockFile) { ASSERT_TRUE(QFile::remove(lockFile)); }},
         {"the settings folder moved aside and copied back while the first runs", settings, [](const QString&) {},
-         [](const QDir& root, const QString&) {
-             ASSERT_TRUE(QDir(root).rename("settings", "settings aside"));
-             platform::copyFolder(root.filePath("settings aside").toStdString(), root.filePath("settings").toStdString());
-         }},
+         replaceByCopy},
         {"the settings folder moved aside and copied back, the second start without a runtime folder", settings,
-         [](const QString&) {},
-         [](const QDir& root, const QString&) {
-             ASSERT_TRUE(QDir(root).rename("settings", "settings aside"));
-             platform::copyFolder(root.filePath("settings aside").toStdString(), root.filePath("settings").toStdString());
-         },
-         false},
+         [](const QString&) {}, replaceByCopy, false},
         {"the link given pointed at a restored copy while the first runs", link, [](const QString&) {},
          [&](const QDir& root, const QString&) {
              restoreCopy(root);
