@@ -93,6 +93,8 @@ Form11::Form11(std::vector<DataEntry>& runTable, const QDate& today, platform::D
     resize(820, 420);
 
     MSFlexGrid1->viewport()->installEventFilter(this);
+    // The highlighted cell is the one Apply changes, whether a click or the arrow keys moved it there.
+    connect(MSFlexGrid1, &QTableWidget::currentCellChanged, this, &Form11::MSFlexGrid1_MouseUp);
     for (QWidget* box : std::initializer_list<QWidget*>{Combo1->lineEdit(), DTPicker1, DTPicker2})
         box->installEventFilter(this);
     platform::onChoice(Combo1, this, &Form11::Combo1_Click);

@@ -480,6 +480,28 @@ TEST_F(PeriodWindow, ApplyWritesTheEntryOfTheRowEvenWithUnlistedEntriesBetween)
     EXPECT_TRUE(apply->isEnabled());
 }
 
+// The highlighted cell is the one Apply changes, whether a click or the arrow keys moved it there.
+TEST_F(PeriodWindow, TheArrowKeysChooseTheCellThatApplyChanges)
+{
+    open();
+    clickCell(grid, 0, 6); // "last week"
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(text1->text(), "-Parameter_X1-Region");
+    EXPECT_EQ(editingEnabled(), allDisabled) << "a cell that cannot be changed offers no change";
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Right); // "last day", the Y axis period of the second row
+    EXPECT_EQ(text1->text(), "last day");
+    EXPECT_TRUE(apply->isEnabled());
+    pick(combo, "last month");
+    click(window.get(), "Command1");
+    EXPECT_EQ(runTable[3].strParaY_Period, "last month");
+    EXPECT_EQ(rowTexts(1)[8], "last month");
+    EXPECT_EQ(runTable[1].strParaX_Period, "last week") << "the cell clicked before is left as it was";
+    EXPECT_EQ(rowTexts(0)[6], "last week");
+}
+
 TEST_F(PeriodWindow, ATypedTextAfterSpecificDateIsAppliedWhenItIsAPeriod)
 {
     open();
