@@ -1,6 +1,7 @@
 #include "platform/os/FileCopy.h"
 
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/UnprivilegedUser.h"
 
 #include <QTemporaryDir>
 
@@ -180,12 +181,19 @@ TEST_F(ReplaceFileTest, AFailingWriteFlushOrSyncLeavesTheOldFileWholeAndTellsWhy
 
 TEST_F(ReplaceFileTest, AFolderThatCannotBeWrittenIsTold)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes in any folder";
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(reasonOf(target, WriteCalls::system()), "Permission denied");
-    fs::permissions(folder, fs::perms::owner_all);
-    EXPECT_EQ(read(target), oldContent);
+    const fs::path settings = folder / "settings";
+    fs::create_directory(settings);
+    const fs::path file = settings / "TYRP.ini";
+    std::ofstream(file, std::ios::binary) << oldContent;
+    fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::optional<QString> reason = asUserWhoCannotReadEverything(
+        m_dir.path(), [&file] { return QString::fromStdString(reasonOf(file, WriteCalls::system())); });
+    fs::permissions(settings, fs::perms::owner_all);
+    if (!reason)
+        GTEST_SKIP() << "no user can be had for whom the folder's modes hold";
+    EXPECT_EQ(*reason, "Permission denied");
+    EXPECT_EQ(read(file), oldContent);
+    EXPECT_EQ(namesIn(settings), std::set<std::string>{"TYRP.ini"});
 }
 
 } // namespace
