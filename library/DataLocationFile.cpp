@@ -2,11 +2,11 @@
 
 #include "library/LibraryLayout.h"
 #include "library/SequentialItems.h"
+#include "platform/os/FileCopy.h"
 #include "platform/os/SystemPath.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -58,11 +58,12 @@ void DataLocationFile::write(const QString& location) const
         throw DataLocationFileError("The data location \"" + location.toStdString() +
                                     "\" cannot be stored: its path holds a double quote together with a comma, "
                                     "a line break or a leading blank. Please choose a folder without them.");
-    QSaveFile file(m_path);
-    const QByteArray line = stored->toUtf8() + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit())
+    try {
+        platform::replaceFile(m_path, stored->toUtf8() + "\r\n");
+    } catch (const platform::FileError& error) {
         throw DataLocationFileError("Cannot write the data location file " + m_path.toStdString() + ": " +
-                                    file.errorString().toStdString());
+                                    error.what());
+    }
 }
 
 } // namespace library

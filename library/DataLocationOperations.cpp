@@ -1,6 +1,7 @@
 #include "library/DataLocationOperations.h"
 
 #include "library/DataLocationFile.h"
+#include "library/LibraryFolder.h"
 #include "library/LibraryLayout.h"
 #include "library/LibraryPaths.h"
 #include "platform/os/FileCopy.h"
@@ -28,6 +29,14 @@ const QString locationNeededMessage = QStringLiteral(
 const QString libraryNotFoundMessage = QStringLiteral(
     "Data library is not found in the location you specified. This may occur somebody move the location or "
     "delete data. Click Yes to make new data folder, or click No to locate new data location.");
+
+// A library that is there but cannot be read is no lost library: no new one is offered over it.
+QString libraryUnreadableQuestion(const QString& cause)
+{
+    return QStringLiteral("Data library in the location you specified cannot be read: %1. Click Yes to locate new "
+                          "data location, or click No to keep this location until it can be read again.")
+        .arg(cause);
+}
 
 const QString replaceQuestion = QStringLiteral(
     "New data location you specified already have system database. If you want to replace. click 'Yes'. This "
@@ -193,10 +202,25 @@ LocationOutcome DataLocationOperations::checkCatalogueAtStartup(QString& strData
 
     // The folder is named: a location taken from a relative path, or one that ends in a blank, is
     // not where the user would look.
-    QString question = libraryNotFoundMessage;
-    if (const QString lookedIn = lookedInSentence(strDataLocation); !lookedIn.isEmpty())
-        question += QStringLiteral("\n\n") + lookedIn;
-    const platform::Answer answer = m_dialogs.message(question, platform::Icon::Exclamation, platform::Buttons::YesNo);
+    const auto named = [&strDataLocation](QString question) {
+        if (const QString lookedIn = lookedInSentence(strDataLocation); !lookedIn.isEmpty())
+            question += QStringLiteral("\n\n") + lookedIn;
+        return question;
+    };
+    if (const FolderState state = folderState(platform::systemPath(strDataLocation));
+        state.kind == FolderState::Kind::Unreadable) {
+        const platform::Answer answer = m_dialogs.message(named(libraryUnreadableQuestion(unreadableCause(state))),
+                                                          platform::Icon::Exclamation, platform::Buttons::YesNo);
+        if (answer != platform::Answer::Yes)
+            return {LocationOutcome::Status::Unchanged, {}};
+        const QString kept = strDataLocation;
+        const LocationOutcome located = locateDataLibrary(strDataLocation);
+        if (located.status == LocationOutcome::Status::Cancelled)
+            strDataLocation = kept;
+        return located;
+    }
+    const platform::Answer answer =
+        m_dialogs.message(named(libraryNotFoundMessage), platform::Icon::Exclamation, platform::Buttons::YesNo);
     if (answer == platform::Answer::Yes) {
         strDataLocation.clear();
         return changeLocation(strDataLocation, Caller::StartUp);

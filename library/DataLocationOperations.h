@@ -48,7 +48,9 @@ public:
     LocationOutcome checkLocationAtStartup(QString& strDataLocation);
 
     // Start-up's catalogue check, made once: when the library lacks forms.mdb (or no location is
-    // known), asks whether to make a new library (Yes: the new set-up) or locate one (No).
+    // known), asks whether to make a new library (Yes: the new set-up) or locate one (No). A library
+    // folder that is there but cannot be read is said so with the cause, and only another location
+    // is offered (Yes); No, or a cancelled chooser, keeps the location.
     LocationOutcome checkCatalogueAtStartup(QString& strDataLocation);
 
 private:

@@ -40,13 +40,7 @@ int main(int argc, char** argv)
     std::optional<platform::SingleInstance> instance;
     QString unlocked; // why this copy runs without the lock, told once its window is there
     try {
-        QString runtime;
-        try {
-            runtime = services.folders.temporary();
-        } catch (const std::exception&) {
-            // Without a private folder for the socket a second start still ends, only without the raise.
-        }
-        instance.emplace(reporter::programName, services.folders.settings(), runtime);
+        instance.emplace(reporter::programName, services.folders.settingsPath());
     } catch (const std::exception& error) {
         unlocked = QString::fromLocal8Bit(error.what()) +
                    QStringLiteral(". Another start on these settings would not find this one and would make every "

@@ -26,7 +26,7 @@ class Layer:
 LAYERS = {
     "platform/os": Layer(False),
     "platform/db": Layer(False),
-    "platform/ini": Layer(False),
+    "platform/ini": Layer(False, ("platform/os",)),
     "platform/mail": Layer(False),
     "platform/archive": Layer(False, ("platform/os",)),
     "platform/dialup": Layer(False, ("platform/os",)),

@@ -1,6 +1,7 @@
 #include "importer/app/Form2.h"
 
 #include "importer/core/ImportDeletion.h"
+#include "platform/ui/ChoiceChange.h"
 #include "platform/ui/WindowKeys.h"
 
 #include <QComboBox>
@@ -47,7 +48,7 @@ Form2::Form2(Module1& module, Services& services, QWidget* parent)
     layout->addLayout(buttons);
     setMinimumWidth(360);
 
-    connect(Combo1, &QComboBox::activated, this, &Form2::Combo1_Click);
+    platform::onChoiceChanged(Combo1, this, &Form2::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
     platform::giveWindowKeys(this, Command1);

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -154,21 +153,22 @@ void FirstRun::createDesktopShortcut()
         throw std::runtime_error("The desktop folder " + platform::nativePath(desktop) + " does not exist");
     const QString entry = QDir(desktop).filePath(desktopEntryName);
 
-    // An old entry goes first; none is no harm.
-    QFile::remove(entry);
+    // An old entry that is a link goes first, so that the new entry takes its place rather than the
+    // place it leads to; a file is replaced whole, or stays as it was when the new one cannot be written.
+    if (QFileInfo(entry).isSymLink())
+        QFile::remove(entry);
 
     const QFileInfo program(programPath());
     QString text = readTemplate(QDir(m_services.folders.resources()).filePath(desktopTemplateName));
     text.replace(execPlaceholder, execArgument(program.absoluteFilePath()));
     text.replace(folderPlaceholder, entryString(program.absolutePath()));
 
-    QSaveFile out(entry);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
-        throw std::runtime_error("Cannot write the desktop entry " + platform::nativePath(entry) + ": " +
-                                 out.errorString().toStdString());
-    // Desktops start only entries that are executable.
-    QFile::setPermissions(entry, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    try {
+        // Desktops start only entries that are executable.
+        platform::replaceFile(entry, text.toUtf8(), 0755, platform::ModeRule::Always);
+    } catch (const platform::FileError& error) {
+        throw std::runtime_error("Cannot write the desktop entry " + platform::nativePath(entry) + ": " + error.what());
+    }
 }
 
 void FirstRun::installExcelAddIn()

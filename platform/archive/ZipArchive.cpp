@@ -2,11 +2,11 @@
 
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/ArchiveItems.h"
+#include "platform/os/FileCopy.h"
 #include "platform/os/TextBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -47,11 +47,12 @@ int codeOf(const zip_error_t* error, int otherwise)
 void writeEmptyZip(const QString& archive)
 {
     static constexpr char endRecord[22] = {'P', 'K', 5, 6};
-    QSaveFile file(archive);
-    if (!file.open(QIODevice::WriteOnly) || file.write(endRecord, sizeof endRecord) != sizeof endRecord ||
-        !file.commit())
+    try {
+        platform::replaceFile(archive, QByteArray(endRecord, sizeof endRecord));
+    } catch (const platform::FileError& error) {
         throw ArchiveError(archiver_code::cannotWrite,
-                           "Cannot write the archive " + utf8(archive) + ": " + utf8(file.errorString()));
+                           "Cannot write the archive " + utf8(archive) + ": " + error.what());
+    }
 }
 
 thread_local const ZipProgressScope* currentProgress = nullptr;

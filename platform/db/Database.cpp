@@ -101,7 +101,9 @@ sqlite3* openConnection(const std::filesystem::path& file, int flags)
         const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);
         sqlite3_close_v2(raw);
         std::string reason = message;
-        if (!std::filesystem::exists(file))
+        // A folder on the way that cannot be entered leaves SQLite's own reason standing.
+        std::error_code missing;
+        if (!std::filesystem::exists(file, missing) && !missing)
             reason = "the file does not exist";
         throw DbError(code, "Cannot open the database " + file.string() + ": " + reason);
     }

@@ -1,8 +1,9 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/os/FileCopy.h"
+
 #include <QByteArrayList>
 #include <QFile>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -19,11 +20,14 @@ struct IniLines {
     QByteArrayList lines;
 };
 
-std::optional<IniLines> load(const QString& file)
+std::optional<IniLines> load(const QString& file, QString* failure = nullptr)
 {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (failure)
+            *failure = in.errorString();
         return std::nullopt;
+    }
     QByteArray data = in.readAll();
     IniLines content;
     if (data.startsWith(utf8Bom)) {
@@ -117,16 +121,20 @@ QString readIni(const QString& file, const QString& section, const QString& key,
     return place.key >= 0 ? place.entry.value : defaultValue;
 }
 
-bool writeIni(const QString& file, const QString& section, const QString& key, const QString& value)
+bool writeIni(const QString& file, const QString& section, const QString& key, const QString& value,
+              QString* failure, mode_t newFileMode)
 {
     // Such names and values could not be read back as written: they would end the line or the name.
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreak(section) || hasLineBreak(key) ||
-        hasLineBreak(value) || section.contains(u']') || key.contains(u'=') || key.trimmed().startsWith(u'['))
+        hasLineBreak(value) || section.contains(u']') || key.contains(u'=') || key.trimmed().startsWith(u'[')) {
+        if (failure)
+            *failure = QStringLiteral("the name or the value would not read back as written");
         return false;
+    }
 
     IniLines content;
     if (QFile::exists(file)) {
-        auto loaded = load(file);
+        auto loaded = load(file, failure);
         if (!loaded)
             return false;
         content = std::move(*loaded);
@@ -146,15 +154,14 @@ bool writeIni(const QString& file, const QString& section, const QString& key, c
     for (const QByteArray& line : content.lines)
         data += line + "\r\n";
 
-    // QSaveFile writes a temporary file beside the target and renames it over the target.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(data) != data.size()) {
-        out.cancelWriting();
+    try {
+        replaceFile(file, data, newFileMode);
+    } catch (const FileError& error) {
+        if (failure)
+            *failure = QString::fromUtf8(error.what());
         return false;
     }
-    return out.commit();
+    return true;
 }
 
 } // namespace platform

@@ -5,10 +5,15 @@
 // Files are UTF-8, written with CR LF, read with CR LF or LF.
 #include <QString>
 
+#include <sys/types.h>
+
 namespace platform {
 
 QString readIni(const QString& file, const QString& section, const QString& key, const QString& defaultValue = {});
-// Returns false when the file cannot be written. The file is replaced through a temporary name.
-bool writeIni(const QString& file, const QString& section, const QString& key, const QString& value);
+// Returns false when the file cannot be written, and then puts why in `failure` when one is given; the
+// file is then as it was. The file is replaced whole or not at all (platform/os/FileCopy.h); a new
+// one gets `newFileMode` less the umask.
+bool writeIni(const QString& file, const QString& section, const QString& key, const QString& value,
+              QString* failure = nullptr, mode_t newFileMode = 0666);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/os/FileCopy.h"
 
 #include "platform/os/SystemPath.h"
+#include "platform/os/TextBytes.h"
 
 #include <array>
 #include <cerrno>
@@ -83,7 +84,7 @@ bool stillNamed(int fd, const fs::path& path)
 
 // Makes a new file in `folder` under a name no one else uses, ".<name>.<random>.part", and locks it
 // for as long as it is open, so that removeAbandonedCopies() leaves it alone.
-Descriptor makePartFile(const fs::path& folder, const std::string& name, fs::path& part)
+Descriptor makePartFile(const fs::path& folder, const std::string& name, fs::path& part, mode_t mode = 0666)
 {
     std::random_device seed;
     std::mt19937_64 random(seed());
@@ -91,8 +92,8 @@ Descriptor makePartFile(const fs::path& folder, const std::string& name, fs::pat
         std::array<char, randomDigits + 1> suffix{};
         std::snprintf(suffix.data(), suffix.size(), "%016llx", static_cast<unsigned long long>(random()));
         part = folder / ("." + name + "." + suffix.data() + std::string(partSuffix));
-        // 0666 lets the umask decide, as for any file the user makes.
-        Descriptor fd(::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        // The umask takes its part of the mode, as for any file the user makes.
+        Descriptor fd(::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd.get() < 0) {
             if (errno != EEXIST)
                 return fd;
@@ -108,19 +109,35 @@ Descriptor makePartFile(const fs::path& folder, const std::string& name, fs::pat
     return Descriptor();
 }
 
-bool writeAll(int fd, const char* data, ssize_t size)
+bool writeAll(int fd, const char* data, std::size_t size,
+              const std::function<ssize_t(int, const void*, std::size_t)>& write = ::write)
 {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+        const ssize_t written = write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
+        if (written == 0) {
+            // Nothing taken and no reason given: trying again would never end.
+            errno = EIO;
+            return false;
+        }
         data += written;
-        size -= written;
+        size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// Makes the folder's entries durable: after a rename, the new name. A file system that cannot sync
+// a folder still holds the file whole under its name, so a failure here changes nothing the caller
+// can act on.
+void syncFolder(const fs::path& folder)
+{
+    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
 }
 
 bool copyBytes(int from, int to)
@@ -135,7 +152,7 @@ bool copyBytes(int from, int to)
                 continue;
             return false;
         }
-        if (!writeAll(to, buffer.data(), got))
+        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got)))
             return false;
     }
 }
@@ -162,6 +179,57 @@ int openRegularFile(const fs::path& file)
         throw FileError("it is not a file");
     }
     return fd;
+}
+
+const WriteCalls& WriteCalls::system()
+{
+    static const WriteCalls calls{::write, ::fsync, ::close};
+    return calls;
+}
+
+void replaceFile(const fs::path& link, std::string_view bytes, mode_t mode, ModeRule rule, const WriteCalls& calls)
+{
+    // The rename would put a file in the link's place and leave what it leads to as it was.
+    std::error_code error;
+    const bool isLink = fs::is_symlink(fs::symlink_status(link, error));
+    const fs::path target = isLink ? fs::weakly_canonical(link, error) : link;
+    if (isLink && error)
+        throw FileError(error.message());
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+    // The temporary gets its final permissions before the first byte, so that a settings file's
+    // bytes are never readable by more than the finished file will be.
+    fs::path part;
+    Descriptor fd = makePartFile(folder, target.filename().string(), part, mode);
+    if (fd.get() < 0)
+        throw FileError(systemError());
+    const auto failed = [&part](int cause) {
+        ::unlink(part.c_str());
+        throw FileError(std::strerror(cause));
+    };
+
+    struct stat replaced {};
+    if (rule == ModeRule::Always && ::fchmod(fd.get(), mode) != 0)
+        failed(errno);
+    if (rule == ModeRule::ForNewFile && ::stat(target.c_str(), &replaced) == 0 &&
+        ::fchmod(fd.get(), replaced.st_mode & 07777) != 0)
+        failed(errno);
+    if (!writeAll(fd.get(), bytes.data(), bytes.size(), calls.write))
+        failed(errno);
+    if (calls.sync(fd.get()) != 0)
+        failed(errno);
+    // Some file systems (NFS among them) tell a failed write only when the file is closed.
+    if (calls.close(fd.release()) != 0)
+        failed(errno);
+    if (::rename(part.c_str(), target.c_str()) != 0)
+        failed(errno);
+    syncFolder(folder);
+}
+
+void replaceFile(const QString& target, const QByteArray& bytes, mode_t mode, ModeRule rule)
+{
+    replaceFile(fs::path(nativePath(target)), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                mode, rule);
 }
 
 void copyFile(const fs::path& source, const fs::path& target)

@@ -1,10 +1,18 @@
 #pragma once
-// Files made whole or not at all: whole-file and whole-folder copies that never leave a half-written
-// target, files staged under a hidden name until they are finished, and reading only regular files.
+// Files made whole or not at all: small files replaced whole, whole-file and whole-folder copies that
+// never leave a half-written target, files staged under a hidden name until they are finished, and
+// reading only regular files.
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include <sys/types.h>
 
 namespace platform {
 
@@ -24,6 +32,32 @@ public:
 // which the caller closes. Throws FileError whose message is the reason alone, for the caller to put
 // after the file's name: "it is not a file" for a pipe, a folder or a device, else the system's.
 int openRegularFile(const std::filesystem::path& file);
+
+// Whose permissions a file written by replaceFile gets.
+enum class ModeRule {
+    ForNewFile, // a new file gets the mode (less the umask); a file that is replaced keeps its own
+    Always,     // the file gets exactly the mode, whatever was there
+};
+
+// The calls through which replaceFile writes and finishes its temporary; tests hand in failing ones.
+struct WriteCalls {
+    std::function<ssize_t(int descriptor, const void* data, std::size_t size)> write;
+    std::function<int(int descriptor)> sync;
+    std::function<int(int descriptor)> close; // closes the descriptor whatever it returns
+    static const WriteCalls& system();
+};
+
+// Puts `bytes` in the file `target` in place of what it held, all or nothing: they go to a temporary
+// in the target's folder, every write, the sync and the close are checked, and only then is the
+// temporary renamed over the target. On any failure the temporary is removed, the old file stays
+// whole and FileError is thrown whose message is the system's reason alone ("No space left on
+// device"), for the caller to put after the file's name. A link is followed: the file it leads to is
+// replaced.
+void replaceFile(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0666,
+                 ModeRule rule = ModeRule::ForNewFile, const WriteCalls& calls = WriteCalls::system());
+// The same for a path and bytes as Qt holds them.
+void replaceFile(const QString& target, const QByteArray& bytes, mode_t mode = 0666,
+                 ModeRule rule = ModeRule::ForNewFile);
 
 // Copies `source` over `target`: the bytes go to a temporary name in the target's folder, which is
 // then renamed onto the target, so a reader never sees a partial file. Throws CopyError naming the

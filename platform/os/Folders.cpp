@@ -1,5 +1,6 @@
 #include "platform/os/Folders.h"
 
+#include "platform/os/SystemPath.h"
 #include "platform/os/TextBytes.h"
 
 #include <QCoreApplication>
@@ -9,9 +10,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,8 +41,73 @@ void makeFolder(const QString& folder, const char* what)
 
 } // namespace
 
+// The settings folder, opened once and held by its descriptor, so that it can be found again
+// whatever becomes of its path.
+class Folders::HeldFolder {
+public:
+    HeldFolder() = default;
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+
+    QString name(const QString& path)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_descriptor < 0)
+            open(path);
+        if (leadsHere(m_name))
+            return m_name;
+        const QString byDescriptor = QStringLiteral("/proc/self/fd/") + QString::number(m_descriptor);
+        const QString present = QFileInfo(byDescriptor).symLinkTarget(); // " (deleted)" once removed
+        if (leadsHere(present))
+            return present;
+        if (leadsHere(byDescriptor))
+            return byDescriptor;
+        return m_name; // no /proc to find it by: the name it had is all there is
+    }
+
+private:
+    void open(const QString& path)
+    {
+        const QString folder = systemPath(path);
+        makeFolder(folder, "settings");
+        const QString made = systemPath(folder); // a ".." after a folder it made is resolved now
+        const int descriptor = ::open(QFile::encodeName(made).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat status {};
+        if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+            const int error = errno;
+            if (descriptor >= 0)
+                ::close(descriptor);
+            throw std::runtime_error("Cannot open the settings folder " + nativePath(made) + ": " +
+                                     std::strerror(error));
+        }
+        m_descriptor = descriptor;
+        m_device = status.st_dev;
+        m_inode = status.st_ino;
+        m_name = made;
+    }
+
+    bool leadsHere(const QString& path) const
+    {
+        struct stat status {};
+        return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+               status.st_dev == m_device && status.st_ino == m_inode;
+    }
+
+    std::mutex m_mutex;
+    int m_descriptor = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    QString m_name;
+};
+
 Folders::Folders(QString program, QString executableFolder)
-    : m_program(std::move(program)), m_executableFolder(std::move(executableFolder))
+    : m_program(std::move(program)), m_executableFolder(std::move(executableFolder)),
+      m_settings(std::make_shared<HeldFolder>())
 {
 }
 
@@ -56,7 +124,7 @@ QString Folders::resources() const
 {
     const QString overridden = environment("TABULARIX_RESOURCES");
     if (!overridden.isEmpty())
-        return QDir::cleanPath(overridden);
+        return systemPath(overridden);
     // In the build tree the templates are made beside the executables.
     const QDir beside(executableFolder());
     if (beside.exists(QStringLiteral("forms.mdb")) || beside.exists(QStringLiteral("report.mdb")))
@@ -66,12 +134,16 @@ QString Folders::resources() const
 
 QString Folders::settings() const
 {
-    QString folder = environment("TABULARIX_SETTINGS");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + m_program;
-    folder = QDir::cleanPath(folder);
-    makeFolder(folder, "settings");
-    return folder;
+    return m_settings->name(settingsPath());
+}
+
+QString Folders::settingsPath() const
+{
+    const QString overridden = environment("TABULARIX_SETTINGS");
+    if (!overridden.isEmpty())
+        return absolutePath(overridden);
+    // XDG_CONFIG_HOME as it was set: Qt leaves a ".." in it to the system.
+    return absolutePath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + m_program);
 }
 
 QString Folders::temporary() const

@@ -5,9 +5,13 @@
 //    TABULARIX_RESOURCES overrides.
 //  - settings: files a program writes about itself (DataLocation.txt, TYRP.ini, ...);
 //    $XDG_CONFIG_HOME/<program>, TABULARIX_SETTINGS overrides.
+// A folder named by an environment variable is taken as the system opens it: a ".." after a link
+// leads back from where the link leads.
 //  - temporary: the per-user runtime folder ($XDG_RUNTIME_DIR, else a folder of the user's own
 //    under the system temp folder), checked to be the user's own, mode 0700, not a symlink.
 #include <QString>
+
+#include <memory>
 
 namespace platform {
 
@@ -18,16 +22,26 @@ public:
     explicit Folders(QString program, QString executableFolder = {});
 
     QString resources() const;
-    QString settings() const;  // made when missing
+    // The settings folder, made when missing, opened at the first call and held from then on: every
+    // later call, of this object or of a copy, leads to that same folder, whatever becomes of the path
+    // meanwhile (a link in it pointed elsewhere, the folder moved aside, replaced or removed). It is
+    // named as the system resolved it at the first call while that name still leads to it, else by
+    // the name the system now gives it, or through its descriptor once it has none (then nothing can
+    // be made in it). Throws std::runtime_error naming the folder when it cannot be made or opened.
+    QString settings() const;
+    // The settings path as it was given, made absolute but not resolved: a link or ".." in it stays.
+    QString settingsPath() const;
     QString temporary() const; // made when missing; throws std::runtime_error when unsafe
     QString desktop() const;   // the user's desktop folder (XDG), may not exist
 
     const QString& program() const { return m_program; }
 
 private:
+    class HeldFolder;
     QString executableFolder() const;
     QString m_program;
     QString m_executableFolder;
+    std::shared_ptr<HeldFolder> m_settings; // shared by the copies
 };
 
 // True when `folder` exists, is a real folder (not a symlink), belongs to this user and no one

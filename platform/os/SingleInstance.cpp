@@ -1,148 +1,246 @@
 #include "platform/os/SingleInstance.h"
 
-#include "platform/os/FileCopy.h"
 #include "platform/os/FolderLock.h"
+#include "platform/os/SystemPath.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-// How long a later start waits for the first copy's socket; the system queues the connection even
-// while the first copy's window thread is busy.
-constexpr int callTimeoutMs = 3000;
+// A name held by a socket that does not listen belongs to a copy between its bind and its listen, or
+// to one that has just ended; it is tried again this often, this long apart, before it is left as
+// another's.
+constexpr int claimAttempts = 100;
+constexpr auto claimPause = std::chrono::milliseconds(10);
 
-// True when a copy listens on `socket`; a socket file that no one listens on refuses at once.
-bool reach(const QString& socket)
+constexpr char comeForwardRequest = 'F';
+
+// A name in the abstract socket namespace, for one user, program and path.
+class Name {
+public:
+    Name(const QString& program, const QString& path)
+    {
+        const QByteArray digest =
+            QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex().left(32);
+        m_text = "tabularix/" + QByteArray::number(::geteuid()) + '/' + program.toUtf8() + '/' + digest;
+    }
+    bool operator<(const Name& other) const { return m_text < other.m_text; }
+    bool operator==(const Name& other) const { return m_text == other.m_text; }
+
+    // The address: a leading NUL puts the name in the abstract namespace, where it is no file.
+    struct Address {
+        sockaddr_un address{};
+        socklen_t size = 0;
+        const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address); }
+    };
+    Address address() const
+    {
+        Address result;
+        result.address.sun_family = AF_UNIX;
+        const std::size_t length =
+            std::min(static_cast<std::size_t>(m_text.size()), sizeof result.address.sun_path - 1);
+        std::memcpy(result.address.sun_path + 1, m_text.constData(), length);
+        result.size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+        return result;
+    }
+
+private:
+    QByteArray m_text;
+};
+
+int newSocket()
 {
-    QLocalSocket caller;
-    caller.connectToServer(socket);
-    const bool reached = caller.waitForConnected(callTimeoutMs);
-    caller.abort();
-    return reached;
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 }
 
-// Locks `file`, made when missing, without waiting. Returns the descriptor that holds the lock; -1
-// when it is not taken, with `heldByAnother` set when another copy holds it.
-int lockPathFile(const QString& file, bool& heldByAnother)
+// Whether the process at the other end of `socket` is this user's.
+bool sameUser(int socket)
 {
-    heldByAnother = false;
-    const QByteArray name = QFile::encodeName(file);
-    // Never removed once made: a start could lock the removed file while another made and locked
-    // a new one of its name.
-    const int made = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (made >= 0)
-        ::close(made);
-    int descriptor = -1;
-    try {
-        descriptor = openRegularFile(name.constData());
-    } catch (const FileError&) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::geteuid();
+}
+
+// A connection to the copy of this user's that listens on `name`, or -1: then `busy` tells that a
+// socket holds the name without taking connections (not listening yet, or a full queue).
+int connectTo(const Name& name, bool& busy)
+{
+    busy = false;
+    const int socket = newSocket();
+    if (socket < 0)
         return -1;
+    const Name::Address address = name.address();
+    if (::connect(socket, address.get(), address.size) == 0) {
+        if (sameUser(socket))
+            return socket;
+    } else {
+        busy = errno == ECONNREFUSED || errno == EAGAIN;
     }
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-        return descriptor;
-    heldByAnother = errno == EWOULDBLOCK;
-    ::close(descriptor);
+    ::close(socket);
     return -1;
+}
+
+// What a start found at a name: it holds it (`listening`), a copy of this user's does (`copy`, a
+// connection to it), or neither (another user holds it, or no socket can be made).
+struct Claim {
+    int listening = -1;
+    int copy = -1;
+};
+
+Claim claim(const Name& name)
+{
+    const Name::Address address = name.address();
+    for (int attempt = 0; attempt < claimAttempts; ++attempt) {
+        const int socket = newSocket();
+        if (socket < 0)
+            return {};
+        // Listening at once: a later start is queued from now on, before this one's event loop runs.
+        if (::bind(socket, address.get(), address.size) == 0 && ::listen(socket, SOMAXCONN) == 0)
+            return {socket, -1};
+        const int error = errno;
+        ::close(socket);
+        if (error != EADDRINUSE)
+            return {};
+        bool busy = false;
+        const int copy = connectTo(name, busy);
+        if (copy >= 0)
+            return {-1, copy};
+        if (!busy)
+            return {};
+        std::this_thread::sleep_for(claimPause);
+    }
+    return {};
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& program, const QString& settingsFolder, const QString& runtimeFolder)
+SingleInstance::SingleInstance(const QString& program, const QString& settingsPath)
 {
-    // The folder as the user named it, a link to it included: each spelling is the one folder.
-    m_lock = lockFolder(settingsFolder, FolderLink::Followed);
+    // The folder as the system opens it by the path, a link to it included: each spelling is the one folder.
+    m_lock = lockFolder(settingsPath, FolderLink::Followed);
     const int error = errno;
     if (m_lock < 0 && error != EWOULDBLOCK)
-        throw std::runtime_error("Cannot lock the settings folder " + settingsFolder.toStdString() + ": " +
+        throw std::runtime_error("Cannot lock the settings folder " + settingsPath.toStdString() + ": " +
                                  std::strerror(error));
-    m_first = m_lock >= 0;
-    if (runtimeFolder.isEmpty())
+    // Taken in one order by every start, so that of starts racing for the same names one gets them all.
+    std::vector<Name> names{Name(program, absolutePath(settingsPath)), Name(program, systemPath(settingsPath))};
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+
+    if (m_lock < 0) {
+        for (const Name& name : names) {
+            bool busy = false;
+            m_firstCopy = connectTo(name, busy);
+            if (m_firstCopy >= 0)
+                return;
+        }
         return;
-    // One lock file and socket per settings path, however the folder is spelt.
-    const QString folder = QFileInfo(settingsFolder).canonicalFilePath();
-    const QByteArray digest =
-        QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256).toHex().left(16);
-    const QString name = QDir(runtimeFolder).filePath(program + u'-' + QString::fromLatin1(digest));
-    m_socket = name + QStringLiteral(".socket");
-    if (!m_first)
-        return;
-    // The folder was free, but it may have taken the place of the one a running copy locked. That
-    // copy holds the path's lock file, and answers on the path's socket whatever became of the file;
-    // its answer is this start's call.
-    bool heldByAnother = false;
-    m_pathLock = lockPathFile(name + QStringLiteral(".lock"), heldByAnother);
-    if (heldByAnother) {
-        m_first = false;
-    } else if (reach(m_socket)) {
-        m_first = false;
-        m_called = true;
     }
-    if (!m_first) {
-        ::close(m_lock);
-        m_lock = -1;
-        if (m_pathLock >= 0)
-            ::close(m_pathLock);
-        m_pathLock = -1;
+    // The folder was free, but it may have taken the place of the one a running copy locked, or the
+    // path may lead elsewhere than when that copy started: the names of the path say.
+    for (const Name& name : names) {
+        const Claim found = claim(name);
+        if (found.copy >= 0) {
+            m_firstCopy = found.copy;
+            for (const int held : m_names)
+                ::close(held);
+            m_names.clear();
+            ::close(m_lock);
+            m_lock = -1;
+            return;
+        }
+        if (found.listening >= 0)
+            m_names.push_back(found.listening);
     }
+    m_first = true;
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
-    if (m_pathLock >= 0)
-        ::close(m_pathLock);
+    m_listeners.clear();
+    for (auto& [caller, notifier] : m_callers) {
+        notifier.reset();
+        ::close(caller);
+    }
+    for (const int name : m_names)
+        ::close(name);
+    if (m_firstCopy >= 0)
+        ::close(m_firstCopy);
     if (m_lock >= 0)
         ::close(m_lock);
 }
 
 bool SingleInstance::listen(std::function<void()> comeForward)
 {
-    if (!m_first || m_socket.isEmpty())
+    if (!m_first || m_names.empty() || !m_listeners.empty())
         return false;
     m_comeForward = std::move(comeForward);
-    // The path is ours and no one answered on its socket, so a socket of this name is a copy's that
-    // ended without removing it.
-    QLocalServer::removeServer(m_socket);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
-        while (QLocalSocket* caller = m_server->nextPendingConnection()) {
-            caller->disconnectFromServer();
-            caller->deleteLater();
-            if (m_comeForward)
-                m_comeForward();
-        }
-    });
-    if (!m_server->listen(m_socket)) {
-        m_server.reset();
-        return false;
+    for (const int name : m_names) {
+        auto notifier = std::make_unique<QSocketNotifier>(name, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                         [this, name] { answerCallers(name); });
+        m_listeners.push_back(std::move(notifier));
     }
     return true;
 }
 
+void SingleInstance::answerCallers(int name)
+{
+    for (;;) {
+        const int caller = ::accept4(name, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (caller < 0)
+            return;
+        if (!sameUser(caller)) {
+            ::close(caller);
+            continue;
+        }
+        auto notifier = std::make_unique<QSocketNotifier>(caller, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                         [this, caller] { answer(caller); });
+        m_callers.emplace(caller, std::move(notifier));
+    }
+}
+
+void SingleInstance::answer(int caller)
+{
+    char request = 0;
+    const ssize_t got = ::recv(caller, &request, 1, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    // One request a connection; a start that only looked who holds the name ends it without one. The
+    // notifier is inside its own signal, so it goes once the signal has returned.
+    const auto found = m_callers.find(caller);
+    found->second->setEnabled(false);
+    found->second.release()->deleteLater();
+    m_callers.erase(found);
+    ::close(caller);
+    if (got == 1 && request == comeForwardRequest && m_comeForward)
+        m_comeForward();
+}
+
 bool SingleInstance::callFirst() const
 {
-    if (m_called)
-        return true;
-    if (m_first || m_socket.isEmpty())
+    if (m_first || m_firstCopy < 0)
         return false;
-    return reach(m_socket);
+    // The request waits in the connection while the first copy's window thread is busy, or while it
+    // still starts up, and is taken when its event loop runs.
+    return ::send(m_firstCopy, &comeForwardRequest, 1, MSG_NOSIGNAL) == 1;
 }
 
 } // namespace platform

@@ -1,47 +1,60 @@
 #pragma once
-// One running copy of a program per settings path. The first start holds a lock on the folder
-// itself for its life (released by the system however the process ends; no file made, removed or
-// replaced in the folder undoes it), and holds the path too, in the user's private runtime folder,
-// by a lock on a file named after it and a local socket of the same name: a folder put in the old
-// one's place (a restore from a backup) is another folder, free to lock, but the same path. A later
-// start finds one of them held or answering and, through the socket, asks the first to come
-// forward. Copies with settings folders of their own never meet.
+// One running copy of a program per settings path. The first start holds a lock on the settings
+// folder itself for its life (released by the system however the process ends; no file made,
+// removed or replaced in the folder undoes it), and holds the path too, by a name for the path as it
+// was given and one for the folder the system opens by it, in Linux's abstract socket namespace:
+// those lie in no folder, so no environment variable and nothing done to a folder moves where a
+// later start looks. A folder put in the old one's place (a restore from a backup), or a link given
+// as the path pointed at a copy, is free to lock but still has its name held. A later start finds
+// the folder locked or a name held by a copy of this user's and, through that name, asks the first
+// to come forward. Copies with settings folders of their own never meet.
+//
+// The abstract namespace is open to every user of the machine, so each name carries the user's id,
+// and both sides look at who holds the other end (SO_PEERCRED): a name held by another user is no
+// copy of ours (this start runs, on the lock and the names it holds), and only a copy of the same
+// user is asked to come forward or heeded when it asks.
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace platform {
 
 class SingleInstance {
 public:
-    // Takes the locks on `settingsFolder`, an existing folder; the path's lock file and socket lie
-    // in `runtimeFolder`, a private folder of the user's, or nowhere when it is empty (then only the
-    // folder itself is held). Throws std::runtime_error naming the folder and the cause when it
-    // cannot be opened or locked for any reason but another copy's lock.
-    SingleInstance(const QString& program, const QString& settingsFolder, const QString& runtimeFolder);
+    // Takes the lock on the folder that `settingsPath` leads to, an existing folder, and the names of
+    // the path: `settingsPath` as it was given (a link or ".." in it as it came) and the folder it
+    // leads to now. Throws std::runtime_error naming the folder and the cause when it cannot be
+    // opened or locked for any reason but another copy's lock.
+    SingleInstance(const QString& program, const QString& settingsPath);
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
     ~SingleInstance();
 
-    // False when another copy holds the folder or the path, or answers on the path's socket.
+    // False when another copy holds the folder or a name of the path.
     bool isFirst() const { return m_first; }
 
-    // In the first copy: listens, and runs `comeForward` from the event loop at each later start.
-    // False when no socket can listen (no runtime folder, a name too long for a socket).
+    // In the first copy: answers later starts from the event loop, running `comeForward` at each
+    // that asks, also those that asked before it listened. False when it holds no name.
     bool listen(std::function<void()> comeForward);
-    // In a later copy: asks the first to come forward; false when it cannot be reached.
+    // In a later copy, once: asks the first to come forward; false when no copy of this user's was
+    // found at a name of the path (the folder is locked by one that cannot be reached).
     bool callFirst() const;
 
 private:
+    void answerCallers(int name);
+    void answer(int caller);
+
     int m_lock = -1;
-    int m_pathLock = -1;
     bool m_first = false;
-    bool m_called = false; // the first copy answered while this one looked for it
-    QString m_socket;
-    std::unique_ptr<QLocalServer> m_server;
+    std::vector<int> m_names; // the listening sockets of the names held, in the first copy
+    int m_firstCopy = -1;     // a connection to the first copy, in a later one
+    std::vector<std::unique_ptr<QSocketNotifier>> m_listeners;
+    std::map<int, std::unique_ptr<QSocketNotifier>> m_callers;
     std::function<void()> m_comeForward;
 };
 

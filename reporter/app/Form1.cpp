@@ -455,8 +455,9 @@ void Form1::Command2_Click()
 {
     const platform::Answer answer = m_services.dialogs.message("Do you want to always hide this program when start up?",
                                                                platform::Icon::Information, platform::Buttons::YesNo);
-    if (!m_ini.WriteIni("hide", "HideRet", answer == platform::Answer::Yes ? "Hide" : "No"))
-        warn("the hidden start could not be stored in " + m_ini.path().toStdString());
+    if (QString failure; !m_ini.WriteIni("hide", "HideRet", answer == platform::Answer::Yes ? "Hide" : "No", &failure))
+        m_services.dialogs.message(m_ini.unwritten(failure, "the next start does not know this answer"),
+                                   platform::Icon::Exclamation, platform::Buttons::Ok);
     hideToTray();
 }
 

@@ -1,5 +1,6 @@
 #include "reporter/app/Form11.h"
 
+#include "platform/ui/ChoiceChange.h"
 #include "platform/ui/WholeTexts.h"
 #include "platform/ui/WindowKeys.h"
 
@@ -8,6 +9,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,7 +93,11 @@ Form11::Form11(std::vector<DataEntry>& runTable, const QDate& today, platform::D
     resize(820, 420);
 
     MSFlexGrid1->viewport()->installEventFilter(this);
-    connect(Combo1, &QComboBox::activated, this, &Form11::Combo1_Click);
+    // The highlighted cell is the one Apply changes, whether a click or the arrow keys moved it there.
+    connect(MSFlexGrid1, &QTableWidget::currentCellChanged, this, &Form11::MSFlexGrid1_MouseUp);
+    for (QWidget* box : std::initializer_list<QWidget*>{Combo1->lineEdit(), DTPicker1, DTPicker2})
+        box->installEventFilter(this);
+    platform::onChoice(Combo1, this, &Form11::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form11::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form11::Command2_Click);
     platform::giveWindowKeys(this, Command2);
@@ -144,6 +150,17 @@ bool Form11::eventFilter(QObject* watched, QEvent* event)
     // Any mouse button: the press has made the cell under it the current one.
     if (watched == MSFlexGrid1->viewport() && event->type() == QEvent::MouseButtonRelease)
         MSFlexGrid1_MouseUp();
+    // Enter in the period or date boxes applies what they hold, as Apply does. Left to the window, it
+    // would press Finish and run the report with the period shown before, the typed one dropped.
+    const bool inABox = watched == Combo1->lineEdit() || watched == DTPicker1 || watched == DTPicker2;
+    if (inABox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (Command1->isEnabled())
+                Command1_Click();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #include "reporter/automation/Backup.h"
 
+#include "library/LibraryFolder.h"
 #include "library/LibraryLayout.h"
 #include "library/LibraryPaths.h"
 #include "library/StampedFiles.h"
@@ -386,29 +387,14 @@ std::vector<LeftOut> mirrorLibrary(const QString& libraryFolder, const QString& 
 }
 
 // The library folder at `location` as the system opens it, once it is known that the backup can walk
-// it: a folder whose entries can be listed and looked up. A folder whose names can be listed but not
-// looked up would have every entry left out, and the backup made of nothing. Throws BackupError
-// naming the location otherwise.
+// it. Throws BackupError naming the location otherwise.
 QString walkableLibrary(const QString& location)
 {
-    const QString folder = platform::systemPath(location);
-    const QByteArray name = QFile::encodeName(folder);
-    const auto unreadable = [&location](int reason) {
-        return BackupError("The data library " + platform::utf8(location) + " cannot be read (" +
-                           std::strerror(reason) + ").");
-    };
-    struct stat status {};
-    if (location.isEmpty() || ::stat(name.constData(), &status) != 0) {
-        const int reason = location.isEmpty() ? ENOENT : errno;
-        if (reason == ENOENT || reason == ENOTDIR)
-            throw BackupError("The data library " + platform::utf8(location) + " cannot be found.");
-        throw unreadable(reason);
+    try {
+        return library::readableLibraryFolder(location);
+    } catch (const library::LibraryFolderError& error) {
+        throw BackupError(error.what());
     }
-    if (!S_ISDIR(status.st_mode))
-        throw BackupError("The data library " + platform::utf8(location) + " is not a folder.");
-    if (::faccessat(AT_FDCWD, name.constData(), R_OK | X_OK, AT_EACCESS) != 0)
-        throw unreadable(errno);
-    return folder;
 }
 
 // The destination as the backup takes it. Only a separator is added: a blank at the end belongs to
@@ -418,8 +404,8 @@ QString destinationFolder(const QString& destination)
     return destination.endsWith(u'/') ? destination : destination + u'/';
 }
 
-} // namespace
-
+// Why no backup can be saved in `destination` when it is the data library at `strDataLocation` or lies
+// inside it; "" for any other folder, also for one that does not exist (yet).
 QString insideLibraryRefusal(const QString& strDataLocation, const QString& destination)
 {
     const QString location = library::removeTrailingSeparator(strDataLocation);
@@ -427,6 +413,16 @@ QString insideLibraryRefusal(const QString& strDataLocation, const QString& dest
         return {};
     return QStringLiteral("A backup cannot be saved inside the data library. Please choose a folder outside %1.")
         .arg(location);
+}
+
+} // namespace
+
+QString destinationRefusal(const QString& strDataLocation, const QString& destination)
+{
+    const QString given = destinationFolder(destination);
+    if (!QFileInfo(given).isDir())
+        return QStringLiteral("The folder %1 does not exist.").arg(given);
+    return insideLibraryRefusal(strDataLocation, given);
 }
 
 BackupResult makeBackup(const QString& strDataLocation, const QString& destination, const platform::Clock& clock,
@@ -437,11 +433,9 @@ BackupResult makeBackup(const QString& strDataLocation, const QString& destinati
     // ".." as text can lead it elsewhere. Messages name them as they were given.
     const QString location = library::removeTrailingSeparator(strDataLocation);
     const QString libraryFolder = walkableLibrary(location);
-    const QString given = destinationFolder(destination);
-    if (!QFileInfo(given).isDir())
-        throw BackupError("The folder " + platform::utf8(given) + " does not exist.");
-    if (const QString refusal = insideLibraryRefusal(location, given); !refusal.isEmpty())
+    if (const QString refusal = destinationRefusal(location, destination); !refusal.isEmpty())
         throw BackupError(platform::utf8(refusal));
+    const QString given = destinationFolder(destination);
     const QString folder = library::removeTrailingSeparator(platform::systemPath(given)) + u'/';
 
     removeLeftStaging(folder);

@@ -73,11 +73,11 @@ struct BackupResult {
 BackupResult makeBackup(const QString& strDataLocation, const QString& destination, const platform::Clock& clock,
                         const ArchiveTools& tools, BackupProgress* progress = nullptr);
 
-// Why no backup can be saved in `destination`, for the user: it is the data library at
-// `strDataLocation` or lies inside it, both taken as the system opens them (links and ".." followed).
-// "" for any other folder, also for one that does not exist (yet). makeBackup refuses by this rule,
-// and so does the window where the scheduled backup's folder is set.
-QString insideLibraryRefusal(const QString& strDataLocation, const QString& destination);
+// Why no backup can be saved in `destination`, for the user: it is no folder that exists, or it is
+// the data library at `strDataLocation` or lies inside it, both taken as the system opens them (links
+// and ".." followed). "" for any other folder. makeBackup refuses by this rule, and so does the window
+// where the scheduled backup's folder is set.
+QString destinationRefusal(const QString& strDataLocation, const QString& destination);
 
 // The message that closes a backup: where the archive went (when `sayWhere`), then every entry left
 // out with its reason, one a line. Empty when there is neither.

@@ -1,6 +1,7 @@
 #include "reporter/automation/ClsArchive.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/os/FileCopy.h"
 
 #include <QFile>
 
@@ -124,11 +125,12 @@ QString ClsArchive::MakeTempFileName() const
 QString ClsArchive::WriteListFile(const QString& text) const
 {
     const QString path = MakeTempFileName();
-    QFile file(path);
-    const QByteArray bytes = (text + crlf).toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    try {
+        // The name is the private one that mkstemp made; the archiver reads the list as whole as it was written.
+        platform::replaceFile(path, (text + crlf).toUtf8(), 0600);
+    } catch (const platform::FileError& error) {
         QFile::remove(path);
-        throw std::runtime_error("Cannot write the list file " + path.toStdString());
+        throw std::runtime_error("Cannot write the list file " + path.toStdString() + ": " + error.what());
     }
     return path;
 }

@@ -10,7 +10,13 @@
 
 namespace reporter {
 
-enum class CompactOutcome { Compacted, InUse, NotADatabase, Failed };
+enum class CompactOutcome {
+    Compacted,
+    InUse,
+    NotADatabase,
+    Failed,
+    FolderNotRead, // a folder whose databases could not be taken: the path is the folder's
+};
 
 struct CompactResult {
     QString path;
@@ -21,10 +27,15 @@ struct CompactResult {
 // Compacts one database in place. Never throws: the outcome says what happened.
 CompactResult CompactDataFile(const QString& path);
 
-// The work list of one phase: the names of the ".mdb" files of `folder` (any letter case), sorted
-// by name. The old scratch file tmp.mdb of the library root is no database of the library and is
-// left out. A missing folder gives an empty list.
-QStringList compactionList(const QString& folder, bool libraryRoot);
+// The work list of one phase: the names of the ".mdb" entries of `folder` (any letter case), sorted
+// by name; one that is no file is listed, so that its compaction names it. The old scratch file
+// tmp.mdb of the library root is no database of the library and is left out. A missing folder gives
+// an empty list; a folder that cannot be read gives an empty list and the reason.
+struct WorkList {
+    QStringList names;
+    QString unread; // why the folder's databases cannot be taken; empty when they can
+};
+WorkList compactionList(const QString& folder, bool libraryRoot);
 
 // What the progress window shows.
 class CompactionProgress {
@@ -37,10 +48,18 @@ public:
 };
 
 // The two phases, "Compacting data files" over Database and "Compacting system files" over the
-// library root. Returns the outcome of every database, in the order they were taken.
+// library root. Returns the outcome of every database, in the order they were taken, and of a folder
+// whose databases could not be taken. Throws library::LibraryFolderError when the library folder
+// itself cannot be read (nothing is compacted then) and library::NoDataLocationError when no
+// location is set.
 std::vector<CompactResult> compactLibrary(const QString& strDataLocation, CompactionProgress& progress);
 
-// One message naming the databases that were not compacted and why; empty when none was skipped.
+// One message naming the databases (and folders of them) that were not compacted and why; empty when
+// none was skipped.
 QString compactionSummary(const std::vector<CompactResult>& results, const QString& strDataLocation);
+
+// Compacts the library at `strDataLocation` and returns what the user is told at the end: the
+// databases left as they were, or why nothing was compacted; empty when every database was.
+QString runCompaction(const QString& strDataLocation, CompactionProgress& progress);
 
 } // namespace reporter

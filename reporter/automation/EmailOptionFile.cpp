@@ -1,10 +1,11 @@
 #include "reporter/automation/EmailOptionFile.h"
 
 #include "library/LibraryPaths.h"
+#include "platform/mail/MailText.h"
+#include "platform/os/FileCopy.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace reporter {
@@ -14,6 +15,25 @@ namespace {
 const QString zipMarker = QStringLiteral("ZipComp");
 
 } // namespace
+
+QStringList mailAddresses(const QString& line)
+{
+    QStringList list;
+    for (const QString& item : line.split(u',')) {
+        const QString address = item.trimmed();
+        if (!address.isEmpty())
+            list.append(address);
+    }
+    return list;
+}
+
+QString firstNonAddress(const QStringList& addresses)
+{
+    for (const QString& address : addresses)
+        if (!platform::isMailAddress(address))
+            return address;
+    return {};
+}
 
 std::optional<EmailOptions> readEmailOptions(const QString& path)
 {
@@ -82,14 +102,11 @@ void EmailOptionFile::write(const EmailOptions& options) const
         text += zipMarker + u'\n';
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\n', QLatin1String("\r\n"));
-    const QByteArray bytes = text.toUtf8();
-    const bool made = !QFileInfo::exists(m_path);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EmailOptionError("Cannot write the email option file " + m_path.toStdString() + ": " +
-                               file.errorString().toStdString());
-    if (made)
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    try {
+        platform::replaceFile(m_path, text.toUtf8(), 0600);
+    } catch (const platform::FileError& error) {
+        throw EmailOptionError("Cannot write the email option file " + m_path.toStdString() + ": " + error.what());
+    }
 }
 
 QString EmailOptionFile::newName(const QString& settingsFolder, const QDateTime& now)

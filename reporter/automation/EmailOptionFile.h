@@ -4,6 +4,7 @@
 // (CR LF), and a last line "ZipComp" when the report is zipped before it is mailed.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -30,6 +31,12 @@ struct EmailOptions {
 // "ZipComp" in the body, case counting, switches compression on and cuts the body just before it.
 // Nothing when the file cannot be read or holds fewer than three lines.
 std::optional<EmailOptions> readEmailOptions(const QString& path);
+
+// The addresses of a To or CC line: the items between the ",", each without the blanks around it,
+// empty items dropped. The mail delivery sends to these, and the email option window checks them.
+QStringList mailAddresses(const QString& line);
+// The first of `addresses` that is no bare mail address (platform::isMailAddress); "" when all are.
+QString firstNonAddress(const QStringList& addresses);
 
 class EmailOptionFile {
 public:

@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <QTime>
 
 #include <algorithm>
@@ -168,9 +167,11 @@ QString ExaminedMinuteFile::keep(const std::optional<KeptMinute>& kept)
         if (kept->made)
             lines += *kept->made;
         const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            error = file.errorString();
+        try {
+            platform::replaceFile(m_path, bytes);
+        } catch (const platform::FileError& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
     } else if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT) {
         error = QString::fromLocal8Bit(std::strerror(errno));
     }

@@ -1,5 +1,6 @@
 #include "reporter/automation/Form14.h"
 
+#include "platform/ui/ChoiceChange.h"
 #include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Backup.h"
 #include "reporter/core/DataLocationChoice.h"
@@ -32,7 +33,7 @@ Form14::Form14(Module1& module, const iniEdit& settings, platform::Dialogs& dial
     grid->addWidget(Command2, 3, 2);
     grid->addWidget(Command1, 4, 0);
     grid->addWidget(Command3, 4, 1);
-    connect(m_controls.Combo1, &QComboBox::activated, this, &Form14::Combo1_Click);
+    platform::onChoiceChanged(m_controls.Combo1, this, &Form14::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form14::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form14::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form14::Command3_Click);
@@ -68,7 +69,7 @@ void Form14::Command1_Click()
     }
     // The scheduled backup would refuse the folder when it falls due, with no one there to choose
     // another.
-    if (const QString refusal = insideLibraryRefusal(m_module.strDataLocation, Text1->text()); !refusal.isEmpty()) {
+    if (const QString refusal = destinationRefusal(m_module.strDataLocation, Text1->text()); !refusal.isEmpty()) {
         m_dialogs.message(refusal, platform::Icon::Exclamation, platform::Buttons::Ok);
         platform::putKeysIn(Text1);
         return;
@@ -81,9 +82,12 @@ void Form14::Command1_Click()
     m_values.strBackupDay = texts.Day;
     m_values.strBackupDate = texts.Date;
     m_values.strBackupLocation = Text1->text();
-    for (const auto& [key, value] : scheduleWrites(texts))
-        m_settings.WriteIni(section, key, value);
-    m_settings.WriteIni(section, QStringLiteral("Location"), m_values.strBackupLocation);
+    auto writes = scheduleWrites(texts);
+    writes.emplace_back(QStringLiteral("Location"), m_values.strBackupLocation);
+    QString failure;
+    if (!m_settings.writeKeys(section, writes, failure))
+        m_dialogs.message(m_settings.unwritten(failure, "the backup schedule holds until the program ends"),
+                          platform::Icon::Exclamation, platform::Buttons::Ok);
     close();
 }
 
@@ -96,7 +100,9 @@ void Form14::Command3_Click()
 {
     m_controls.clear();
     m_values.strBackupFreq.clear();
-    m_settings.WriteIni(section, QStringLiteral("Freq"), {});
+    if (QString failure; !m_settings.WriteIni(section, QStringLiteral("Freq"), {}, &failure))
+        m_dialogs.message(m_settings.unwritten(failure, "no backup is scheduled until the program ends"),
+                          platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 
 } // namespace reporter

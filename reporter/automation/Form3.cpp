@@ -1,5 +1,6 @@
 #include "reporter/automation/Form3.h"
 
+#include "platform/ui/ChoiceChange.h"
 #include "platform/ui/WindowKeys.h"
 
 #include <QGridLayout>
@@ -22,7 +23,7 @@ Form3::Form3(Settings& values, const iniEdit& settings, platform::Dialogs& dialo
     Command2->setObjectName("Command2");
     grid->addWidget(Command1, 3, 0);
     grid->addWidget(Command2, 3, 1);
-    connect(m_controls.Combo1, &QComboBox::activated, this, &Form3::Combo1_Click);
+    platform::onChoiceChanged(m_controls.Combo1, this, &Form3::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
     platform::giveWindowKeys(this, Command1);
@@ -50,8 +51,10 @@ void Form3::Command1_Click()
     m_values.strCpctTime = texts.Time;
     m_values.strCpctDay = texts.Day;
     m_values.strCpctDate = texts.Date;
-    for (const auto& [key, value] : scheduleWrites(texts))
-        m_settings.WriteIni(section, key, value);
+    QString failure;
+    if (!m_settings.writeKeys(section, scheduleWrites(texts), failure))
+        m_dialogs.message(m_settings.unwritten(failure, "the compaction schedule holds until the program ends"),
+                          platform::Icon::Exclamation, platform::Buttons::Ok);
     close();
 }
 
@@ -59,7 +62,9 @@ void Form3::Command2_Click()
 {
     m_controls.clear();
     m_values.strCpctFreq.clear();
-    m_settings.WriteIni(section, QStringLiteral("Freq"), {});
+    if (QString failure; !m_settings.WriteIni(section, QStringLiteral("Freq"), {}, &failure))
+        m_dialogs.message(m_settings.unwritten(failure, "no compaction is scheduled until the program ends"),
+                          platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 
 } // namespace reporter

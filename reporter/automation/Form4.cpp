@@ -123,17 +123,19 @@ void Form4::Command1_Click()
     m_values.strSmtpServer = Text1->text();
     m_values.strSmtpDomain = Text2->text();
     m_values.strSmtpFrom = Text3->text();
-    bool written = m_settings.WriteIni("smtp", "SMTPServer", m_values.strSmtpServer) &&
-                   m_settings.WriteIni("smtp", "Domain", m_values.strSmtpDomain) &&
-                   m_settings.WriteIni("smtp", "From", m_values.strSmtpFrom);
+    QString failure;
+    bool written = m_settings.WriteIni("smtp", "SMTPServer", m_values.strSmtpServer, &failure) &&
+                   m_settings.WriteIni("smtp", "Domain", m_values.strSmtpDomain, &failure) &&
+                   m_settings.WriteIni("smtp", "From", m_values.strSmtpFrom, &failure);
     if (!Check1->isChecked()) {
-        written = written && m_settings.WriteIni("ras", "RAS", "") && m_settings.WriteIni("ras", "RASEntry", "") &&
-                  m_settings.WriteIni("ras", "RASUserName", "") && m_settings.WriteIni("ras", "RASPassWord", "");
+        written = written && m_settings.WriteIni("ras", "RAS", "", &failure) &&
+                  m_settings.WriteIni("ras", "RASEntry", "", &failure) &&
+                  m_settings.WriteIni("ras", "RASUserName", "", &failure) &&
+                  m_settings.WriteIni("ras", "RASPassWord", "", &failure);
         m_values.blnUseRas = false;
     }
     if (!written) {
-        m_dialogs.message("The settings file " + m_settings.path() +
-                              " cannot be written; the mail settings hold until the program ends.",
+        m_dialogs.message(m_settings.unwritten(failure, "the mail settings hold until the program ends"),
                           platform::Icon::Exclamation, platform::Buttons::Ok);
     }
     accept();

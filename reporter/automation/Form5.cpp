@@ -26,6 +26,7 @@ Form5::Form5(Module1& module, Services& services, ScheduleWindowHooks hooks, QWi
     MSFlexGrid1->setObjectName("MSFlexGrid1");
     setUpScheduleGrid(MSFlexGrid1);
     connect(MSFlexGrid1, &QTableWidget::cellClicked, this, [this](int row, int) { MSFlexGrid1_MouseUp(row); });
+    connect(MSFlexGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { MSFlexGrid1_RowColChange(row); });
     Command1 = new QPushButton("Add new", this);
     Command1->setObjectName("Command1");
     connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
@@ -71,18 +72,30 @@ void Form5::Form_Load()
         return;
     }
     // "No" records that the user declined, so that the next opening does not ask again.
-    for (const char* key : {"SMTPServer", "Domain", "From"})
-        m_ini.WriteIni("smtp", QLatin1String(key), "No");
+    if (QString failure; !m_ini.writeKeys("smtp", {{"SMTPServer", "No"}, {"Domain", "No"}, {"From", "No"}}, failure))
+        m_services.dialogs.message(m_ini.unwritten(failure, "the question comes again at the next opening"),
+                                   platform::Icon::Exclamation, platform::Buttons::Ok);
 }
 
 void Form5::FillGrid()
 {
+    // Filling moves the grid's highlight on its way; the chosen row is highlighted again after it.
+    const int chosen = m_module.schedules.intSchSelected;
     fillScheduleGrid(MSFlexGrid1, m_module);
+    if (chosen >= 1 && chosen <= MSFlexGrid1->rowCount())
+        MSFlexGrid1->setCurrentCell(chosen - 1, 0);
 }
 
 void Form5::MSFlexGrid1_MouseUp(int row)
 {
     m_module.schedules.intSchSelected = row + 1;
+}
+
+// The highlighted row is the chosen one, whether a click, the arrow keys or a refill moved it.
+void Form5::MSFlexGrid1_RowColChange(int row)
+{
+    if (row >= 0)
+        m_module.schedules.intSchSelected = row + 1;
 }
 
 void Form5::openModal(QDialog* window)
@@ -100,8 +113,11 @@ void Form5::Command1_Click()
                                    platform::Buttons::Ok);
         return;
     }
-    m_module.schedules.intSchSelected = m_module.schedules.intSchCount() + 1;
     auto* add = new Form6(m_module, m_services, m_hooks, this);
+    // An add appends its schedule, which is then the chosen one; a cancelled add leaves the
+    // highlighted row chosen.
+    connect(add, &QDialog::accepted, this,
+            [this] { m_module.schedules.intSchSelected = m_module.schedules.intSchCount(); });
     add->Form_Load([this, add] { openModal(add); });
 }
 

@@ -28,6 +28,7 @@ private:
     void Command3_Click();
     void Command4_Click();
     void MSFlexGrid1_MouseUp(int row);
+    void MSFlexGrid1_RowColChange(int row);
     void openModal(QDialog* window);
 
     Module1& m_module;

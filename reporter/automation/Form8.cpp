@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace reporter {
 
 namespace {
@@ -89,11 +91,20 @@ void Form8::Form_Load()
 
 void Form8::Command1_Click()
 {
-    if (Text3->text().isEmpty() && Text4->text().isEmpty()) {
-        m_services.dialogs.message("Please input at least 1 recipient email address.", platform::Icon::Exclamation,
-                                   platform::Buttons::Ok);
-        platform::putKeysIn(Text3);
+    // The lists are read as the delivery reads them: an address it refuses would fail the mail at the
+    // scheduled time, with no one there to mend it.
+    if (mailAddresses(Text3->text()).isEmpty() && mailAddresses(Text4->text()).isEmpty()) {
+        refuse(QStringLiteral("Please input at least 1 recipient email address."), Text3);
         return;
+    }
+    for (auto [box, name] : {std::pair{Text3, "To"}, std::pair{Text4, "CC"}}) {
+        if (const QString bad = firstNonAddress(mailAddresses(box->text())); !bad.isEmpty()) {
+            refuse(QStringLiteral("The %1 address \"%2\" is not a mail address. Please type each address as "
+                                  "name@domain, such as boss@example.com, and separate them with \",\"(comma).")
+                       .arg(QLatin1String(name), bad),
+                   box);
+            return;
+        }
     }
     const QString settings = m_services.folders.settings();
     const QString name = m_schedule.strMailFile.isEmpty() ? EmailOptionFile::newName(settings, m_services.clock.now())
@@ -108,6 +119,12 @@ void Form8::Command1_Click()
     }
     m_schedule.strMailFile = name;
     accept();
+}
+
+void Form8::refuse(const QString& text, QLineEdit* box)
+{
+    m_services.dialogs.message(text, platform::Icon::Exclamation, platform::Buttons::Ok);
+    platform::putKeysIn(box);
 }
 
 void Form8::Command2_Click()

@@ -26,6 +26,8 @@ public:
 private:
     void Command1_Click();
     void Command2_Click();
+    // Shows `text` and gives the keys to `box`; the window stays open and nothing is written.
+    void refuse(const QString& text, QLineEdit* box);
 
     ScheduleEntry& m_schedule;
     Services& m_services;

@@ -107,14 +107,14 @@ void Form9::Command1_Click()
     m_values.strRasEntry = Combo1->currentText();
     m_values.strRasUserName = Text1->text();
     m_values.strRasPassWord = Text2->text();
-    const bool written = m_settings.WriteIni("ras", "RAS", "True") &&
-                         m_settings.WriteIni("ras", "RASEntry", m_values.strRasEntry) &&
-                         m_settings.WriteIni("ras", "RASUserName", m_values.strRasUserName) &&
-                         m_settings.WriteIni("ras", "RASPassWord", PWDEncrypt::EncodePassword(m_values.strRasPassWord));
+    QString failure;
+    const bool written =
+        m_settings.WriteIni("ras", "RAS", "True", &failure) &&
+        m_settings.WriteIni("ras", "RASEntry", m_values.strRasEntry, &failure) &&
+        m_settings.WriteIni("ras", "RASUserName", m_values.strRasUserName, &failure) &&
+        m_settings.WriteIni("ras", "RASPassWord", PWDEncrypt::EncodePassword(m_values.strRasPassWord), &failure);
     if (!written)
-        refuse("The settings file " + m_settings.path() +
-               " cannot be written; the dial-up setting holds until the "
-               "program ends.");
+        refuse(m_settings.unwritten(failure, "the dial-up setting holds until the program ends"));
     accept();
 }
 

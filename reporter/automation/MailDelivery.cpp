@@ -39,22 +39,6 @@ void waitInEventLoop(int milliseconds)
     loop.exec();
 }
 
-// The "," separated list of an option file line, each address trimmed; a line that holds a bad
-// address gives it in `bad`.
-QStringList addresses(const QString& line, QString& bad)
-{
-    QStringList list;
-    for (const QString& item : line.split(u',')) {
-        const QString address = item.trimmed();
-        if (address.isEmpty())
-            continue;
-        if (!platform::isMailAddress(address) && bad.isEmpty())
-            bad = address;
-        list.append(address);
-    }
-    return list;
-}
-
 } // namespace
 
 QString GetRasErrorText(int code)
@@ -140,10 +124,9 @@ QString MailDelivery::checkedOptions(const QString& mailFile, const QString& pat
     if (platform::hasLineBreak(strMailTitle) || platform::hasLineBreak(strMailTo) || platform::hasLineBreak(strMailCC))
         return QStringLiteral("The email option file %1 holds a control character in its title or addresses.")
             .arg(mailFile);
-    QString bad;
-    const QStringList to = addresses(strMailTo, bad);
-    const QStringList cc = addresses(strMailCC, bad);
-    if (!bad.isEmpty())
+    const QStringList to = mailAddresses(strMailTo);
+    const QStringList cc = mailAddresses(strMailCC);
+    if (const QString bad = firstNonAddress(to + cc); !bad.isEmpty())
         return QStringLiteral("The email option file %1 names \"%2\", which is not a mail address.").arg(mailFile, bad);
     if (to.isEmpty() && cc.isEmpty())
         return QStringLiteral("The email option file %1 names no recipient.").arg(mailFile);

@@ -206,7 +206,7 @@ void Maintenance::compact(platform::Dialogs& reportTo, bool manual)
         const ProgressShown shown(m_progress, window.get(), QStringLiteral("compaction"));
         QueuedCompactionProgress progress(window.get());
         summary = platform::runBesideEventLoop([strDataLocation = m_module1.strDataLocation, &progress] {
-            return compactionSummary(compactLibrary(strDataLocation, progress), strDataLocation);
+            return runCompaction(strDataLocation, progress);
         });
     } catch (const std::exception& error) {
         summary = QStringLiteral("The databases could not be compacted: ") + QString::fromStdString(error.what());

@@ -1,5 +1,6 @@
 #include "reporter/automation/ScheduleDialog.h"
 
+#include "platform/ui/ChoiceChange.h"
 #include "platform/ui/WholeTexts.h"
 #include "platform/ui/WindowKeys.h"
 #include "reporter/automation/Form8.h"
@@ -62,7 +63,7 @@ ScheduleDialog::ScheduleDialog(Module1& module, Services& services, ScheduleWind
     Combo1 = comboBox(this, "Combo1", {}, {});
     Label2 = label(this, "Label2", "Frequency");
     Combo2 = comboBox(this, "Combo2", frequencyList(), {});
-    connect(Combo2, &QComboBox::activated, this, &ScheduleDialog::Combo2_Click);
+    platform::onChoiceChanged(Combo2, this, &ScheduleDialog::Combo2_Click);
     platform::fitText(Combo1, chooseReport);
     platform::fitText(Combo2, chooseFrequency);
     Label3 = label(this, "Label3", "Time to run");
@@ -287,7 +288,9 @@ Form7::Form7(Module1& module, Services& services, ScheduleWindowHooks hooks, QWi
     : ScheduleDialog(module, services, std::move(hooks), parent), m_position(module.schedules.intSchSelected)
 {
     setObjectName("Form7");
-    connect(Combo1, &QComboBox::activated, this, &Form7::Combo1_Click);
+    // Choosing the report it shows again links a schedule to that registered report; a list only
+    // opened, or the box left, keeps the report it has.
+    platform::onChoice(Combo1, this, &Form7::Combo1_Click);
 }
 
 void Form7::Form_Load()

@@ -2,10 +2,10 @@
 
 #include "library/LibraryPaths.h"
 #include "library/SequentialItems.h"
+#include "platform/os/FileCopy.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -97,13 +97,11 @@ void ScheduleList::write(const std::vector<ScheduleEntry>& entries) const
     QByteArray bytes;
     for (const ScheduleEntry& entry : entries)
         bytes += record(entry).toUtf8() + "\r\n";
-    const bool made = !exists();
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ScheduleListError("Cannot write the schedule list " + m_path.toStdString() + ": " +
-                                file.errorString().toStdString());
-    if (made)
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    try {
+        platform::replaceFile(m_path, bytes, 0600);
+    } catch (const platform::FileError& error) {
+        throw ScheduleListError("Cannot write the schedule list " + m_path.toStdString() + ": " + error.what());
+    }
 }
 
 ScheduleLimitError::ScheduleLimitError()

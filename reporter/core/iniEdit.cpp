@@ -1,18 +1,18 @@
 #include "reporter/core/iniEdit.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/os/FileCopy.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <utility>
 
 namespace reporter {
 
 namespace {
 
-constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr mode_t ownerOnly = 0600;
 
 const char* const blankLines[] = {
     "[Hide]",      "HideRet=", "[cpct]", "Freq=", "Time=", "Day=",      "Date=",        "[smtp]",
@@ -39,15 +39,22 @@ QString iniEdit::ReadIni(const QString& strSection, const QString& strKey) const
     return platform::readIni(path(), strSection, strKey).left(maxValueLength);
 }
 
-bool iniEdit::WriteIni(const QString& strSection, const QString& strKey, const QString& strValue) const
+bool iniEdit::WriteIni(const QString& strSection, const QString& strKey, const QString& strValue,
+                       QString* failure) const
 {
-    const QString file = path();
-    const bool made = !QFileInfo::exists(file);
-    if (!platform::writeIni(file, strSection, strKey, strValue))
-        return false;
-    if (made)
-        QFile::setPermissions(file, ownerOnly);
-    return true;
+    return platform::writeIni(path(), strSection, strKey, strValue, failure, ownerOnly);
+}
+
+bool iniEdit::writeKeys(const QString& strSection, const std::vector<std::pair<QString, QString>>& keys,
+                        QString& failure) const
+{
+    return std::all_of(keys.begin(), keys.end(),
+                       [&](const auto& key) { return WriteIni(strSection, key.first, key.second, &failure); });
+}
+
+QString iniEdit::unwritten(const QString& failure, const QString& consequence) const
+{
+    return "The settings file " + path() + " cannot be written (" + failure + "); " + consequence + '.';
 }
 
 QByteArray iniEdit::blankTemplate()
@@ -60,12 +67,11 @@ QByteArray iniEdit::blankTemplate()
 
 void iniEdit::CreateIniTemplate() const
 {
-    const QByteArray bytes = blankTemplate();
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly) || file.write(bytes) != bytes.size() ||
-        !file.commit())
-        throw IniTemplateError("Cannot write the settings file " + path().toStdString() + ": " +
-                               file.errorString().toStdString());
+    try {
+        platform::replaceFile(path(), blankTemplate(), ownerOnly, platform::ModeRule::Always);
+    } catch (const platform::FileError& error) {
+        throw IniTemplateError("Cannot write the settings file " + path().toStdString() + ": " + error.what());
+    }
 }
 
 } // namespace reporter

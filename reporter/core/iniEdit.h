@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace reporter {
 
@@ -28,8 +30,16 @@ public:
     // The value of `strKey` in `strSection`, cut to maxValueLength; "" when missing.
     QString ReadIni(const QString& strSection, const QString& strKey) const;
     // Sets one key, adding the section or key (and the file) when missing; every other line stays.
-    // False when the file could not be written; the file is then as it was.
-    bool WriteIni(const QString& strSection, const QString& strKey, const QString& strValue) const;
+    // False when the file could not be written, with why in `failure` when one is given ("No space
+    // left on device"); the file is then as it was.
+    bool WriteIni(const QString& strSection, const QString& strKey, const QString& strValue,
+                  QString* failure = nullptr) const;
+    // Writes the keys of `strSection` in order, stopping at the first that cannot be written: false
+    // then, with why in `failure`.
+    bool writeKeys(const QString& strSection, const std::vector<std::pair<QString, QString>>& keys,
+                   QString& failure) const;
+    // What the user is told when a write failed for `failure`: the file, why, and `consequence`.
+    QString unwritten(const QString& failure, const QString& consequence) const;
     // Writes the blank file of 22 lines (CR LF), replacing any file of that name. Throws
     // IniTemplateError naming the file when it cannot be written.
     void CreateIniTemplate() const;

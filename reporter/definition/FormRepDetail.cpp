@@ -1,5 +1,6 @@
 #include "reporter/definition/FormRepDetail.h"
 
+#include "platform/ui/ChoiceChange.h"
 #include "platform/ui/WindowKeys.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -382,14 +383,14 @@ void FormRepDetail::connectHandlers()
     for (const auto& [button, role] : roles)
         connect(button, &QRadioButton::clicked, this,
                 [this, axis = role.first, axisRole = role.second] { chooseRole(axis, axisRole); });
-    connect(Combo1, &QComboBox::activated, this, &FormRepDetail::Combo1_Click);
-    connect(Combo11, &QComboBox::activated, this, &FormRepDetail::Combo11_Click);
-    connect(Combo2, &QComboBox::activated, this, &FormRepDetail::Combo2_Click);
-    connect(Combo12, &QComboBox::activated, this, &FormRepDetail::Combo12_Click);
+    platform::onChoiceChanged(Combo1, this, &FormRepDetail::Combo1_Click);
+    platform::onChoiceChanged(Combo11, this, &FormRepDetail::Combo11_Click);
+    platform::onChoiceChanged(Combo2, this, &FormRepDetail::Combo2_Click);
+    platform::onChoiceChanged(Combo12, this, &FormRepDetail::Combo12_Click);
     for (int i = 0; i < 14; ++i)
-        connect(Combo3[static_cast<std::size_t>(i)], &QComboBox::activated, this, [this, i] { Combo3_Click(i); });
-    connect(Combo15, &QComboBox::activated, this, &FormRepDetail::Combo15_Click);
-    connect(Combo16, &QComboBox::activated, this, &FormRepDetail::Combo15_Click);
+        platform::onChoiceChanged(Combo3[static_cast<std::size_t>(i)], this, [this, i] { Combo3_Click(i); });
+    platform::onChoiceChanged(Combo15, this, &FormRepDetail::Combo15_Click);
+    platform::onChoiceChanged(Combo16, this, &FormRepDetail::Combo15_Click);
     connect(Command1, &QPushButton::clicked, this, &FormRepDetail::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &FormRepDetail::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &FormRepDetail::Command3_Click);

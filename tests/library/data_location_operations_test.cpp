@@ -2,8 +2,14 @@
 
 #include "library_test_support.h"
 #include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/support/UnprivilegedUser.h"
 
 #include <QFileInfo>
+
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -28,6 +34,13 @@ const QString libraryNotFound =
 QString libraryNotFoundIn(const QString& location)
 {
     return libraryNotFound + "\n\nThe program looked for it in \"" + location + "\".";
+}
+// The question of a library that is there but cannot be read, with the cause, naming the folder.
+QString libraryUnreadableIn(const QString& cause, const QString& location)
+{
+    return "Data library in the location you specified cannot be read: " + cause +
+           ". Click Yes to locate new data location, or click No to keep this location until it can be read "
+           "again.\n\nThe program looked for it in \"" + location + "\".";
 }
 const QString replaceQuestion =
     "New data location you specified already have system database. If you want to replace. click 'Yes'. This "
@@ -410,5 +423,104 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckAsksWhenNoLocationIsKnown)
 
     ASSERT_FALSE(dialogs.shown().empty());
     EXPECT_EQ(dialogs.shown()[0].text, libraryNotFound);
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+TEST_F(DataLocationOperationsTest, CatalogueCheckOfALibraryThatCannotBeReadSaysWhyAndOffersNoNewOne)
+{
+    const QString location = root + "/Shared/Tabularix_Data";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString cause;
+        bool unreadable; // needs a user who cannot read a folder without permissions
+    } cases[] = {
+        {"a library folder that cannot be read",
+         [&] { ASSERT_EQ(::chmod(QFile::encodeName(location).constData(), 0), 0); }, "Permission denied", true},
+        {"a library folder whose names can be read but that cannot be entered",
+         [&] { ASSERT_EQ(::chmod(QFile::encodeName(location).constData(), 0444), 0); }, "Permission denied", true},
+        {"a folder on the way that cannot be entered",
+         [&] { ASSERT_EQ(::chmod(QFile::encodeName(root + "/Shared").constData(), 0600), 0); }, "Permission denied",
+         true},
+        {"a location that is a loop of links",
+         [&] {
+             QDir(root + "/Shared").removeRecursively();
+             ASSERT_TRUE(QFile::link(root + "/Loop", root + "/Shared"));
+             ASSERT_TRUE(QFile::link(root + "/Shared", root + "/Loop"));
+         },
+         "Too many levels of symbolic links", false},
+    };
+    RowsAsTheirUser rows;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(root + "/Loop");
+        QFile::remove(root + "/Shared");
+        writeFile(location + "/forms.mdb", "catalogue");
+        writeFile(location + "/Database/Sales.xlsx.mdb", "datafile");
+        writeFile(settings + "/DataLocation.txt", (location + "\r\n").toUtf8());
+        c.make();
+        // Whichever answer: No keeps the location, and a cancelled chooser after Yes keeps it too.
+        const std::function<QString()> check = [&] {
+            QStringList seen;
+            for (const Answer answer : {Answer::No, Answer::Yes}) {
+                ScriptedDialogsForTest script;
+                script.answer(answer);
+                if (answer == Answer::Yes)
+                    script.answerFolder("");
+                QString kept = location;
+                const LocationOutcome outcome =
+                    library::DataLocationOperations(script, settings, resourceFolder()).checkCatalogueAtStartup(kept);
+                for (const platform::ShownDialog& shown : script.shown()) {
+                    if (shown.kind != DialogKind::Message)
+                        seen << "[" + shown.title + "]";
+                    else if (shown.icon != Icon::Exclamation || shown.buttons != Buttons::YesNo)
+                        seen << "(not an exclamation with Yes and No) " + shown.text;
+                    else
+                        seen << shown.text;
+                }
+                seen << QString("status %1, location %2").arg(static_cast<int>(outcome.status)).arg(kept);
+            }
+            return seen.join("\n");
+        };
+        const std::optional<QString> seen = rows.run(c.unreadable, root, check);
+        reopenFolders(root);
+        if (!seen) {
+            continue;
+        }
+        const QString question = libraryUnreadableIn(c.cause, location);
+        EXPECT_EQ(*seen, QStringList({question, QString("status %1, location %2")
+                                                    .arg(static_cast<int>(LocationOutcome::Status::Unchanged))
+                                                    .arg(location),
+                                      question, "[Choose folder]",
+                                      QString("status %1, location %2")
+                                          .arg(static_cast<int>(LocationOutcome::Status::Cancelled))
+                                          .arg(location)})
+                             .join("\n"));
+        EXPECT_EQ(locationFile(), (location + "\r\n").toUtf8());
+        if (QFileInfo(location).isDir()) {
+            EXPECT_EQ(fileBytes(location + "/forms.mdb"), "catalogue");
+            EXPECT_EQ(fileBytes(location + "/Database/Sales.xlsx.mdb"), "datafile");
+        }
+        QDir(root + "/Shared").removeRecursively();
+    }
+    if (rows.untried())
+        GTEST_SKIP() << RowsAsTheirUser::untriedReason;
+}
+
+TEST_F(DataLocationOperationsTest, CatalogueCheckOfALibraryThatCannotBeReadLocatesAnotherOnYes)
+{
+    ASSERT_TRUE(QFile::link(root + "/Loop", root + "/Tabularix_Data"));
+    ASSERT_TRUE(QFile::link(root + "/Tabularix_Data", root + "/Loop"));
+    QDir().mkpath(root + "/elsewhere");
+    dialogs.answer(Answer::Yes);
+    dialogs.answerFolder(root + "/elsewhere");
+    QString location = root + "/Tabularix_Data";
+
+    EXPECT_EQ(operations().checkCatalogueAtStartup(location).status, LocationOutcome::Status::Changed);
+
+    EXPECT_EQ(dialogs.shown()[0].text, libraryUnreadableIn("Too many levels of symbolic links", root + "/Tabularix_Data"));
+    EXPECT_EQ(location, root + "/elsewhere/Tabularix_Data");
+    EXPECT_FALSE(QFileInfo::exists(location)) << "nothing is made where the user points";
+    EXPECT_EQ(locationFile(), (location + "\r\n").toUtf8());
     EXPECT_TRUE(dialogs.allAnswered());
 }

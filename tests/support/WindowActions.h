@@ -1,6 +1,8 @@
 #pragma once
 // What a widget test does in a window as a user would: let queued events run, press a button, type
 // into a box, drop files. Controls are found by object name; a missing one fails the test.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -51,4 +53,55 @@ inline void dropFiles(QWidget* target, const QStringList& files)
     QCoreApplication::sendEvent(target, &enter);
     QDropEvent dropped(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &dropped);
+}
+
+// Opens the list of `box` with a click on its arrow, as a user does.
+inline void openList(QComboBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 5, box->height() / 2));
+    runEvents();
+    ASSERT_TRUE(box->view()->isVisible()) << "the list of " << box->objectName().toStdString() << " opens";
+}
+
+// Opens the list of `box` and closes it with Escape: nothing is chosen.
+inline void openAndCloseList(QComboBox* box)
+{
+    openList(box);
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    runEvents();
+}
+
+// Chooses `item` in the list of `box`, opened with its arrow, with the keys.
+inline void chooseInList(QComboBox* box, const QString& item)
+{
+    const int row = box->findText(item);
+    ASSERT_GE(row, 0) << item.toStdString() << " in " << box->objectName().toStdString();
+    openList(box);
+    box->view()->setCurrentIndex(box->model()->index(row, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    runEvents();
+}
+
+// Every list of `window`: its name, its text and its items, one line each, in name order.
+inline QStringList listsOf(QWidget* window)
+{
+    QStringList shown;
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        shown << box->objectName() + ": \"" + box->currentText() + "\" of " + items.join(", ");
+    }
+    shown.sort();
+    return shown;
+}
+
+// The lines of `now` that `before` does not hold: what changed, as it reads now.
+inline QStringList changedLines(const QStringList& before, const QStringList& now)
+{
+    QStringList changed;
+    for (const QString& line : now)
+        if (!before.contains(line))
+            changed << line;
+    return changed;
 }

@@ -3,6 +3,7 @@
 #include "importer/app/Form2.h"
 #include "importer/core/ImportDeletion.h"
 #include "tests/importer/core/ways_in_support.h"
+#include "tests/support/WindowActions.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -183,6 +184,27 @@ TEST_F(Form2Test, DeleteAnsweredYesDeletesTheChosenImportOfTheChosenForm)
     EXPECT_EQ(child<QComboBox>("Combo2")->currentIndex(), -1);
     EXPECT_EQ(child<QPushButton>("Command2")->text(), "Close");
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(Form2Test, TheShownFormChosenAgainKeepsTheImportChosenInItsList)
+{
+    addImport(EncoderWorld::sales, at(9, 0));
+    addImport(EncoderWorld::sales, at(10, 0));
+    open();
+    window->activateWindow();
+    runEvents();
+    auto* forms = child<QComboBox>("Combo1");
+    const QString sales = forms->itemText(1);
+    chooseInList(forms, sales);
+    chooseInList(child<QComboBox>("Combo2"), "2024/03/05 10:00:07");
+
+    openAndCloseList(forms);
+    chooseInList(forms, sales);
+    EXPECT_EQ(child<QComboBox>("Combo2")->currentText(), QString("2024/03/05 10:00:07"));
+
+    chooseInList(forms, forms->itemText(0));
+    EXPECT_EQ(items("Combo2"), QStringList{}) << "another form lists its own imports";
+    EXPECT_EQ(child<QComboBox>("Combo2")->currentIndex(), -1);
 }
 
 TEST_F(Form2Test, DeleteAnsweredNoChangesNothing)

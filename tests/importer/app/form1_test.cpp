@@ -41,6 +41,12 @@ QString libraryNotFoundIn(const QString& location)
 {
     return libraryNotFound + "\n\nThe program looked for it in \"" + location + "\".";
 }
+QString libraryUnreadableIn(const QString& cause, const QString& location)
+{
+    return "Data library in the location you specified cannot be read: " + cause +
+           ". Click Yes to locate new data location, or click No to keep this location until it can be read "
+           "again.\n\nThe program looked for it in \"" + location + "\".";
+}
 const QString registerQuestion =
     QStringLiteral("The data format have not registered to Tabularix_Encoder yet. Do you want to register it now?");
 
@@ -205,6 +211,27 @@ TEST_F(Form1Test, TheCatalogueQuestionNamesTheFolderLookedInAsStartUpTookIt)
 
     EXPECT_EQ(shownTexts(),
               QStringList({libraryNotFoundIn(QDir::currentPath() + "/lost/Tabularix_Data "), "[Choose folder]"}));
+}
+
+TEST_F(Form1Test, ALibraryThatCannotBeReadIsSaidSoWithItsCauseAndKeptOnNo)
+{
+    // A loop of links cannot be read by any user, root included.
+    const QString location = world.root() + "/Shared/Tabularix_Data";
+    ASSERT_TRUE(QFile::link(world.root() + "/Loop", world.root() + "/Shared"));
+    ASSERT_TRUE(QFile::link(world.root() + "/Shared", world.root() + "/Loop"));
+    writeFile(world.settings() + "/DataLocation.txt", location.toUtf8() + "\r\n");
+    test.dialogs.answer(platform::Answer::No);
+    make();
+
+    form->Form_Load();
+
+    EXPECT_EQ(shownTexts(), QStringList{libraryUnreadableIn("Too many levels of symbolic links", location)});
+    EXPECT_EQ(test.dialogs.shown()[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(test.dialogs.shown()[0].icon, platform::Icon::Exclamation);
+    EXPECT_EQ(module.strDataLocation, location);
+    EXPECT_EQ(fileBytes(world.settings() + "/DataLocation.txt"), location.toUtf8() + "\r\n");
+    EXPECT_TRUE(QFileInfo(world.root() + "/Shared").isSymLink());
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(Form1Test, RunsOnWithoutALocationWhenTheChooserAfterTheCatalogueQuestionIsCancelled)

@@ -3,6 +3,8 @@
 #include "importer/core/FirstRun.h"
 #include "platform/os/Clock.h"
 #include "tests/importer/core/importer_support.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -164,6 +170,60 @@ TEST_F(FirstRunTest, DesktopEntryReplacesAnOldEntryOfTheSameName)
     const QString entry = readAll(desktopEntry());
     EXPECT_FALSE(entry.contains("/old/"));
     EXPECT_TRUE(entry.contains(path("bin/Tabularix_Encoder")));
+}
+
+// Standard error led into a pipe while it lives, which takes bytes whatever limit the files have.
+class StandardErrorPipe {
+public:
+    StandardErrorPipe()
+    {
+        EXPECT_EQ(::pipe2(m_pipe, O_CLOEXEC), 0);
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_pipe[1], STDERR_FILENO);
+        ::close(m_pipe[1]);
+    }
+    StandardErrorPipe(const StandardErrorPipe&) = delete;
+    StandardErrorPipe& operator=(const StandardErrorPipe&) = delete;
+    ~StandardErrorPipe() { ::close(m_pipe[0]); }
+
+    // Gives standard error back and returns what was written to it.
+    std::string take()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        std::string text;
+        char block[4096];
+        for (ssize_t got = 0; (got = ::read(m_pipe[0], block, sizeof block)) > 0;)
+            text.append(block, static_cast<std::size_t>(got));
+        return text;
+    }
+
+private:
+    int m_pipe[2] = {-1, -1};
+    int m_saved = -1;
+};
+
+// On a disk that takes no more bytes the old entry stays as it was, and standard error says why.
+TEST_F(FirstRunTest, DesktopEntryThatTheDiskCannotTakeLeavesTheOldEntryAndSaysWhy)
+{
+    const QByteArray old = "[Desktop Entry]\nType=Application\nExec=/old/Tabularix_Encoder\n";
+    writeFile(desktopEntry(), old);
+    m_dialogs.answer(platform::Answer::Ok);
+    StandardErrorPipe standardError;
+    {
+        const FileSizeLimit full(0);
+        m_firstRun.run();
+    }
+    const std::string diagnostics = standardError.take();
+
+    EXPECT_EQ(fileBytes(desktopEntry()), old);
+    EXPECT_NE(diagnostics.find("First start: the desktop entry skipped: Cannot write the desktop entry " +
+                               desktopEntry().toStdString() + ": File too large\n"),
+              std::string::npos)
+        << diagnostics;
+    EXPECT_EQ(QDir(path("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList{"Tabularix_Encoder.desktop"});
 }
 
 TEST_F(FirstRunTest, DesktopEntryQuotesAProgramPathThatHoldsSpecialCharacters)

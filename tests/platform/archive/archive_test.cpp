@@ -5,6 +5,7 @@
 #include "platform/archive/LibArchive.h"
 #include "platform/archive/ZipArchive.h"
 #include "tests/platform/archive/ArchiveTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QTemporaryDir>
@@ -167,6 +168,39 @@ TEST_F(ArchiveTest, AnEmptySelectionStillMakesAnArchiveThatReadersAccept)
     writeZip(path("empty.zip"), path("Empty"), {"*"});
     EXPECT_TRUE(verifyZip(path("empty.zip")).isEmpty());
     EXPECT_EQ(detectFormat(path("empty.zip")), ArchiveFormat::Zip);
+}
+
+// A disk that takes no more bytes: the archive is not written, the one of that name stays whole, and
+// the error names the archive and the system's reason.
+TEST_F(ArchiveTest, AnArchiveThatTheDiskCannotTakeLeavesTheOldOneWholeAndSaysWhy)
+{
+    QDir().mkpath(path("Empty"));
+    const struct {
+        const char* name;
+        QString base;
+    } cases[] = {
+        {"an empty selection", path("Empty")},
+        {"the library", path("Shared")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeZip(path("old.zip"), path("Shared/Tabularix_Data/Reports"), {"*"});
+        const QByteArray old = fileBytes(path("old.zip"));
+        std::string message;
+        {
+            const FileSizeLimit full(0);
+            try {
+                writeZip(path("old.zip"), c.base, {"*"});
+            } catch (const ArchiveError& error) {
+                message = error.what();
+            }
+        }
+        // libzip puts its own words before the system's: "Seek error: File too large".
+        EXPECT_TRUE(message.starts_with("Cannot write the archive " + path("old.zip").toStdString() + ": ")) << message;
+        EXPECT_TRUE(message.ends_with("File too large")) << message;
+        EXPECT_EQ(fileBytes(path("old.zip")), old);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.zip"});
+    }
 }
 
 TEST_F(ArchiveTest, TarArchivesOfEachCompressionRoundTrip)

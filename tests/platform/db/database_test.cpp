@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 #include "tests/support/HotJournal.h"
+#include "tests/support/UnprivilegedUser.h"
 
 #include <QTemporaryDir>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,26 @@ TEST_F(DatabaseTest, AFileThatIsNotADatabaseIsRefusedNamingIt)
         const std::string message = messageOf([&] { Database db(path, mode); });
         EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     }
+}
+
+TEST_F(DatabaseTest, ADatabaseInAFolderThatCannotBeEnteredIsRefusedNamingIt)
+{
+    const fs::path folder = file("Locked");
+    fs::create_directory(folder);
+    const fs::path path = folder / "data.mdb";
+    Database::create(path);
+    ASSERT_EQ(::chmod(folder.c_str(), 0400), 0); // its names can be listed, not looked up
+    const std::optional<QString> message = asUserWhoCannotReadEverything(m_dir.path(), [&] {
+        std::string said;
+        for (const auto mode : {Database::Mode::ReadWrite, Database::Mode::ReadOnly})
+            said += messageOf([&] { Database db(path, mode); }) + "\n";
+        return QString::fromStdString(said);
+    });
+    ::chmod(folder.c_str(), 0700);
+    if (!message)
+        GTEST_SKIP() << "The tests run as root and cannot become the user nobody.";
+    const std::string refused = "Cannot open the database " + path.string() + ": unable to open database file\n";
+    EXPECT_EQ(message->toStdString(), refused + refused);
 }
 
 TEST_F(DatabaseTest, CreateRefusesAnExistingFile)

@@ -129,6 +129,111 @@ TEST_F(FoldersTest, SettingsComeFromTheOverrideOrTheConfigFolderAndAreMade)
     }
 }
 
+// The system follows a link before it takes the ".." after it: with sl leading to deep/a,
+// "sl/../x" is deep/x, while ".." taken as text would make it x, another folder or none.
+TEST_F(FoldersTest, EachVariableGivenThroughALinkAndDotDotNamesTheFolderTheSystemOpens)
+{
+    struct Case {
+        const char* name;
+        const char* variable;
+        const char* value;    // below the case's folder, which holds deep/a and the link sl to it
+        const char* made;     // a folder made before the start, or nullptr
+        bool resources;       // resources() rather than settings()
+        const char* expected; // below the case's folder
+    };
+    const Case cases[] = {
+        {"a settings folder made where the system opens it", "TABULARIX_SETTINGS", "sl/../settings", nullptr, false,
+         "deep/settings"},
+        {"a settings folder that is there", "TABULARIX_SETTINGS", "sl/../settings", "deep/settings", false,
+         "deep/settings"},
+        {"the config folder", "XDG_CONFIG_HOME", "sl/../config", nullptr, false, "deep/config/Tabularix_Reporter"},
+        {"the resources folder", "TABULARIX_RESOURCES", "sl/../resources", "deep/resources", true, "deep/resources"},
+    };
+    for (const Case& c : cases) {
+        const QString folder = QDir(caseFolder()).canonicalPath();
+        const QDir dir(folder);
+        makeFolder(dir.filePath("deep/a"), 0755);
+        ASSERT_TRUE(QFile::link(dir.filePath("deep/a"), dir.filePath("sl")));
+        makeFolder(dir.filePath("settings"), 0700); // where ".." taken as text would lead
+        if (c.made)
+            makeFolder(dir.filePath(c.made), 0755);
+        m_environment.set("TABULARIX_SETTINGS", std::nullopt);
+        m_environment.set("XDG_CONFIG_HOME", dir.filePath("config"));
+        m_environment.set(c.variable, dir.filePath(c.value));
+        const Folders folders("Tabularix_Reporter", dir.filePath("bin"));
+        EXPECT_EQ(c.resources ? folders.resources() : folders.settings(), dir.filePath(c.expected)) << c.name;
+        EXPECT_TRUE(QFileInfo(dir.filePath(c.expected)).isDir()) << c.name;
+        EXPECT_TRUE(QDir(dir.filePath("settings")).isEmpty()) << c.name;
+    }
+}
+
+// A program works in the settings folder it opened at its start for as long as it runs: what becomes
+// of the path meanwhile never makes it read or write another folder.
+TEST_F(FoldersTest, TheSettingsFolderOpenedAtTheFirstCallStaysTheOneUsed)
+{
+    struct Case {
+        const char* name;
+        const char* given; // the settings path, below the case's folder, which holds S and the link L to it
+        std::function<void(const QDir&)> meanwhile;
+        const char* expected; // where the folder first opened is then, or nullptr when it is gone
+    };
+    const auto copyToS2 = [](const QDir& dir) {
+        makeFolder(dir.filePath("S2"), 0700);
+        touch(dir.filePath("S2/TYRP.ini"));
+    };
+    const Case cases[] = {
+        {"nothing changed", "L", [](const QDir&) {}, "S"},
+        {"the link given pointed at a copy", "L",
+         [&](const QDir& dir) {
+             copyToS2(dir);
+             ASSERT_TRUE(QFile::remove(dir.filePath("L")));
+             ASSERT_TRUE(QFile::link(dir.filePath("S2"), dir.filePath("L")));
+         },
+         "S"},
+        {"the folder replaced by a link to a copy", "L",
+         [&](const QDir& dir) {
+             copyToS2(dir);
+             ASSERT_TRUE(QDir(dir).rename("S", "S aside"));
+             ASSERT_TRUE(QFile::link(dir.filePath("S2"), dir.filePath("S")));
+         },
+         "S aside"},
+        {"the folder given replaced by a copy", "S",
+         [&](const QDir& dir) {
+             ASSERT_TRUE(QDir(dir).rename("S", "S aside"));
+             makeFolder(dir.filePath("S"), 0700);
+         },
+         "S aside"},
+        {"the folder removed and a link to a copy put in its place", "S",
+         [&](const QDir& dir) {
+             copyToS2(dir);
+             ASSERT_TRUE(QDir(dir.filePath("S")).removeRecursively());
+             ASSERT_TRUE(QFile::link(dir.filePath("S2"), dir.filePath("S")));
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString folder = QDir(caseFolder()).canonicalPath();
+        const QDir dir(folder);
+        makeFolder(dir.filePath("S"), 0700);
+        ASSERT_TRUE(QFile::link(dir.filePath("S"), dir.filePath("L")));
+        m_environment.set("TABULARIX_SETTINGS", dir.filePath(c.given));
+        const Folders folders("Tabularix_Reporter");
+        EXPECT_EQ(folders.settings(), dir.filePath("S")) << c.name;
+        ASSERT_NO_FATAL_FAILURE(c.meanwhile(dir)) << c.name;
+
+        const Folders copy = folders;
+        QFile kept(copy.settings() + "/ExaminedMinute.txt");
+        EXPECT_EQ(kept.open(QIODevice::WriteOnly), c.expected != nullptr) << c.name;
+        kept.close();
+        if (c.expected) {
+            EXPECT_EQ(folders.settings(), dir.filePath(c.expected)) << c.name;
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(c.expected) + "/ExaminedMinute.txt")) << c.name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("S2/ExaminedMinute.txt"))) << c.name;
+        EXPECT_EQ(folders.settingsPath(), dir.filePath(c.given)) << c.name << ": the path as given";
+    }
+}
+
 TEST_F(FoldersTest, TheRuntimeFolderIsUsedWhenItIsPrivate)
 {
     m_environment.set("XDG_RUNTIME_DIR", makeFolder(path("run"), 0700));

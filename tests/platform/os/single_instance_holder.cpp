@@ -1,6 +1,6 @@
 // A copy of the report program on a settings folder, in a process of its own, for the tests of one
-// running copy per settings path. Arguments: the settings folder, the runtime folder, and "listen"
-// (answer later starts) or "starting" (hold the folder without listening yet, as a copy still
+// running copy per settings path. Arguments: the settings path, and "listen"
+// (answer later starts) or "starting" (hold the folder and the path without answering, as a copy still
 // starting up). It says "first" or "not first", then "listening" once it listens and "called" at
 // each later start, and runs until it is ended.
 #include "platform/os/SingleInstance.h"
@@ -25,12 +25,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 4)
+    if (arguments.size() != 3)
         return 2;
     try {
-        platform::SingleInstance copy(QStringLiteral("Tabularix_Reporter"), arguments[1], arguments[2]);
+        platform::SingleInstance copy(QStringLiteral("Tabularix_Reporter"), arguments[1]);
         say(copy.isFirst() ? "first" : "not first");
-        if (arguments[3] == QLatin1String("listen")) {
+        if (arguments[2] == QLatin1String("listen")) {
             if (!copy.listen([] { say("called"); }))
                 return 3;
             say("listening");

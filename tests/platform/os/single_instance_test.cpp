@@ -1,14 +1,16 @@
 // One running copy per settings path: a second copy on the folder finds the first and reaches it,
-// also when the folder was replaced while the first ran; copies on folders of their own never meet;
-// the locks go with the copy that held them.
+// also when the folder was replaced or the link given as the path pointed elsewhere while the first
+// ran; copies on folders of their own never meet; the locks go with the copy that held them.
 #include "platform/os/SingleInstance.h"
 
 #include "platform/os/FileCopy.h"
+#include "platform/os/FolderLock.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/QtApplicationForTest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,19 +20,21 @@
 #include <functional>
 #include <stdexcept>
 
+#include <unistd.h>
+
 using platform::SingleInstance;
 
 namespace {
 
 const QString program = QStringLiteral("Tabularix_Reporter");
 
-// A copy in a process of its own (single_instance_holder), on `settings` with `runtime`, in `mode`:
-// "listen" answers later starts, "starting" holds the folder without listening yet.
+// A copy in a process of its own (single_instance_holder), on `settings`, in `mode`: "listen"
+// answers later starts, "starting" holds the folder and the path without answering yet.
 class OtherProcessCopy {
 public:
-    OtherProcessCopy(const QString& settings, const QString& runtime, const QString& mode)
+    OtherProcessCopy(const QString& settings, const QString& mode)
     {
-        m_process.start(TABULARIX_SINGLE_INSTANCE_HOLDER, {settings, runtime, mode});
+        m_process.start(TABULARIX_SINGLE_INSTANCE_HOLDER, {settings, mode});
     }
     OtherProcessCopy(const OtherProcessCopy&) = delete;
     OtherProcessCopy& operator=(const OtherProcessCopy&) = delete;
@@ -59,13 +63,13 @@ private:
     bool waitUntil(const std::function<bool()>& done)
     {
         return QTest::qWaitFor(
-            [&] {
-                m_process.waitForReadyRead(100);
-                while (m_process.canReadLine())
-                    m_lines.append(m_process.readLine().trimmed());
-                return done() || m_process.state() == QProcess::NotRunning;
-            },
-            60'000) &&
+                   [&] {
+                       m_process.waitForReadyRead(100);
+                       while (m_process.canReadLine())
+                           m_lines.append(m_process.readLine().trimmed());
+                       return done() || m_process.state() == QProcess::NotRunning;
+                   },
+                   60'000) &&
                done();
     }
     QProcess m_process;
@@ -79,22 +83,24 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         ASSERT_TRUE(QDir(m_root.path()).mkpath("settings"));
         ASSERT_TRUE(QDir(m_root.path()).mkpath("other settings"));
-        ASSERT_TRUE(QDir(m_root.path()).mkpath("runtime"));
-        ASSERT_TRUE(QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     QString settings() const { return m_root.filePath("settings"); }
     QString otherSettings() const { return m_root.filePath("other settings"); }
-    QString runtime() const { return m_root.filePath("runtime"); }
     QString settingsAside() const { return m_root.filePath("settings aside"); }
+    QString restored() const { return m_root.filePath("restored"); }
+    QString link() const { return m_root.filePath("link"); } // a link to the settings folder
 
-    // The settings folder with a file in it, and an empty runtime folder, as for a first start.
+    // The settings folder with a file in it, and the link to it, as for a first start.
     void freshFolders()
     {
-        for (const QString& folder : {settings(), settingsAside(), runtime()})
-            ASSERT_TRUE(QDir(folder).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(runtime()));
-        ASSERT_TRUE(QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        for (const QString& path : {settings(), settingsAside(), restored(), link()}) {
+            if (QFileInfo(path).isSymLink())
+                ASSERT_TRUE(QFile::remove(path));
+            else
+                ASSERT_TRUE(QDir(path).removeRecursively());
+        }
         writeFile(settings() + "/TYRP.ini", "[Settings]\n");
+        ASSERT_TRUE(QFile::link(settings(), link()));
     }
     // The settings folder moved aside and copied back, as a restore from a backup does.
     void replaceSettings()
@@ -103,15 +109,13 @@ protected:
         platform::copyFolder(settingsAside().toStdString(), settings().toStdString());
         ASSERT_EQ(fileBytes(settings() + "/TYRP.ini"), "[Settings]\n");
     }
-    // The names in the runtime folder that end in `suffix`.
-    QStringList inRuntime(const QString& suffix) const
+    // A copy of the settings folder restored beside it.
+    void restoreCopy() { platform::copyFolder(settings().toStdString(), restored().toStdString()); }
+    // Puts a link to `target` at `path`, in place of what is there.
+    static void pointAt(const QString& path, const QString& target)
     {
-        return QDir(runtime()).entryList({"*" + suffix}, QDir::AllEntries | QDir::System | QDir::Hidden);
-    }
-    void removeFromRuntime(const QString& suffix)
-    {
-        for (const QString& name : inRuntime(suffix))
-            ASSERT_TRUE(QFile::remove(QDir(runtime()).filePath(name)));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(target, path));
     }
 
 private:
@@ -120,13 +124,13 @@ private:
 
 TEST_F(SingleInstanceTest, ASecondCopyOnOneSettingsFolderAsksTheFirstToComeForward)
 {
-    SingleInstance first(program, settings(), runtime());
+    SingleInstance first(program, settings());
     ASSERT_TRUE(first.isFirst());
     int calls = 0;
     ASSERT_TRUE(first.listen([&calls] { ++calls; }));
 
     // The folder spelt another way is the same folder.
-    SingleInstance second(program, settings() + "/../settings/", runtime());
+    SingleInstance second(program, settings() + "/../settings/");
     EXPECT_FALSE(second.isFirst());
     EXPECT_FALSE(second.listen([] { ADD_FAILURE() << "a second copy listens"; }));
     EXPECT_TRUE(second.callFirst());
@@ -136,8 +140,8 @@ TEST_F(SingleInstanceTest, ASecondCopyOnOneSettingsFolderAsksTheFirstToComeForwa
 
 TEST_F(SingleInstanceTest, CopiesWithSettingsFoldersOfTheirOwnNeverMeet)
 {
-    SingleInstance first(program, settings(), runtime());
-    SingleInstance other(program, otherSettings(), runtime());
+    SingleInstance first(program, settings());
+    SingleInstance other(program, otherSettings());
     EXPECT_TRUE(first.isFirst());
     EXPECT_TRUE(other.isFirst());
     EXPECT_TRUE(first.listen([] { ADD_FAILURE() << "called by a copy on other settings"; }));
@@ -145,19 +149,16 @@ TEST_F(SingleInstanceTest, CopiesWithSettingsFoldersOfTheirOwnNeverMeet)
     QTest::qWait(100);
 }
 
-// The locks end with the copy that held them, however it ended. A killed copy leaves its lock file
-// and its socket behind, with no one listening: neither stops a later start, which listens anew.
+// The locks end with the copy that held them, however it ended: a later start listens anew.
 TEST_F(SingleInstanceTest, TheLockEndsWithTheCopyThatHeldIt)
 {
     const auto killedCopy = [&](const QString& mode) {
-        OtherProcessCopy killed(settings(), runtime(), mode);
+        OtherProcessCopy killed(settings(), mode);
         ASSERT_EQ(killed.firstLine(), "first");
         if (mode == "listen") {
             ASSERT_TRUE(killed.said("listening"));
         }
         killed.kill();
-        EXPECT_EQ(inRuntime(".lock").size(), 1);
-        EXPECT_EQ(inRuntime(".socket").size(), mode == "listen" ? 1 : 0);
     };
     const struct {
         const char* name;
@@ -165,7 +166,7 @@ TEST_F(SingleInstanceTest, TheLockEndsWithTheCopyThatHeldIt)
     } cases[] = {
         {"a copy in this process that ended",
          [&] {
-             SingleInstance first(program, settings(), runtime());
+             SingleInstance first(program, settings());
              ASSERT_TRUE(first.isFirst());
              ASSERT_TRUE(first.listen([] {}));
          }},
@@ -176,28 +177,40 @@ TEST_F(SingleInstanceTest, TheLockEndsWithTheCopyThatHeldIt)
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(freshFolders());
         ASSERT_NO_FATAL_FAILURE(c.run());
-        SingleInstance next(program, settings(), runtime());
+        SingleInstance next(program, settings());
         EXPECT_TRUE(next.isFirst());
         int calls = 0;
         EXPECT_TRUE(next.listen([&calls] { ++calls; }));
-        SingleInstance later(program, settings(), runtime());
+        SingleInstance later(program, settings());
         EXPECT_FALSE(later.isFirst());
         EXPECT_TRUE(later.callFirst());
         EXPECT_TRUE(QTest::qWaitFor([&calls] { return calls == 1; }, 10'000));
     }
 }
 
+// A copy still starting up holds the path's names already: a later start's call waits for it.
+TEST_F(SingleInstanceTest, AFirstCopyStillStartingUpComesForwardOnceItAnswers)
+{
+    SingleInstance first(program, settings());
+    ASSERT_TRUE(first.isFirst());
+    SingleInstance second(program, settings());
+    EXPECT_FALSE(second.isFirst());
+    EXPECT_TRUE(second.callFirst());
+    int calls = 0;
+    ASSERT_TRUE(first.listen([&calls] { ++calls; }));
+    EXPECT_TRUE(QTest::qWaitFor([&calls] { return calls == 1; }, 10'000));
+}
+
+// The folder locked by what holds no name of the path: a later start steps back, and says that it
+// cannot reach what holds the folder.
 TEST_F(SingleInstanceTest, AFirstCopyThatCannotBeReachedIsToldAsSuch)
 {
-    SingleInstance first(program, settings(), runtime());
-    ASSERT_TRUE(first.isFirst()); // starting up: not listening yet
-    SingleInstance second(program, settings(), runtime());
+    const int held = platform::lockFolder(settings(), platform::FolderLink::Followed);
+    ASSERT_GE(held, 0);
+    SingleInstance second(program, settings());
     EXPECT_FALSE(second.isFirst());
     EXPECT_FALSE(second.callFirst());
-    // Without a runtime folder the lock still holds; there is only nowhere to call.
-    SingleInstance third(program, settings(), QString());
-    EXPECT_FALSE(third.isFirst());
-    EXPECT_FALSE(third.callFirst());
+    ::close(held);
 }
 
 // The lock is the folder's own: what a file of the lock's old name meets, or the folder's mode, is
@@ -234,61 +247,69 @@ TEST_F(SingleInstanceTest, ASecondCopyFindsTheFirstWhateverTheFolderHolds)
         ASSERT_TRUE(QDir(settings()).removeRecursively());
         ASSERT_TRUE(QDir().mkpath(settings()));
         ASSERT_NO_FATAL_FAILURE(c.before());
-        SingleInstance first(program, settings(), runtime());
+        SingleInstance first(program, settings());
         EXPECT_TRUE(first.isFirst());
         ASSERT_NO_FATAL_FAILURE(c.after());
-        SingleInstance second(program, settings(), runtime());
+        SingleInstance second(program, settings());
         EXPECT_FALSE(second.isFirst());
         ASSERT_TRUE(QFile::setPermissions(settings(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 }
 
-// A folder put in the settings folder's place while the first copy runs is free to lock, but the
-// path is the first copy's: a later start, in this process or in another, is not the first.
+// A folder put in the settings folder's place while the first copy runs is free to lock, and a link
+// given as the path may lead elsewhere by then, but the path is the first copy's: a later start, in
+// this process or in another, on the path as the first was given it or on the folder it opened, is
+// not the first.
 TEST_F(SingleInstanceTest, ACopyInAnotherProcessIsFoundEvenWhenItsSettingsFolderIsReplaced)
 {
+    const auto replaceByLinkToCopy = [&] {
+        restoreCopy();
+        ASSERT_TRUE(QDir().rename(settings(), settingsAside()));
+        pointAt(settings(), restored());
+    };
     const struct {
         const char* name;
+        QString first;    // the path the first copy is given
         const char* mode; // the first copy's
         std::function<void()> whileItRuns;
-        bool reached; // whether a later start can make it come forward
+        QString later; // the path a later start is given
+        bool answers;  // whether it comes forward when a later start asks
     } cases[] = {
-        {"the folder left in place", "listen", [] {}, true},
-        {"the folder moved aside and copied back", "listen", [&] { replaceSettings(); }, true},
-        {"the folder replaced while the first copy starts up", "starting", [&] { replaceSettings(); }, false},
-        {"the folder replaced and the path's lock file removed", "listen",
+        {"the folder left in place", settings(), "listen", [] {}, settings(), true},
+        {"the folder moved aside and copied back", settings(), "listen", [&] { replaceSettings(); }, settings(), true},
+        {"the folder replaced while the first copy starts up", settings(), "starting", [&] { replaceSettings(); },
+         settings(), false},
+        {"the link given pointed at a restored copy", link(), "listen",
          [&] {
-             replaceSettings();
-             ASSERT_EQ(inRuntime(".lock").size(), 1);
-             removeFromRuntime(".lock");
+             restoreCopy();
+             pointAt(link(), restored());
          },
-         true},
-        {"the folder replaced and the socket removed", "listen",
-         [&] {
-             replaceSettings();
-             ASSERT_EQ(inRuntime(".socket").size(), 1);
-             removeFromRuntime(".socket");
-         },
-         false},
+         link(), true},
+        {"the folder behind the link given replaced by a link to a restored copy", link(), "listen",
+         replaceByLinkToCopy, link(), true},
+        {"the folder replaced by a link to a restored copy, the later start given the folder's path", link(), "listen",
+         replaceByLinkToCopy, settings(), true},
+        {"the folder given replaced by a link to a restored copy", settings(), "listen", replaceByLinkToCopy,
+         settings(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(freshFolders());
-        OtherProcessCopy first(settings(), runtime(), c.mode);
+        OtherProcessCopy first(c.first, c.mode);
         ASSERT_EQ(first.firstLine(), "first");
         if (QByteArray(c.mode) == "listen") {
             ASSERT_TRUE(first.said("listening"));
         }
         ASSERT_NO_FATAL_FAILURE(c.whileItRuns());
 
-        SingleInstance second(program, settings(), runtime());
+        SingleInstance second(program, c.later);
         EXPECT_FALSE(second.isFirst());
         EXPECT_FALSE(second.listen([] { ADD_FAILURE() << "a second copy listens"; }));
-        EXPECT_EQ(second.callFirst(), c.reached);
-        if (c.reached) {
+        EXPECT_TRUE(second.callFirst());
+        if (c.answers) {
             EXPECT_TRUE(first.said("called"));
         }
-        OtherProcessCopy third(settings(), runtime(), "listen");
+        OtherProcessCopy third(c.later, "listen");
         EXPECT_EQ(third.firstLine(), "not first");
     }
 }
@@ -299,7 +320,7 @@ TEST_F(SingleInstanceTest, ASettingsFolderThatCannotHoldTheLockIsNamed)
     writeFile(notAFolder, "");
     for (const QString& folder : {settings() + "/missing", notAFolder}) {
         try {
-            SingleInstance copy(program, folder, runtime());
+            SingleInstance copy(program, folder);
             ADD_FAILURE() << "no error for " << folder.toStdString();
         } catch (const std::runtime_error& error) {
             EXPECT_TRUE(

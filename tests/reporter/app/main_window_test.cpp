@@ -7,6 +7,8 @@
 #include "reporter/automation/Form5.h"
 #include "reporter/automation/ScheduleGrid.h"
 #include "reporter/automation/ScheduleList.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/ScheduleEntries.h"
 #include "tests/support/TestScreens.h"
@@ -183,6 +185,28 @@ TEST_F(MainWindowTest, TheHideQuestionStoresTheAnswerAndHidesEitherWay)
         EXPECT_EQ(icon->toolTip(), "Tabularix Reporter");
         EXPECT_EQ(icon->contextMenu(), child<QMenu>("MRestoreMain"));
     }
+}
+
+// On a disk that takes no more bytes the answer is not stored: the user is told why, the settings
+// file stays as it was, and the window hides all the same.
+TEST_F(MainWindowTest, AHideAnswerTheSettingsFileCannotTakeIsToldAndTheWindowStillHides)
+{
+    start();
+    const QString ini = form->settings().path();
+    const QByteArray held = fileBytes(ini);
+    dialogs.answer(Answer::Yes);
+    dialogs.answer(Answer::Ok);
+    {
+        const FileSizeLimit full(0);
+        click(form.get(), "Command2");
+    }
+    EXPECT_EQ(dialogs.shown().back().text, "The settings file " + ini +
+                                               " cannot be written (File too large); the next start does not know "
+                                               "this answer.");
+    EXPECT_EQ(dialogs.shown().back().icon, platform::Icon::Exclamation);
+    EXPECT_EQ(fileBytes(ini), held);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(module.blnInTray);
 }
 
 TEST_F(MainWindowTest, TheIconsPopUpRestoresOrCancels)

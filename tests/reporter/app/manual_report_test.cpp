@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -479,6 +480,28 @@ TEST_F(PeriodWindow, ApplyWritesTheEntryOfTheRowEvenWithUnlistedEntriesBetween)
     EXPECT_TRUE(apply->isEnabled());
 }
 
+// The highlighted cell is the one Apply changes, whether a click or the arrow keys moved it there.
+TEST_F(PeriodWindow, TheArrowKeysChooseTheCellThatApplyChanges)
+{
+    open();
+    clickCell(grid, 0, 6); // "last week"
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(text1->text(), "-Parameter_X1-Region");
+    EXPECT_EQ(editingEnabled(), allDisabled) << "a cell that cannot be changed offers no change";
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Right); // "last day", the Y axis period of the second row
+    EXPECT_EQ(text1->text(), "last day");
+    EXPECT_TRUE(apply->isEnabled());
+    pick(combo, "last month");
+    click(window.get(), "Command1");
+    EXPECT_EQ(runTable[3].strParaY_Period, "last month");
+    EXPECT_EQ(rowTexts(1)[8], "last month");
+    EXPECT_EQ(runTable[1].strParaX_Period, "last week") << "the cell clicked before is left as it was";
+    EXPECT_EQ(rowTexts(0)[6], "last week");
+}
+
 TEST_F(PeriodWindow, ATypedTextAfterSpecificDateIsAppliedWhenItIsAPeriod)
 {
     open();
@@ -519,6 +542,76 @@ TEST_F(PeriodWindow, ThePeriodsShowWholeAndEnterIsFinish)
     QObject::connect(window.get(), &QDialog::finished, [&finished] { ++finished; });
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(finished, 1);
+}
+
+// Types `text` into the period box over what it holds, as a user does.
+void typePeriod(QComboBox* combo, const QString& text)
+{
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), text);
+    ASSERT_EQ(combo->currentText(), text);
+}
+
+TEST_F(PeriodWindow, ReturnInThePeriodBoxesAppliesWhatTheyHoldAndNeverFinishes)
+{
+    const QString notAPeriod = "\"3 days\" is not a period. Please choose one of these: NA, last day, last 3 days, "
+                               "last 7 days, last 31 days, last week, last month, specific date.";
+    const struct {
+        const char* name;
+        std::function<void()> steps; // ends with Return pressed in a box
+        QString applied;             // the cell's period afterwards
+        QString refusal;             // "" when nothing is refused
+    } cases[] = {
+        {"a listed period typed",
+         [this] {
+             typePeriod(combo, "last 3 days");
+             QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+         },
+         "last 3 days", ""},
+        {"a period picked, then Enter on the keypad",
+         [this] {
+             pick(combo, "last month");
+             QTest::keyClick(combo->lineEdit(), Qt::Key_Enter);
+         },
+         "last month", ""},
+        {"a text that is no period",
+         [this] {
+             dialogs.answer(Answer::Ok);
+             typePeriod(combo, "3 days");
+             QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+         },
+         "last week", notAPeriod},
+        {"specific dates, Return in the second",
+         [this] {
+             pick(combo, "specific date");
+             from->setDate(QDate(2005, 6, 1));
+             to->setDate(QDate(2005, 6, 3));
+             QTest::keyClick(to, Qt::Key_Return);
+         },
+         "specific date=2005/06/01:2005/06/03", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runTable[1].strParaX_Period = "last week";
+        const std::size_t shownBefore = dialogs.shown().size();
+        open();
+        int finished = 0;
+        QObject::connect(window.get(), &QDialog::finished, [&finished] { ++finished; });
+        clickCell(grid, 0, 6);
+        c.steps();
+        EXPECT_EQ(finished, 0) << "the run waits for Finish";
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(runTable[1].strParaX_Period, c.applied);
+        EXPECT_EQ(grid->item(0, 6)->text(), c.applied) << "the grid shows the period that the run takes";
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(dialogs.shown().size(), shownBefore);
+        } else {
+            ASSERT_EQ(dialogs.shown().size(), shownBefore + 1);
+            EXPECT_EQ(dialogs.shown().back().text, c.refusal);
+        }
+        EXPECT_EQ(apply->isEnabled(), !c.refusal.isEmpty()) << "a refused text can be corrected";
+    }
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 TEST_F(PeriodWindow, FinishAndClosingBothEndTheWindow)
@@ -696,6 +789,31 @@ TEST_F(ManualRun, APeriodChangedForThisRunChangesTheValuesAndNotTheDefinition)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Monthly report,,,,kept,");
     EXPECT_EQ(lines[1], ",12,,,12,"); // the form's SUM over the filled cell, calculated again
+}
+
+TEST_F(ManualRun, ReturnInThePeriodBoxRunsThePeriodTypedThereOnlyAfterFinish)
+{
+    addImport("Sales.xlsx", "2005/06/01 10:00:00", {cell("Qty", "5", "2005/06/14")});
+    addImport("Sales.xlsx", "2005/06/02 10:00:00", {cell("Qty", "7", "2005/05/01")});
+    registerWith("Report.xlsx", {periodEntry(1, "B2", "last 7 days")});
+    createReport("Report.xlsx");
+    ASSERT_NE(periodWindow(), nullptr);
+    clickCell(periodGrid(), 0, 4);
+    auto* box = periodWindow()->findChild<QComboBox*>("Combo1");
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "last month");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    runEvents();
+    ASSERT_NE(periodWindow(), nullptr) << "Return applies; the run waits for Finish";
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(periodGrid()->item(0, 4)->text(), "last month");
+
+    dialogs.answer(Answer::Ok);
+    finish();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, createdMessage("Report.xlsx"));
+    EXPECT_EQ(value(*saved(), "Plain", "B2"), "7") << "May's import only";
+    EXPECT_EQ(storedPeriod(), "last 7 days");
 }
 
 TEST_F(ManualRun, ClosingThePeriodWindowGoesOnWithTheRun)

@@ -74,38 +74,70 @@ TEST(ReporterBinary, StartsOnALibraryAndKeepsRunning)
 }
 
 // The lock is the settings folder's own: a file of the lock's old name, whatever it is or becomes,
-// never lets a second copy run beside the first; nor does a folder put in the settings folder's place.
+// never lets a second copy run beside the first; nor does a folder put in the settings folder's place,
+// a link given as the settings path pointed at a restored copy, or a second start from an environment
+// without a runtime folder (a shell over ssh, cron).
 TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFirstRuns)
 {
+    // Paths below the world's root.
+    const QString settings = "settings";
+    const QString link = "link"; // a link to the settings folder
+    const auto restoreCopy = [](const QDir& root) {
+        platform::copyFolder(root.filePath("settings").toStdString(), root.filePath("restored").toStdString());
+    };
+    // Moved aside and copied back, as a restore from a backup does.
+    const auto replaceByCopy = [](const QDir& root, const QString&) {
+        ASSERT_TRUE(QDir(root).rename("settings", "settings aside"));
+        platform::copyFolder(root.filePath("settings aside").toStdString(), root.filePath("settings").toStdString());
+    };
+    const auto pointAt = [](const QString& path, const QString& target) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(target, path));
+    };
     const struct {
         const char* name;
-        std::function<void(const QString& lockFile)> before; // before the first start
-        std::function<void(const QString& lockFile)> after;  // while the first runs
+        QString given;                                                        // the settings path both starts are given
+        std::function<void(const QString& lockFile)> before;                  // before the first start
+        std::function<void(const QDir& root, const QString& lockFile)> after; // while the first runs
+        bool secondHasRuntime = true; // whether the second start has XDG_RUNTIME_DIR
     } cases[] = {
-        {"a settings folder as the program leaves it", [](const QString&) {}, [](const QString&) {}},
-        {"a folder named as the lock file", [](const QString& lockFile) { ASSERT_TRUE(QDir().mkpath(lockFile)); },
-         [](const QString&) {}},
-        {"a lock file removed while the first runs", [](const QString& lockFile) { writeFile(lockFile, ""); },
-         [](const QString& lockFile) { ASSERT_TRUE(QFile::remove(lockFile)); }},
-        {"the settings folder moved aside and copied back while the first runs", [](const QString&) {},
-         [](const QString& lockFile) {
-             const QString settings = QFileInfo(lockFile).path();
-             ASSERT_TRUE(QDir().rename(settings, settings + " aside"));
-             platform::copyFolder((settings + " aside").toStdString(), settings.toStdString());
+        {"a settings folder as the program leaves it", settings, [](const QString&) {},
+         [](const QDir&, const QString&) {}},
+        {"a folder named as the lock file", settings,
+         [](const QString& lockFile) { ASSERT_TRUE(QDir().mkpath(lockFile)); }, [](const QDir&, const QString&) {}},
+        {"a lock file removed while the first runs", settings, [](const QString& lockFile) { writeFile(lockFile, ""); },
+         [](const QDir&, const QString& lockFile) { ASSERT_TRUE(QFile::remove(lockFile)); }},
+        {"the settings folder moved aside and copied back while the first runs", settings, [](const QString&) {},
+         replaceByCopy},
+        {"the settings folder moved aside and copied back, the second start without a runtime folder", settings,
+         [](const QString&) {}, replaceByCopy, false},
+        {"the link given pointed at a restored copy while the first runs", link, [](const QString&) {},
+         [&](const QDir& root, const QString&) {
+             restoreCopy(root);
+             pointAt(root.filePath("link"), root.filePath("restored"));
          }},
+        {"the folder behind the link given replaced by a link to a restored copy", link, [](const QString&) {},
+         [&](const QDir& root, const QString&) {
+             restoreCopy(root);
+             ASSERT_TRUE(QDir(root).rename("settings", "settings aside"));
+             pointAt(root.filePath("settings"), root.filePath("restored"));
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::ReporterWorld world;
         world.makeLibrary(world.library());
         world.writeDataLocation(world.library());
+        const QDir root(world.root());
+        ASSERT_TRUE(QFile::link(world.settings(), root.filePath(link)));
         const QString runtime = world.root() + "/runtime";
         ASSERT_TRUE(QDir().mkpath(runtime));
         ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString lockFile = world.settingsFile("Tabularix_Reporter.lock");
         ASSERT_NO_FATAL_FAILURE(c.before(lockFile));
 
-        QProcessEnvironment environment = reporterEnvironment(world.settings());
+        QProcessEnvironment environment = reporterEnvironment(root.filePath(c.given));
         environment.insert("XDG_RUNTIME_DIR", runtime);
         QProcess first;
         first.setProcessEnvironment(environment);
@@ -115,9 +147,11 @@ TEST(ReporterBinary, ASecondStartOnOneSettingsFolderEndsWithItsMessageWhileTheFi
         const bool started =
             QTest::qWaitFor([&] { return QFileInfo(world.settingsFile("TYRP.ini")).size() > 0; }, 60'000);
         ASSERT_TRUE(started) << first.readAllStandardError().toStdString();
-        ASSERT_NO_FATAL_FAILURE(c.after(lockFile));
+        ASSERT_NO_FATAL_FAILURE(c.after(root, lockFile));
 
         QProcess second;
+        if (!c.secondHasRuntime)
+            environment.remove("XDG_RUNTIME_DIR");
         second.setProcessEnvironment(environment);
         second.start(TABULARIX_REPORTER_BINARY, QStringList{});
         ASSERT_TRUE(second.waitForStarted(30'000));

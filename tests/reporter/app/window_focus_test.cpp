@@ -134,6 +134,10 @@ TEST_F(WindowFocusTest, EveryWindowOpensWithTheKeysInItsFirstBoxAndEveryRefusalG
          {{"Text1", world.library()}},
          "A backup cannot be saved inside the data library. Please choose a folder outside " + world.library() + ".",
          "Text1"});
+    backupRefusals.push_back({"a folder that does not exist",
+                              {{"Text1", world.root() + "/Backups"}},
+                              "The folder " + world.root() + "/Backups/ does not exist.",
+                              "Text1"});
 
     const std::vector<Refusal> unknownReport = {
         {"an unknown report",
@@ -166,7 +170,12 @@ TEST_F(WindowFocusTest, EveryWindowOpensWithTheKeysInItsFirstBoxAndEveryRefusalG
          [&] { return new Form8(draft, services); },
          "Text2",
          "Command1",
-         {{"no recipient", {{"Text2", "Sales"}}, "Please input at least 1 recipient email address.", "Text3"}}},
+         {{"no recipient", {{"Text2", "Sales"}}, "Please input at least 1 recipient email address.", "Text3"},
+          {"a copy to a name",
+           {{"Text3", "boss@example.org"}, {"Text4", "boss"}},
+           "The CC address \"boss\" is not a mail address. Please type each address as name@domain, such as "
+           "boss@example.com, and separate them with \",\"(comma).",
+           "Text4"}}},
         {"Form9",
          [&] { return new Form9(module.settings, ini, dialogs, dialup); },
          "Combo1",

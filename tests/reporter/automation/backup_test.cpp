@@ -11,12 +11,11 @@
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogsForTest.h"
+#include "tests/support/UnprivilegedUser.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -304,65 +303,10 @@ TEST_F(BackupTest, ALibraryFolderOfAnotherNameStillGoesInAsTabularixData)
     EXPECT_TRUE(platform::verifyZip(archive).contains("Tabularix_Data/forms.mdb"));
 }
 
-// Runs `backup` as a user for whom a file without permissions cannot be read. Root reads every
-// file, so when the tests run as root the backup runs in a child process that has dropped to the
-// user nobody, after the test's folder has been given to that user. Returns what `backup` returned,
-// or nothing when no such user can be had.
-std::optional<QString> asUserWhoCannotReadEverything(const QString& folder, const std::function<QString()>& backup)
-{
-    if (::geteuid() != 0)
-        return backup();
-    constexpr uid_t nobody = 65534;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    ::lchown(QFile::encodeName(folder).constData(), nobody, nobody);
-    while (it.hasNext())
-        ::lchown(QFile::encodeName(it.next()).constData(), nobody, nobody);
-    const QString outcome = folder + "/outcome.txt";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
-            ::setresuid(nobody, nobody, nobody) != 0)
-            ::_exit(77);
-        QFile out(outcome);
-        const bool written = out.open(QIODevice::WriteOnly) && out.write(backup().toUtf8()) >= 0 && out.flush();
-        ::_exit(written ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
-        return std::nullopt;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged backup ended with " << status;
-    return QString::fromUtf8(fileBytes(outcome));
-}
-
 // One shape of a data library per row, backed up for real into a folder of its own: what the
 // archive holds, what the backup says, and what the destination holds afterwards.
 TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMessage)
 {
-    struct Folders {
-        QString root;    // the test's folder: "{root}" in the texts below
-        QString library; // {root}/Shared/Tabularix_Data, as made by the base library
-        QString path(const QString& relative) const { return root + u'/' + relative; }
-        void link(const QString& target, const QString& link) const
-        {
-            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(library + u'/' + link)), 0)
-                << link.toStdString();
-        }
-        // A link at {root}/`name`.
-        void linkAs(const QString& target, const QString& name) const
-        {
-            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(name))), 0)
-                << name.toStdString();
-        }
-        void pipe(const QString& file) const { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }
-        void move(const QString& entry, const QString& to) const
-        {
-            QDir().mkpath(QFileInfo(to).path());
-            ASSERT_TRUE(QDir().rename(library + u'/' + entry, to)) << entry.toStdString();
-            link(to, entry);
-        }
-    };
     const QString stamped07 = "(2024-05-01_03-00-07)Tabularix_Data.Zip";
     const QString stamped08 = "(2024-05-01_03-00-08)Tabularix_Data.Zip";
     const QString made07 = "The data library was backed up to {root}/Backup/" + stamped07;
@@ -382,16 +326,16 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
                database + ": {library}/" + companion + " beside it is not a file).";
     };
     const auto pipeAs = [](const QString& entry) {
-        return [entry](const Folders& f) { f.pipe(f.library + u'/' + entry); };
+        return [entry](const LibraryShape& f) { f.pipe(f.library + u'/' + entry); };
     };
     // {root}/ln/../Tabularix_Data, as DataLocation.txt holds it.
-    const auto throughLinkAndParent = [](const Folders& f) {
+    const auto throughLinkAndParent = [](const LibraryShape& f) {
         writeFile(f.path("settings/DataLocation.txt"), (f.path("ln/../Tabularix_Data") + "\r\n").toUtf8());
         return library::DataLocationFile(f.path("settings")).read();
     };
     struct Shape {
         const char* name;
-        std::function<void(const Folders&)> make;
+        std::function<void(const LibraryShape&)> make;
         QStringList archive; // the entries below "Tabularix_Data/"; none when no archive is made
         QString message;     // the manual backup's closing message, or the failure
         QStringList destination = {};
@@ -399,21 +343,21 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
         bool unreadable = false; // needs a user who cannot read a file without permissions
         // The data location the backup is given, which may change the current folder; the library's
         // absolute path when there is none.
-        std::function<QString(const Folders&)> location = {};
+        std::function<QString(const LibraryShape&)> location = {};
     };
     const Shape shapes[] = {
         {"a linked datafile",
-         [](const Folders& f) { f.move("Database/Sales.xlsx.mdb", f.path("Disk2/Sales.xlsx.mdb")); },
+         [](const LibraryShape& f) { f.move("Database/Sales.xlsx.mdb", f.path("Disk2/Sales.xlsx.mdb")); },
          base,
          made07,
          {stamped07}},
         {"a linked Database folder, as when it was moved to another disk",
-         [](const Folders& f) { f.move("Database", f.path("Disk2/Database")); },
+         [](const LibraryShape& f) { f.move("Database", f.path("Disk2/Database")); },
          base,
          made07,
          {stamped07}},
         {"links to files and to a folder outside the library",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              writeFile(f.path("Templates/Monthly.xlsx"), "template");
              writeFile(f.path("Templates/Old/Weekly.xlsx"), "old template");
              f.link(f.path("Templates/Monthly.xlsx"), "Reports/Monthly.xlsx");
@@ -424,7 +368,7 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
          made07,
          {stamped07}},
         {"a link loop",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              f.link("../Reports", "Reports/Again");
              f.link("..", "Reports/Library");
              f.move("Database", f.path("Disk2/Database"));
@@ -437,12 +381,12 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
              "Database/Back: a link back into the data library itself, a loop",
          {stamped07}},
         {"a second link to one folder",
-         [](const Folders& f) { f.link("../ExcelData/Sales.xlsx", "Reports/Latest"); },
+         [](const LibraryShape& f) { f.link("../ExcelData/Sales.xlsx", "Reports/Latest"); },
          base,
          made07 + leftOut + "Reports/Latest: a link to the folder ExcelData/Sales.xlsx, which the backup holds already",
          {stamped07}},
         {"a dangling link, a link to a pipe and pipes",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              f.link(f.path("Gone/Old.xlsx"), "Reports/Old.xlsx");
              f.pipe(f.path("feed"));
              f.link(f.path("feed"), "Reports/Feed");
@@ -457,7 +401,7 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
              "Reports/pipe: not a file or folder",
          {stamped07}},
         {"an unreadable file and folder",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              const QString locked = f.library + "/ExcelData/Sales.xlsx/(2024-04-30_09-00-00)Sales.xlsx";
              writeFile(locked, "stored workbook");
              writeFile(f.library + "/ExcelData/Private/Salaries.xlsx", "stored workbook");
@@ -488,7 +432,7 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
          {},
          notMade("forms.mdb", "forms.mdb-journal")},
         {"a user's folders named like staging folders",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              writeFile(f.path("Backup/.Tabularix_Data-backup-Mine/notes.txt"), "the user's");
              writeFile(f.path("Backup/.Tabularix_Data-backup-Ab12Cd/old.zip"), "the user's");
          },
@@ -497,44 +441,44 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
          {stamped07, ".Tabularix_Data-backup-Ab12Cd/", ".Tabularix_Data-backup-Ab12Cd/old.zip",
           ".Tabularix_Data-backup-Mine/", ".Tabularix_Data-backup-Mine/notes.txt"}},
         {"two backups in one second, beside a file of the plain archive's name",
-         [](const Folders& f) { writeFile(f.path("Backup/Tabularix_Data.zip"), "the user's"); },
+         [](const LibraryShape& f) { writeFile(f.path("Backup/Tabularix_Data.zip"), "the user's"); },
          base,
          "The data library was backed up to {root}/Backup/" + stamped08,
          {stamped07, stamped08, "Tabularix_Data.zip"},
          2},
         {"a data location file naming the library relative to the folder the program starts in",
-         [](const Folders& f) { writeFile(f.path("settings/DataLocation.txt"), "Shared/Tabularix_Data\r\n"); },
+         [](const LibraryShape& f) { writeFile(f.path("settings/DataLocation.txt"), "Shared/Tabularix_Data\r\n"); },
          base,
          made07,
          {stamped07},
          1,
          false,
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              QDir::setCurrent(f.root);
              const QString location = library::DataLocationFile(f.path("settings")).read();
              QDir::setCurrent(f.path("Shared")); // the location keeps naming the folder it named when read
              return location;
          }},
         {"a library named relative to the current folder",
-         [](const Folders&) {},
+         [](const LibraryShape&) {},
          base,
          made07,
          {stamped07},
          1,
          false,
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              QDir::setCurrent(f.root);
              return QStringLiteral("Shared/Tabularix_Data");
          }},
         {"a link to the backup's own folder, backed up twice",
-         [](const Folders& f) { f.link(f.path("Backup"), "Old backups"); },
+         [](const LibraryShape& f) { f.link(f.path("Backup"), "Old backups"); },
          base,
          "The data library was backed up to {root}/Backup/" + stamped08 + leftOut +
              "Old backups: a link to {root}/Backup, which is the folder the backup is saved in",
          {stamped07, stamped08},
          2},
         {"a link to a folder that holds the backup's own folder",
-         [](const Folders& f) { f.link(f.root, "Everything"); },
+         [](const LibraryShape& f) { f.link(f.root, "Everything"); },
          base + QStringList{"Everything/", "Everything/Shared/", "Everything/tmp/"},
          made07 + leftOut +
              "Everything/Backup: the folder the backup is saved in\n"
@@ -544,7 +488,7 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
         // The system follows the link before it takes the "..": the location names the library
         // itself, while the text read with ".." taken as text names {root}/Tabularix_Data.
         {"a location through a link and \"..\", read from the data location file",
-         [](const Folders& f) { f.linkAs(f.library, "ln"); },
+         [](const LibraryShape& f) { f.linkAs(f.library, "ln"); },
          base,
          made07,
          {stamped07},
@@ -552,7 +496,7 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
          false,
          throughLinkAndParent},
         {"a location through a link and \"..\", with an old copy of the library where its text leads",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              f.linkAs(f.library, "ln");
              makeDatabase(f.path("Tabularix_Data/Database/Sales.xlsx.mdb"), 4, 2);
              makeDatabase(f.path("Tabularix_Data/forms.mdb"), 4, 2);
@@ -566,7 +510,7 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
          false,
          throughLinkAndParent},
         {"a location whose link leads nowhere, with an old copy of the library where its text leads",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              f.linkAs(f.path("Gone/Tabularix_Data"), "ln");
              writeFile(f.path("Tabularix_Data/ExcelData/Sales.xlsx/(2024-04-30_08-00-00)Sales.xlsx"), "old copy");
          },
@@ -577,28 +521,28 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
          false,
          throughLinkAndParent},
         {"a library folder that is a file",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              QDir(f.library).removeRecursively();
              writeFile(f.library, "not a folder");
          },
          {},
          "The data library {library} is not a folder."},
         {"a library folder that cannot be read",
-         [](const Folders& f) { ASSERT_EQ(::chmod(QFile::encodeName(f.library).constData(), 0), 0); },
+         [](const LibraryShape& f) { f.setMode("", 0); },
          {},
          "The data library {library} cannot be read (Permission denied).",
          {},
          1,
          true},
         {"a library folder whose names can be read but that cannot be entered",
-         [](const Folders& f) { ASSERT_EQ(::chmod(QFile::encodeName(f.library).constData(), 0400), 0); },
+         [](const LibraryShape& f) { f.setMode("", 0400); },
          {},
          "The data library {library} cannot be read (Permission denied).",
          {},
          1,
          true},
         {"a link to another backup's staging folder",
-         [](const Folders& f) {
+         [](const LibraryShape& f) {
              const QString staging = f.path("Elsewhere/.Tabularix_Data-backup-Ab12Cd");
              writeFile(staging + u'/' + backupStagingMark, "");
              writeFile(staging + "/Tabularix_Data/forms.mdb", "a mirror cut short");
@@ -612,12 +556,12 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
     };
 
     const platform::FixedClock clock(at);
-    bool unreadableRan = true;
+    RowsAsTheirUser rows;
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        const Folders f{dir.path(), dir.filePath("Shared/Tabularix_Data")};
+        const LibraryShape f(dir);
         makeDatabase(f.library + "/Database/Sales.xlsx.mdb", 40, 20);
         makeDatabase(f.library + "/forms.mdb", 40, 20);
         writeFile(f.library + "/ExcelData/Sales.xlsx/(2024-04-30_08-00-00)Sales.xlsx", "stored workbook");
@@ -643,13 +587,11 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
                 return QString::fromUtf8(error.what());
             }
         };
-        const std::optional<QString> message =
-            shape.unreadable ? asUserWhoCannotReadEverything(f.root, backUp) : backUp();
+        const std::optional<QString> message = rows.run(shape.unreadable, f.root, backUp);
         if (!message) {
-            unreadableRan = false;
             continue;
         }
-        EXPECT_EQ(*message, QString(shape.message).replace("{library}", f.library).replace("{root}", f.root));
+        EXPECT_EQ(*message, f.expand(shape.message));
 
         const std::map<QString, QByteArray> after = treeOf(f.path("Backup"));
         QStringList destination;
@@ -686,14 +628,10 @@ TEST(BackupShapesTest, EachShapeOfTheLibraryGoesInWholeOrIsNamedInTheClosingMess
             }
             QDir(f.path("Restored")).removeRecursively();
         }
-        // The test's folder goes whatever its modes.
-        QDirIterator it(f.root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            ::chmod(QFile::encodeName(it.next()).constData(), 0700);
+        reopenFolders(f.root);
     }
-    if (!unreadableRan)
-        GTEST_SKIP()
-            << "The tests run as root and cannot become the user nobody, so the unreadable file was not tried.";
+    if (rows.untried())
+        GTEST_SKIP() << RowsAsTheirUser::untriedReason;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/ZipArchive.h"
 #include "tests/reporter/automation/RecordingArchivers.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogsForTest.h"
 
@@ -215,6 +216,25 @@ TEST_F(ClsArchiveTest, ALibraryThatCannotBeLoadedReachesTheCallerAndLeavesNoList
     QString base = m_temp.filePath("none/");
     EXPECT_THROW(cls.CompArchiver(base, "Tabularix_Data\r\n", 6, {}), platform::ArchiverUnavailable);
     EXPECT_THROW(cls.CompArchiver(base, "Tabularix_Data\r\n", 0, {}), platform::ArchiverUnavailable);
+    EXPECT_TRUE(m_dialogs.shown().empty());
+    EXPECT_TRUE(leftInTemp().isEmpty());
+}
+
+TEST_F(ClsArchiveTest, AListFileTheDiskCannotTakeIsToldWithItsReasonAndLeftNowhere)
+{
+    ClsArchive cls(m_libraries, m_dialogs, m_temp.path());
+    QString base = m_temp.filePath("none/");
+    std::string message;
+    {
+        const FileSizeLimit full(0);
+        try {
+            cls.CompArchiver(base, "Tabularix_Data\r\n", 1, {});
+        } catch (const std::runtime_error& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_TRUE(message.starts_with("Cannot write the list file " + m_temp.path().toStdString() + "/")) << message;
+    EXPECT_TRUE(message.ends_with(": File too large")) << message;
     EXPECT_TRUE(m_dialogs.shown().empty());
     EXPECT_TRUE(leftInTemp().isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "tests/reporter/automation/LibraryFixture.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/UnprivilegedUser.h"
 
 #include <QTemporaryDir>
 
@@ -11,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 
 using namespace reporter;
@@ -133,6 +135,131 @@ TEST_F(CompactionTest, AnEmptyOrMissingDatabaseFolderOnlySkipsTheDataPhase)
     RecordingProgress again;
     EXPECT_EQ(compactLibrary(m_library, again).size(), 2u);
     EXPECT_EQ(compactionSummary({}, m_library), "");
+}
+
+// One shape of a library that the compaction cannot take whole per row: what it says at the end, and
+// which databases it compacted.
+TEST(CompactionShapesTest, WhatTheCompactionCannotReachIsNamedAndTheRestIsCompacted)
+{
+    const QString datafile = "Database/Sales.xlsx.mdb";
+    const QString notCompacted = "These databases were not compacted and were left as they were:\n";
+    const struct Shape {
+        const char* name;
+        std::function<void(const LibraryShape&)> make;
+        QString location; // the data location: "{library}" or a path below "{root}"
+        QString message;
+        QStringList compacted; // the databases whose free pages were given back
+        bool unreadable = false; // needs a user who cannot read a folder without permissions
+    } shapes[] = {
+        {"the library renamed away while the program runs",
+         [](const LibraryShape& f) { ASSERT_TRUE(QDir().rename(f.library, f.library + "_old")); },
+         "{library}",
+         "The databases were not compacted. The data library {library} cannot be found.",
+         {}},
+        {"a location that is a link leading nowhere",
+         [](const LibraryShape& f) { f.linkAs(f.root + "/Gone/Tabularix_Data", "Tabularix_Data"); },
+         "{root}/Tabularix_Data",
+         "The databases were not compacted. The data library {root}/Tabularix_Data cannot be found.",
+         {}},
+        {"a location that is a file",
+         [](const LibraryShape& f) {
+             QDir(f.library).removeRecursively();
+             writeFile(f.library, "not a folder");
+         },
+         "{library}",
+         "The databases were not compacted. The data library {library} is not a folder.",
+         {}},
+        {"a location that is a loop of links",
+         [](const LibraryShape& f) {
+             f.linkAs(f.root + "/Loop", "Tabularix_Data");
+             f.linkAs(f.root + "/Tabularix_Data", "Loop");
+         },
+         "{root}/Tabularix_Data",
+         "The databases were not compacted. The data library {root}/Tabularix_Data cannot be read (Too many levels "
+         "of symbolic links).",
+         {}},
+        {"a library folder that cannot be read",
+         [](const LibraryShape& f) { f.setMode("", 0); },
+         "{library}",
+         "The databases were not compacted. The data library {library} cannot be read (Permission denied).",
+         {},
+         true},
+        {"a library folder whose names can be read but that cannot be entered",
+         [](const LibraryShape& f) { f.setMode("", 0400); },
+         "{library}",
+         "The databases were not compacted. The data library {library} cannot be read (Permission denied).",
+         {},
+         true},
+        {"a Database folder that cannot be read",
+         [](const LibraryShape& f) { f.setMode("Database", 0); },
+         "{library}",
+         notCompacted + "Database: the folder cannot be read (Permission denied)",
+         {"forms.mdb", "report.mdb"},
+         true},
+        {"a Database folder whose names can be read but that cannot be entered",
+         [](const LibraryShape& f) { f.setMode("Database", 0400); },
+         "{library}",
+         notCompacted + "Database: the folder cannot be read (Permission denied)",
+         {"forms.mdb", "report.mdb"},
+         true},
+        {"a Database that is a file",
+         [](const LibraryShape& f) {
+             QDir(f.library + "/Database").removeRecursively();
+             writeFile(f.library + "/Database", "not a folder");
+         },
+         "{library}",
+         notCompacted + "Database: not a folder",
+         {"forms.mdb", "report.mdb"}},
+        {"a Database that is a link leading nowhere",
+         [](const LibraryShape& f) {
+             QDir(f.library + "/Database").removeRecursively();
+             ASSERT_TRUE(QFile::link(f.root + "/Gone", f.library + "/Database"));
+         },
+         "{library}",
+         notCompacted + "Database: a link to {root}/Gone, which cannot be reached (No such file or directory)",
+         {"forms.mdb", "report.mdb"}},
+        {"a datafile name that is no file",
+         [](const LibraryShape& f) { ASSERT_TRUE(QDir().mkpath(f.library + "/Database/Folder.xlsx.mdb")); },
+         "{library}",
+         notCompacted + "Database/Folder.xlsx.mdb: Cannot open the database {library}/Database/Folder.xlsx.mdb: it "
+                        "is not a file",
+         {"Database/Sales.xlsx.mdb", "forms.mdb", "report.mdb"}},
+    };
+
+    RowsAsTheirUser rows;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const LibraryShape f(dir);
+        std::map<QString, qint64> sizes; // of the databases before the compaction
+        for (const QString& database : {datafile, QString("forms.mdb"), QString("report.mdb")}) {
+            makeDatabase(f.library + u'/' + database);
+            sizes[database] = sizeOf(f.library + u'/' + database);
+        }
+        shape.make(f);
+        const QString location = f.expand(shape.location);
+        const std::function<QString()> compact = [&location] {
+            RecordingProgress progress;
+            return runCompaction(location, progress);
+        };
+        const std::optional<QString> message = rows.run(shape.unreadable, f.root, compact);
+        reopenFolders(f.root);
+        if (!message) {
+            continue;
+        }
+        EXPECT_EQ(*message, f.expand(shape.message));
+        for (const auto& [database, before] : sizes) {
+            const QString path = f.library + u'/' + database;
+            if (shape.compacted.contains(database)) {
+                EXPECT_LT(sizeOf(path), before) << database.toStdString();
+            } else if (QFileInfo(path).isFile()) {
+                EXPECT_EQ(sizeOf(path), before) << database.toStdString();
+            }
+        }
+    }
+    if (rows.untried())
+        GTEST_SKIP() << RowsAsTheirUser::untriedReason;
 }
 
 } // namespace

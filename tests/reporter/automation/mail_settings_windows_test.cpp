@@ -6,6 +6,7 @@
 #include "reporter/core/PWDEncrypt.h"
 
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingDialup.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +363,53 @@ TEST_F(MailSettingsWindowsTest, Form9OkStoresTheDialupAndSwitchesItOn)
     EXPECT_FALSE(stored.contains("pässwörd"));
     EXPECT_EQ(PWDEncrypt::DecodePassword(stored), QString::fromUtf8("pässwörd"));
     EXPECT_EQ(fileMode(m_settings.path()), 0600);
+}
+
+// On a disk that takes no more bytes, OK tells the user that the settings file was not written, and
+// why; the settings hold in memory and the file stays as it was.
+TEST_F(MailSettingsWindowsTest, BothWindowsTellASettingsFileTheyCannotWrite)
+{
+    const struct {
+        const char* name;
+        std::function<QDialog*()> make;
+        QString consequence;
+    } cases[] = {
+        {"Form4",
+         [this] {
+             auto* form = new Form4(m_module.settings, m_settings, m_dialogs, m_dialup);
+             form->findChild<QCheckBox*>("Check1")->setChecked(false);
+             type(form, "Text1", "smtp.example.net");
+             return form;
+         },
+         "the mail settings hold until the program ends"},
+        {"Form9",
+         [this] {
+             auto* form = new Form9(m_module.settings, m_settings, m_dialogs, m_dialup);
+             form->findChild<QComboBox*>("Combo1")->setCurrentText("Office line");
+             type(form, "Text1", "user1");
+             type(form, "Text2", "pw");
+             return form;
+         },
+         "the dial-up setting holds until the program ends"},
+    };
+    const QByteArray held = fileBytes(m_settings.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QDialog> form(c.make());
+        m_dialogs.answer(platform::Answer::Ok);
+        {
+            const FileSizeLimit full(0);
+            click(form.get(), "Command1");
+        }
+        ASSERT_FALSE(m_dialogs.shown().empty());
+        EXPECT_EQ(m_dialogs.shown().back().text, "The settings file " + m_settings.path() +
+                                                     " cannot be written (File too large); " + c.consequence + ".");
+        EXPECT_EQ(m_dialogs.shown().back().icon, platform::Icon::Exclamation);
+        EXPECT_EQ(fileBytes(m_settings.path()), held);
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(m_module.settings.strSmtpServer, "smtp.example.net");
+    EXPECT_EQ(m_module.settings.strRasUserName, "user1");
 }
 
 TEST_F(MailSettingsWindowsTest, Form9CancelChangesNothing)

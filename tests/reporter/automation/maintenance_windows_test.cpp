@@ -11,6 +11,8 @@
 #include "platform/ui/Dialogs.h"
 #include "tests/reporter/automation/LibraryFixture.h"
 #include "tests/reporter/automation/RecordingArchivers.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogsForTest.h"
@@ -173,7 +175,7 @@ TEST_F(ScheduleWindowsTest, BothScheduleWindowsRefuseAScheduleThatCouldNeverRun)
         {"Form14",
          [this] {
              auto* window = new Form14(m_module1, m_settings, m_dialogs);
-             window->findChild<QLineEdit*>("Text1")->setText("/media/usb");
+             window->findChild<QLineEdit*>("Text1")->setText(m_dir.path());
              return window;
          }},
     };
@@ -196,6 +198,51 @@ TEST_F(ScheduleWindowsTest, BothScheduleWindowsRefuseAScheduleThatCouldNeverRun)
     }
     EXPECT_FALSE(QFile::exists(m_ini));
     EXPECT_TRUE(m_module1.settings.strCpctFreq.isEmpty() && m_module1.settings.strBackupFreq.isEmpty());
+}
+
+// On a disk that takes no more bytes, an OK or a Delete tells the user that the settings file was
+// not written, and why, instead of passing in silence; the file stays as it was.
+TEST_F(ScheduleWindowsTest, BothScheduleWindowsTellASettingsFileTheyCannotWrite)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        const char* button;
+        QString consequence;
+    };
+    const Case cases[] = {
+        {"Form3's OK", [this] { return new Form3(m_module1.settings, m_settings, m_dialogs); }, "Command1",
+         "the compaction schedule holds until the program ends"},
+        {"Form3's Delete", [this] { return new Form3(m_module1.settings, m_settings, m_dialogs); }, "Command2",
+         "no compaction is scheduled until the program ends"},
+        {"Form14's OK", [this] { return new Form14(m_module1, m_settings, m_dialogs); }, "Command1",
+         "the backup schedule holds until the program ends"},
+        {"Form14's Delete", [this] { return new Form14(m_module1, m_settings, m_dialogs); }, "Command3",
+         "no backup is scheduled until the program ends"},
+    };
+    const QByteArray held = "[cpct]\r\nFreq=Every week\r\n[backup]\r\nFreq=Every week\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(m_ini, held);
+        m_module1.settings.strCpctFreq = m_module1.settings.strBackupFreq = "Everyday";
+        m_module1.settings.strCpctTime = m_module1.settings.strBackupTime = "02:00";
+        m_module1.settings.strBackupLocation = m_dir.path();
+        QPointer<QWidget> window = c.make();
+        const auto before = m_dialogs.shown().size();
+        m_dialogs.answer(platform::Answer::Ok);
+        {
+            const FileSizeLimit full(0);
+            click(window, c.button);
+        }
+        ASSERT_EQ(m_dialogs.shown().size(), before + 1);
+        EXPECT_EQ(m_dialogs.shown().back().text,
+                  "The settings file " + m_ini + " cannot be written (File too large); " + c.consequence + ".");
+        EXPECT_EQ(m_dialogs.shown().back().icon, platform::Icon::Exclamation);
+        EXPECT_EQ(fileBytes(m_ini), held);
+        if (window)
+            window->close();
+        runEvents();
+    }
 }
 
 TEST_F(ScheduleWindowsTest, Form3DeleteEmptiesTheFrequencyOnlyAndAnOkAfterItStoresEmptyTexts)
@@ -236,7 +283,9 @@ TEST_F(ScheduleWindowsTest, Form14RefusesAnEmptyLocationAndWritesItLast)
     EXPECT_FALSE(QFile::exists(m_ini));
     EXPECT_FALSE(window.isNull());
 
-    m_dialogs.answerFolder("/media/usb");
+    const QString usb = m_dir.filePath("usb");
+    QDir().mkpath(usb);
+    m_dialogs.answerFolder(usb);
     click(window, "Command2");
     pick(window, "Combo1", "Every week");
     pick(window, "Combo3", "Fri");
@@ -248,8 +297,8 @@ TEST_F(ScheduleWindowsTest, Form14RefusesAnEmptyLocationAndWritesItLast)
     EXPECT_EQ(ini("backup", "Time"), "23:00");
     EXPECT_EQ(ini("backup", "Day"), "Fri");
     EXPECT_EQ(ini("backup", "Date"), "");
-    EXPECT_EQ(ini("backup", "Location"), "/media/usb");
-    EXPECT_EQ(m_module1.settings.strBackupLocation, "/media/usb");
+    EXPECT_EQ(ini("backup", "Location"), usb);
+    EXPECT_EQ(m_module1.settings.strBackupLocation, usb);
     EXPECT_TRUE(m_dialogs.allAnswered());
 }
 
@@ -257,7 +306,7 @@ TEST_F(ScheduleWindowsTest, Form14DeleteKeepsTheLocation)
 {
     m_module1.settings.strBackupFreq = "Every month";
     m_module1.settings.strBackupTime = "01:00";
-    m_module1.settings.strBackupLocation = "/srv/backups";
+    m_module1.settings.strBackupLocation = m_dir.path();
     QPointer<Form14> window = new Form14(m_module1, m_settings, m_dialogs);
     EXPECT_TRUE(shown(window, "Combo4"));
     click(window, "Command3");
@@ -266,7 +315,7 @@ TEST_F(ScheduleWindowsTest, Form14DeleteKeepsTheLocation)
     click(window, "Command1");
     EXPECT_EQ(ini("backup", "Freq"), "");
     EXPECT_EQ(ini("backup", "Time"), "");
-    EXPECT_EQ(ini("backup", "Location"), "/srv/backups");
+    EXPECT_EQ(ini("backup", "Location"), m_dir.path());
     runEvents();
 }
 
@@ -359,6 +408,28 @@ TEST_F(MaintenanceTest, ScheduledJobsReportWithoutABoxAndAnEmptyLocationMakesNoB
     EXPECT_EQ(m_backupItem, (QList<bool>{false, true}));
 }
 
+TEST_F(MaintenanceTest, ACompactionThatCannotReachTheLibrarySaysWhyInTheNoticesOrInABox)
+{
+    const QString library = path("Shared/Tabularix_Data");
+    ASSERT_TRUE(QDir().rename(library, path("Shared/Tabularix_Data_moved")));
+    const QString said = "The databases were not compacted. The data library " + library + " cannot be found.";
+    Maintenance jobs = maintenance();
+
+    jobs.RunScheduledCompaction();
+    runEvents();
+    EXPECT_TRUE(m_dialogs.shown().empty()) << "a scheduled compaction waits for no one";
+    EXPECT_EQ(m_notices.texts, QStringList{said});
+
+    m_dialogs.answer(platform::Answer::Ok);
+    jobs.MCompactNow_Click();
+    runEvents();
+    ASSERT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_EQ(m_dialogs.shown()[0].text, said);
+    EXPECT_EQ(m_dialogs.shown()[0].icon, platform::Icon::Exclamation);
+    EXPECT_EQ(m_notices.texts.size(), 1);
+    EXPECT_EQ(m_compactItem, (QList<bool>{false, true, false, true}));
+}
+
 TEST_F(MaintenanceTest, TheBackupScheduleRefusesAtOkEveryFolderTheScheduledBackupWouldRefuse)
 {
     // Spellings of the library and of the folder that lead elsewhere than their text: a link, and a
@@ -368,21 +439,29 @@ TEST_F(MaintenanceTest, TheBackupScheduleRefusesAtOkEveryFolderTheScheduledBacku
     ASSERT_TRUE(QFile::link(path("Shared"), path("ViaLink")));
     ASSERT_TRUE(QFile::link(path("Shared/Tabularix_Data/Reports"), path("IntoReports")));
     const QString library = path("Shared/Tabularix_Data");
-    const QString refusal = "A backup cannot be saved inside the data library. Please choose a folder outside %1.";
+    const QString inside = "A backup cannot be saved inside the data library. Please choose a folder outside %1.";
+    const QString missing = "The folder %1 does not exist.";
+    QFile notes(path("Backup/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
     const struct {
         const char* name;
         QString strDataLocation, folder;
-        bool refused;
+        QString refusal; // "" when the folder is taken
     } cases[] = {
-        {"a folder of the library", library, library + "/Reports", true},
-        {"the library itself, with a separator", library, library + "/", true},
-        {"the library named through a link", path("ViaLink/Tabularix_Data"), library + "/Reports", true},
-        {"a link outside that leads into the library", library, path("IntoReports"), true},
-        {"\"..\" after a link back into the library", library, path("IntoReports/.."), true},
-        {"a library location with \"..\" after a link", path("IntoReports/.."), library + "/Reports", true},
-        {"a folder beside the library whose name begins as its name", library, path("Shared/Tabularix_Data_old"),
-         false},
-        {"a folder outside", library, path("Backup"), false},
+        {"a folder of the library", library, library + "/Reports", inside.arg(library)},
+        {"the library itself, with a separator", library, library + "/", inside.arg(library)},
+        {"the library named through a link", path("ViaLink/Tabularix_Data"), library + "/Reports",
+         inside.arg(path("ViaLink/Tabularix_Data"))},
+        {"a link outside that leads into the library", library, path("IntoReports"), inside.arg(library)},
+        {"\"..\" after a link back into the library", library, path("IntoReports/.."), inside.arg(library)},
+        {"a library location with \"..\" after a link", path("IntoReports/.."), library + "/Reports",
+         inside.arg(path("IntoReports/.."))},
+        {"a folder named in another case", library, path("backup"), missing.arg(path("backup/"))},
+        {"a folder that is not there yet", library, path("Backup/2024/"), missing.arg(path("Backup/2024/"))},
+        {"a file", library, path("Backup/notes.txt"), missing.arg(path("Backup/notes.txt/"))},
+        {"a folder beside the library whose name begins as its name", library, path("Shared/Tabularix_Data_old"), ""},
+        {"a folder outside", library, path("Backup"), ""},
     };
     iniEdit settings{path("settings")};
     QDir().mkpath(path("settings"));
@@ -398,13 +477,14 @@ TEST_F(MaintenanceTest, TheBackupScheduleRefusesAtOkEveryFolderTheScheduledBacku
         pick(window, "Combo1", "Everyday");
         pick(window, "Combo2", "02:00");
         type(window, "Text1", c.folder);
-        if (c.refused)
+        const bool refused = !c.refusal.isEmpty();
+        if (refused)
             m_dialogs.answer(platform::Answer::Ok);
         click(window, "Command1");
         runEvents();
-        if (c.refused) {
+        if (refused) {
             ASSERT_FALSE(window.isNull()) << "the window stays";
-            EXPECT_EQ(m_dialogs.shown().back().text, refusal.arg(c.strDataLocation));
+            EXPECT_EQ(m_dialogs.shown().back().text, c.refusal);
             EXPECT_EQ(m_dialogs.shown().back().icon, platform::Icon::Exclamation);
             EXPECT_EQ(QApplication::focusWidget(), window->findChild<QLineEdit*>("Text1"));
             EXPECT_FALSE(QFile::exists(settings.path())) << "nothing is stored";
@@ -421,9 +501,9 @@ TEST_F(MaintenanceTest, TheBackupScheduleRefusesAtOkEveryFolderTheScheduledBacku
         m_module1.settings.strBackupLocation = c.folder;
         jobs.RunScheduledBackup();
         runEvents();
-        if (c.refused) {
+        if (refused) {
             ASSERT_EQ(m_notices.texts.size(), notices + 1);
-            EXPECT_EQ(m_notices.texts.back(), "The backup was not made. " + refusal.arg(c.strDataLocation));
+            EXPECT_EQ(m_notices.texts.back(), "The backup was not made. " + c.refusal);
         } else {
             EXPECT_EQ(m_notices.texts.size(), notices) << m_notices.texts.join('\n').toStdString();
             EXPECT_EQ(QDir(c.folder).entryList({"*Tabularix_Data.Zip"}, QDir::Files).size(), 1);

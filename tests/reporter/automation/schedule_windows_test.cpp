@@ -9,16 +9,20 @@
 #include "reporter/core/ScheduleRules.h"
 #include "reporter/core/iniEdit.h"
 #include "tests/reporter/core/ReporterWorld.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <functional>
 
 namespace reporter {
 namespace {
@@ -160,6 +164,88 @@ TEST_F(ScheduleWindowsTest, DeletingTheMiddleScheduleMovesTheNextIntoItsPlace)
     dialogs.answer(Answer::Ok);
     click(window.get(), "Command2");
     EXPECT_EQ(shownTexts().last(), "There is no report to edit. Please add new report.");
+}
+
+// Clicks the row of `grid` at `row` (from 0), as a user does.
+void clickRow(QTableWidget* grid, int row)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    ASSERT_TRUE(cell.isValid()) << row;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+TEST_F(ScheduleWindowsTest, EditAndDeleteActOnTheHighlightedRowHoweverItWasReached)
+{
+    const QStringList files{"A.xlsx", "B.xlsx", "C.xlsx"};
+    QByteArray lines;
+    for (const QString& file : files) {
+        const std::int64_t id = world.registerReport(world.library(), file);
+        module.reports.push_back({file, id});
+        lines += file.toUtf8() + ",Everyday,,01:00," + QByteArray::number(id) + ",\r\n";
+    }
+    writeSchedules(lines);
+    const auto down = [](QTableWidget* grid, int times) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(grid, Qt::Key_Down);
+    };
+    const struct {
+        const char* name;
+        std::function<void(Form5*, QTableWidget*)> steps;
+        int highlighted; // the grid row, from 0
+    } cases[] = {
+        {"a click on row 1, then Down twice",
+         [&](Form5*, QTableWidget* grid) {
+             clickRow(grid, 0);
+             down(grid, 2);
+         },
+         2},
+        {"Down once from the row chosen at opening", [&](Form5*, QTableWidget* grid) { down(grid, 1); }, 1},
+        {"a click on row 3, then Up",
+         [&](Form5*, QTableWidget* grid) {
+             clickRow(grid, 2);
+             QTest::keyClick(grid, Qt::Key_Up);
+         },
+         1},
+        {"a click on row 2, then Add new cancelled",
+         [&](Form5* window, QTableWidget* grid) {
+             clickRow(grid, 1);
+             click(window, "Command1");
+             runEvents();
+             auto* add = window->findChild<Form6*>();
+             ASSERT_NE(add, nullptr);
+             add->reject();
+             runEvents();
+         },
+         1},
+    };
+    for (const bool edit : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(edit ? "Edit" : "Delete");
+            auto window = listWindow();
+            auto* grid = window->findChild<QTableWidget*>("MSFlexGrid1");
+            c.steps(window.get(), grid);
+            ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+            ASSERT_EQ(grid->selectionModel()->selectedRows().at(0).row(), c.highlighted) << "the highlight";
+            const QString file = files[c.highlighted];
+            if (edit) {
+                click(window.get(), "Command2");
+                runEvents();
+                auto* opened = window->findChild<Form7*>();
+                ASSERT_NE(opened, nullptr);
+                EXPECT_EQ(opened->findChild<QComboBox*>("Combo1")->currentText(), file);
+                opened->reject();
+                runEvents();
+            } else {
+                dialogs.answer(Answer::No);
+                click(window.get(), "Command3");
+                ASSERT_FALSE(dialogs.shown().empty());
+                EXPECT_EQ(shownTexts().last().split('\n').value(1), "FileName : " + file);
+            }
+            EXPECT_EQ(module.schedules.intSchCount(), 3);
+        }
+    }
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 TEST_F(ScheduleWindowsTest, TheListMarksSchedulesThatCanNeverRunAndSaysWhy)
@@ -428,6 +514,128 @@ TEST_F(ScheduleWindowsTest, TheEditWindowKeepsOrChangesTheReportOnlyFromTheList)
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(ScheduleWindowsTest, TheEditWindowLinksAScheduleToTheRegisteredReportOfItsNameOnlyWhenItIsChosen)
+{
+    const QByteArray sales = QByteArray::number(world.registerReport(world.library(), "Sales.xlsx"));
+    // The report was registered again: the schedule's ID names no report and it can never run.
+    const QByteArray stale = "Sales.xlsx,Everyday,,02:00," + QByteArray::number(sales.toLongLong() + 50) + ",\r\n";
+    const struct {
+        const char* name;
+        std::function<void(QComboBox*)> act;
+        bool linked;
+    } cases[] = {
+        {"OK pressed at once, the keys in the name's box", [](QComboBox* box) { box->setFocus(); }, false},
+        {"the list opened and closed", [](QComboBox* box) { openAndCloseList(box); }, false},
+        {"the box left with the name it shows",
+         [](QComboBox* box) {
+             box->setFocus();
+             box->window()->findChild<QComboBox*>("Combo2")->setFocus();
+             runEvents();
+         },
+         false},
+        {"the name chosen from the list", [](QComboBox* box) { chooseInList(box, "Sales.xlsx"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSchedules(stale);
+        auto window = editWindow(1);
+        window->activateWindow();
+        runEvents();
+        c.act(window->findChild<QComboBox*>("Combo1"));
+        if (!c.linked)
+            dialogs.answer(Answer::Ok);
+        const auto shownBefore = shownTexts().size();
+        click(window.get(), "Command1");
+        if (c.linked) {
+            EXPECT_EQ(QString(scheduleFile()), QString("Sales.xlsx,Everyday,,02:00," + sales + ",\r\n"));
+        } else {
+            EXPECT_EQ(shownTexts().mid(shownBefore), QStringList{noReportName});
+            EXPECT_EQ(QString(scheduleFile()), QString(stale));
+        }
+    }
+}
+
+// On a disk that takes no more bytes, each window tells the file it could not write and why, and the
+// file keeps what it held.
+TEST_F(ScheduleWindowsTest, EachWindowTellsAFileItCannotWriteAndTheFileStaysWhole)
+{
+    const auto sales = world.registerReport(world.library(), "Sales.xlsx");
+    module.reports = {{"Sales.xlsx", sales}};
+    // Two, so that what a deletion leaves has bytes to write.
+    const QByteArray line = "Sales.xlsx,Everyday,,01:00," + QByteArray::number(sales) + ",M1\r\nSales.xlsx,Everyday,,02:00," +
+                            QByteArray::number(sales) + ",\r\n";
+    const QString list = world.settingsFile("ScheduledReports.txt");
+    const QString mail = world.settingsFile("M1");
+    const QString ini = iniEdit(world.settings()).path();
+    struct Case {
+        const char* name;
+        QString file;
+        std::function<void()> act; // under the full disk
+        QString told;
+    };
+    const Case cases[] = {
+        {"the list window's Delete", list,
+         [&] {
+             auto window = listWindow();
+             emit window->findChild<QTableWidget*>("MSFlexGrid1")->cellClicked(0, 0);
+             dialogs.answer(Answer::Yes);
+             dialogs.answer(Answer::Ok);
+             const FileSizeLimit full(0);
+             click(window.get(), "Command3");
+         },
+         "Cannot write the schedule list " + list + ": File too large"},
+        {"the add window's OK", list,
+         [&] {
+             auto window = addWindow();
+             pick(window.get(), "Combo1", 0);
+             pick(window.get(), "Combo2", 0);
+             dialogs.answer(Answer::Ok);
+             const FileSizeLimit full(0);
+             click(window.get(), "Command1");
+             EXPECT_NE(window->result(), QDialog::Accepted);
+         },
+         "Cannot write the schedule list " + list + ": File too large"},
+        {"the email option window's OK", mail,
+         [&] {
+             ScheduleEntry schedule;
+             schedule.strMailFile = "M1";
+             Form8 window(schedule, services);
+             window.Form_Load();
+             dialogs.answer(Answer::Ok);
+             const FileSizeLimit full(0);
+             click(&window, "Command1");
+         },
+         "Cannot write the email option file " + mail + ": File too large"},
+        {"the list window's No to a mail server", ini,
+         [&] {
+             iniEdit(world.settings()).CreateIniTemplate();
+             dialogs.answer(Answer::No);
+             dialogs.answer(Answer::Ok);
+             Form5 window(module, services, {});
+             const FileSizeLimit full(0);
+             window.Form_Load();
+         },
+         "The settings file " + ini + " cannot be written (File too large); the question comes again at the next "
+                                      "opening."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSchedules(line);
+        EmailOptionFile(world.settings(), "M1").write({"T", "to@example.org", "", "body", false});
+        const auto before = dialogs.shown().size();
+        c.act();
+        ASSERT_GT(dialogs.shown().size(), before);
+        EXPECT_EQ(dialogs.shown().back().text, c.told);
+        EXPECT_EQ(dialogs.shown().back().icon, platform::Icon::Exclamation);
+        EXPECT_EQ(scheduleFile(), line);
+        EXPECT_EQ(module.schedules.intSchCount(), 2);
+        EXPECT_EQ(EmailOptionFile(world.settings(), "M1").read(), (EmailOptions{"T", "to@example.org", "", "body", false}));
+        if (c.file == ini) {
+            EXPECT_EQ(fileBytes(ini), iniEdit::blankTemplate());
+        }
+    }
+}
+
 TEST_F(ScheduleWindowsTest, TheEmailOptionWindowShowsTheStoredFile)
 {
     EmailOptionFile(world.settings(), "M1").write({"T", "to@example.org", "", "line 1\nline 2", true});
@@ -451,6 +659,60 @@ TEST_F(ScheduleWindowsTest, TheEmailOptionWindowShowsTheStoredFile)
     EXPECT_EQ(schedule.strMailFile, "M1");
     EXPECT_EQ(EmailOptionFile(world.settings(), "M1").read(),
               (EmailOptions{"T", "to@example.org", "", "line 1\nline 2", true}));
+}
+
+TEST_F(ScheduleWindowsTest, TheEmailOptionWindowRefusesAtOkTheAddressesThatTheDeliveryWouldRefuse)
+{
+    const QString notAnAddress = QStringLiteral("The %1 address \"%2\" is not a mail address. Please type each "
+                                                "address as name@domain, such as boss@example.com, and separate "
+                                                "them with \",\"(comma).");
+    const QString noRecipient = QStringLiteral("Please input at least 1 recipient email address.");
+    const struct {
+        const char* name;
+        QString to, cc;
+        QString message; // "" when OK writes the file
+        const char* refused;
+    } cases[] = {
+        {"a name without a domain", "boss", "", notAnAddress.arg("To", "boss"), "Text3"},
+        {"the second of two", "boss@example.org, boss", "", notAnAddress.arg("To", "boss"), "Text3"},
+        {"addresses separated by \";\"", "a@example.org;b@example.org", "",
+         notAnAddress.arg("To", "a@example.org;b@example.org"), "Text3"},
+        {"a display name", "Boss <boss@example.org>", "", notAnAddress.arg("To", "Boss <boss@example.org>"), "Text3"},
+        {"a copy to a name", "boss@example.org", "clerk", notAnAddress.arg("CC", "clerk"), "Text4"},
+        {"only separators and blanks", " , ", "", noRecipient, "Text3"},
+        {"two addresses and a comma at the end", "boss@example.org, clerk@example.org,", "", "", nullptr},
+        {"a copy only", "", "clerk@example.org", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScheduleEntry schedule;
+        Form8 window(schedule, services);
+        window.Form_Load();
+        window.show();
+        window.activateWindow();
+        runEvents();
+        type(&window, "Text3", c.to);
+        type(&window, "Text4", c.cc);
+        if (!c.message.isEmpty())
+            dialogs.answer(Answer::Ok);
+        click(&window, "Command1");
+        runEvents();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(window.result(), QDialog::Accepted);
+            ASSERT_FALSE(schedule.strMailFile.isEmpty());
+            EXPECT_EQ(EmailOptionFile(world.settings(), schedule.strMailFile).read().to, c.to);
+            QFile::remove(world.settingsFile(schedule.strMailFile));
+            continue;
+        }
+        ASSERT_FALSE(dialogs.shown().empty()) << "OK wrote the file";
+        EXPECT_EQ(shownTexts().last(), c.message);
+        EXPECT_EQ(dialogs.shown().back().icon, platform::Icon::Exclamation);
+        EXPECT_TRUE(window.isVisible()) << "the window stays";
+        EXPECT_EQ(QApplication::focusWidget(), window.findChild<QLineEdit*>(c.refused));
+        EXPECT_TRUE(schedule.strMailFile.isEmpty());
+        EXPECT_TRUE(QDir(world.settings()).entryList({"M*"}, QDir::Files).isEmpty()) << "nothing is written";
+    }
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "reporter/core/ScheduleRules.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -756,6 +757,48 @@ TEST_F(SchedulerTest, AFailingJobIsReportedAndTheTickGoesOn)
                                      "The scheduled compaction did not run: the database is locked."}));
 }
 
+TEST_F(SchedulerTest, EndAfterAScheduledCompactionOrBackupHasEndedEndsAtOnce)
+{
+    const struct {
+        const char* name;
+        bool backup;
+        bool fails;
+    } cases[] = {
+        {"a compaction", false, false},
+        {"a compaction that failed", false, true},
+        {"a backup", true, false},
+        {"a backup that failed", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Module1 module;
+        module.strDataLocation = "/srv/Tabularix_Data";
+        (c.backup ? module.settings.strBackupFreq : module.settings.strCpctFreq) = "Everyday";
+        (c.backup ? module.settings.strBackupTime : module.settings.strCpctTime) = "08:00";
+        platform::FixedClock clock(at(4, 7, 59, 50));
+        ScheduledJobs jobs;
+        int runs = 0;
+        const std::function<void()> job = [&] {
+            ++runs;
+            if (c.fails)
+                throw std::runtime_error("the data library cannot be found");
+        };
+        (c.backup ? jobs.RunScheduledBackup : jobs.MCompactNow_Click) = job;
+        QStringList notified;
+        jobs.notify = [&](const QString& message) { notified << message; };
+        Scheduler scheduler(module, clock, jobs, {});
+        scheduler.tick();
+        clock.advanceSeconds(15);
+        EXPECT_TRUE(scheduler.tick());
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(notified.size(), c.fails ? 1 : 0);
+
+        int ends = 0;
+        scheduler.whenJobDone([&] { ++ends; });
+        EXPECT_EQ(ends, 1) << "the program did not end after the job";
+    }
+}
+
 TEST_F(SchedulerTest, AReportWhoseIdNoLongerNamesItsFileIsNotRun)
 {
     module.schedules.entries = {schedule("Gone.xlsx", "Everyday", "", "08:00", "M1"),
@@ -898,6 +941,42 @@ TEST_F(SchedulerTest, TheKeptFileSaysHowFarTheMinutesJobsGot)
                                  "backup: 2024/03/04 08:00\n" + a + "\n" + c}));
     EXPECT_EQ(fileBytes(kept), "2024/03/04 08:00\n");
     EXPECT_TRUE(notified.isEmpty()) << notified.join('\n').toStdString();
+}
+
+// A disk that takes no more bytes fails every write of the kept file: the user is told once, not
+// after each job, until a write succeeds; a later failure is told again.
+TEST_F(SchedulerTest, AKeptFileThatCannotBeWrittenIsToldOnceUntilAWriteSucceeds)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    const QString kept = settings.filePath("ExaminedMinute.txt");
+    module.schedules.entries = {
+        schedule("A.xlsx", "Everyday", "", "08:00"), schedule("B.xlsx", "Everyday", "", "08:00"),
+        schedule("C.xlsx", "Everyday", "", "08:01"), schedule("D.xlsx", "Everyday", "", "08:02"),
+        schedule("E.xlsx", "Everyday", "", "08:02"),
+    };
+    Scheduler started(module, clock, jobs, settings.path());
+    const QString told = "The scheduler cannot keep what a restart needs in " + kept +
+                         ": File too large. A start within a minute whose jobs ran would run them again.";
+    std::optional<FileSizeLimit> full;
+    const auto tick = [&](int minute, bool diskFull) {
+        if (diskFull)
+            full.emplace(0);
+        clock.advanceSeconds(clock.now().secsTo(at(4, 8, minute, 5)));
+        ran.clear();
+        started.tick();
+        full.reset();
+        return ran;
+    };
+
+    EXPECT_EQ(tick(0, true), (QStringList{"report A.xlsx", "report B.xlsx"}));
+    EXPECT_EQ(notified, QStringList{told});
+    EXPECT_EQ(tick(1, false), QStringList{"report C.xlsx"});
+    EXPECT_EQ(notified, QStringList{told});
+    EXPECT_EQ(fileBytes(kept), "2024/03/04 08:01\n");
+    EXPECT_EQ(tick(2, true), (QStringList{"report D.xlsx", "report E.xlsx"}));
+    EXPECT_EQ(notified, (QStringList{told, told}));
+    EXPECT_EQ(fileBytes(kept), "2024/03/04 08:01\n");
 }
 
 // A start within the kept minute makes the jobs that the file does not name as made, in the layout

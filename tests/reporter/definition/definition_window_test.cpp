@@ -148,6 +148,44 @@ TEST_F(DefinitionWindow, ListsFollowEachChoiceAndEmptyWhatDependsOnIt)
     EXPECT_EQ(items(find("Combo3_0")).size(), 4) << "the other frame keeps its lists";
 }
 
+TEST_F(DefinitionWindow, APageShownAgainRefillsWhatFollowsAListOnlyWhenItsChoiceChanges)
+{
+    library.addDataForm("Costs.xlsx", {{"Amount", {}}});
+    open();
+    chooseInList(find("Combo9"), "Summary");
+    typeLine("Text2", "B2");
+    chooseInList(find("Combo1"), "Sales.xlsx");
+    EXPECT_EQ(items(find("Combo2")), (QStringList{"Qty", "Region"}));
+    chooseInList(find("Combo2"), "Qty");
+    find<QTabWidget>("SSTab2")->setCurrentIndex(1);
+    chooseInList(find("Combo3_0"), "Region");
+    EXPECT_EQ(items(find("Combo5_0")), (QStringList{"North", "South"}));
+    chooseInList(find("Combo4_0"), "=");
+    chooseInList(find("Combo5_0"), "North");
+    press("Command2");
+    press("Command1");
+    ASSERT_EQ(find<QLineEdit>("Text1")->text(), "1");
+    find<QTabWidget>("SSTab2")->setCurrentIndex(1);
+    runEvents();
+
+    const QStringList shown = listsOf(window);
+    for (const char* name : {"Combo1", "Combo2", "Combo3_0"}) {
+        SCOPED_TRACE(name);
+        openAndCloseList(find(name));
+        EXPECT_EQ(changedLines(shown, listsOf(window)), QStringList{}) << "opened and closed";
+        chooseInList(find(name), find(name)->currentText());
+        EXPECT_EQ(changedLines(shown, listsOf(window)), QStringList{}) << "the item shown chosen again";
+    }
+
+    chooseInList(find("Combo2"), "Region");
+    EXPECT_EQ(find("Combo3_0")->currentText(), "") << "another data name: the condition names are filled afresh";
+    EXPECT_EQ(items(find("Combo3_0")), (QStringList{"Qty", "Region"}));
+    chooseInList(find("Combo1"), "Costs.xlsx");
+    EXPECT_EQ(find("Combo2")->currentText(), "");
+    EXPECT_EQ(items(find("Combo2")), QStringList{"Amount"});
+    EXPECT_EQ(items(find("Combo3_0")), QStringList{});
+}
+
 TEST_F(DefinitionWindow, AxisOptionsAndPeriodsSetTheOtherControls)
 {
     open();

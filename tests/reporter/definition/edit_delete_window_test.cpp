@@ -16,9 +16,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace reporter {
 namespace {
@@ -212,6 +215,52 @@ TEST_F(EditAndDelete, FinishWithoutChangesWritesTheSameDefinitionUnderTheSameId)
     EXPECT_EQ(after.areas, before.areas);
     EXPECT_EQ(after.queries, before.queries);
     EXPECT_EQ(library.catalogue().readDefinition(other).areas.size(), 1u);
+}
+
+TEST_F(EditAndDelete, AListOpenedOrItsItemChosenAgainLeavesEveryBoxAsItWas)
+{
+    const StoredDefinition before = library.catalogue().readDefinition(id);
+    const struct {
+        int page;
+        bool conditionTab;
+        const char* box;
+    } lists[] = {
+        {1, false, "Combo1"},   {1, false, "Combo2"},  {1, true, "Combo3_0"}, {1, true, "Combo3_3"},
+        {2, false, "Combo11"},  {2, false, "Combo12"}, {2, false, "Combo15"}, {2, false, "Combo16"},
+        {2, true, "Combo3_13"}, {3, false, "Combo11"}, {3, false, "Combo12"},
+    };
+    const struct {
+        const char* name;
+        std::function<void(QComboBox*)> act;
+    } actions[] = {
+        {"opened and closed with Escape", [](QComboBox* box) { openAndCloseList(box); }},
+        {"the item shown chosen again", [](QComboBox* box) { chooseInList(box, box->currentText()); }},
+    };
+    for (const auto& list : lists) {
+        for (const auto& action : actions) {
+            SCOPED_TRACE(QString("page %1, %2 %3").arg(list.page).arg(list.box, action.name).toStdString());
+            write(id, storedPages()); // each case starts from the stored definition
+            FormRepDetail* wizard = editReport("Report.xlsx");
+            ASSERT_TRUE(wizard);
+            wizard->activateWindow();
+            for (int page = 1; page < list.page; ++page)
+                click(wizard, "Command2");
+            wizard->findChild<QTabWidget*>(list.page == 1 ? "SSTab2" : "SSTab1")
+                ->setCurrentIndex(list.conditionTab ? 1 : 0);
+            runEvents();
+            const QStringList shown = listsOf(wizard);
+
+            action.act(wizard->findChild<QComboBox*>(list.box));
+            EXPECT_EQ(changedLines(shown, listsOf(wizard)), QStringList{});
+
+            click(wizard, "Command3");
+            runEvents();
+            ASSERT_FALSE(edit) << "Finish writes the definition";
+            const StoredDefinition after = library.catalogue().readDefinition(id);
+            EXPECT_TRUE(after.areas == before.areas && after.queries == before.queries)
+                << "the stored definition, and so the report, changed";
+        }
+    }
 }
 
 TEST_F(EditAndDelete, UnknownStoredKeywordsAreNotWrittenBack)
