@@ -39,6 +39,14 @@ std::vector<ImportRecord> Datafile::imports() const
     return records;
 }
 
+bool Datafile::hasImport(const QString& dateTime) const
+{
+    platform::Database db(m_file);
+    auto query = db.prepare("SELECT 1 FROM [ControlTable] WHERE [Date/Time] = ?1");
+    bindText(query, 1, dateTime);
+    return query.step();
+}
+
 int Datafile::deleteImport(std::int64_t regId) const
 {
     platform::Database db(m_file);

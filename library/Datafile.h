@@ -52,6 +52,8 @@ public:
 
     // The import records whose [Date/Time] is set, oldest first.
     std::vector<ImportRecord> imports() const;
+    // True when an import record of the time `dateTime` ("yyyy/mm/dd HH:mm:ss") is committed.
+    bool hasImport(const QString& dateTime) const;
     // Deletes one import: its [ControlTable] row and its [Data] rows, in one transaction. Returns
     // the number of import records deleted (0 when there was none with that RegID).
     int deleteImport(std::int64_t regId) const;

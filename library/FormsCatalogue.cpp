@@ -63,7 +63,7 @@ std::string insertDataAreaSql()
 
 std::optional<std::int64_t> firstId(platform::Database& db, const QString& fileName)
 {
-    auto query = db.prepare("SELECT [ID] FROM [Form] WHERE [FileName] = ?1 ORDER BY [ID] LIMIT 1");
+    auto query = db.prepare("SELECT [ID] FROM [Form] WHERE [FileName] = ?1 COLLATE CASEFOLD ORDER BY [ID] LIMIT 1");
     bindText(query, 1, fileName);
     if (!query.step())
         return std::nullopt;
@@ -85,7 +85,7 @@ FormsCatalogue::FormsCatalogue(const QString& strDataLocation)
 std::int64_t FormsCatalogue::countRegistrations(const QString& fileName) const
 {
     platform::Database db(m_file);
-    auto query = db.prepare("SELECT COUNT(*) FROM [Form] WHERE [FileName] = ?1");
+    auto query = db.prepare("SELECT COUNT(*) FROM [Form] WHERE [FileName] = ?1 COLLATE CASEFOLD");
     bindText(query, 1, fileName);
     query.step();
     return query.integer(0);
@@ -100,7 +100,8 @@ std::optional<std::int64_t> FormsCatalogue::firstRegistrationId(const QString& f
 std::optional<std::int64_t> FormsCatalogue::newestRegistrationId(const QString& fileName) const
 {
     platform::Database db(m_file);
-    auto query = db.prepare("SELECT [ID] FROM [Form] WHERE [FileName] = ?1 ORDER BY [Date] DESC, [ID] DESC LIMIT 1");
+    auto query = db.prepare(
+        "SELECT [ID] FROM [Form] WHERE [FileName] = ?1 COLLATE CASEFOLD ORDER BY [Date] DESC, [ID] DESC LIMIT 1");
     bindText(query, 1, fileName);
     if (!query.step())
         return std::nullopt;
@@ -190,7 +191,8 @@ std::vector<DataArea> FormsCatalogue::dataAreas(std::int64_t formId) const
 std::vector<FormRegistration> FormsCatalogue::forms() const
 {
     platform::Database db(m_file);
-    auto query = db.prepare("SELECT [ID], [FileName], [Date], [Time] FROM [Form] ORDER BY [FileName], [ID]");
+    auto query =
+        db.prepare("SELECT [ID], [FileName], [Date], [Time] FROM [Form] ORDER BY [FileName] COLLATE CASEFOLD, [ID]");
     std::vector<FormRegistration> rows;
     while (query.step())
         rows.push_back({query.integer("ID"), optionalText(query, "FileName"), optionalText(query, "Date"),
@@ -201,7 +203,8 @@ std::vector<FormRegistration> FormsCatalogue::forms() const
 std::vector<DataArea> FormsCatalogue::dataNames(std::int64_t formId) const
 {
     platform::Database db(m_file);
-    auto query = db.prepare("SELECT * FROM [DataArea] WHERE [FormID] = ?1 ORDER BY [DataName], [DataNo], rowid");
+    auto query = db.prepare(
+        "SELECT * FROM [DataArea] WHERE [FormID] = ?1 ORDER BY [DataName] COLLATE CASEFOLD, [DataNo], rowid");
     query.bind(1, formId);
     return readDataAreas(query);
 }
@@ -209,9 +212,10 @@ std::vector<DataArea> FormsCatalogue::dataNames(std::int64_t formId) const
 std::vector<DataArea> FormsCatalogue::dataNamesOfFile(const QString& fileName) const
 {
     platform::Database db(m_file);
-    auto query = db.prepare(
-        "SELECT [DataArea].* FROM [DataArea] INNER JOIN [Form] ON [DataArea].[FormID] = [Form].[ID] "
-        "WHERE [Form].[FileName] = ?1 ORDER BY [DataArea].[DataName], [DataArea].[FormID], [DataArea].[DataNo]");
+    auto query =
+        db.prepare("SELECT [DataArea].* FROM [DataArea] INNER JOIN [Form] ON [DataArea].[FormID] = [Form].[ID] "
+                   "WHERE [Form].[FileName] = ?1 COLLATE CASEFOLD "
+                   "ORDER BY [DataArea].[DataName] COLLATE CASEFOLD, [DataArea].[FormID], [DataArea].[DataNo]");
     bindText(query, 1, fileName);
     return readDataAreas(query);
 }

@@ -2,8 +2,9 @@
 // forms.mdb, the data-form catalogue in the library root: one [Form] row per registration of a
 // workbook file name and one [DataArea] row per data area of a data form. Each operation opens its
 // own connection, runs its statements with every value bound, and closes it again, so nothing holds
-// the catalogue open between operations (other programs and PCs share it). File names are compared
-// without regard to case, as the catalogue's columns are. A missing catalogue fails; it is never
+// the catalogue open between operations (other programs and PCs share it). File names and data names
+// are compared without regard to the case of any letter (COLLATE CASEFOLD), as the catalogue's NOCASE
+// columns are for A-Z. A missing catalogue fails; it is never
 // made by opening it.
 #include <QDateTime>
 #include <QString>

@@ -3,7 +3,6 @@
 #include "library/LibraryPaths.h"
 #include "library/ValueText.h"
 
-#include <functional>
 #include <stdexcept>
 
 namespace library {
@@ -11,36 +10,34 @@ namespace library {
 namespace {
 // How many seconds after its own a file may take before the folder counts as full.
 constexpr int secondsTried = 3600;
+} // namespace
 
-// Names the file through `publishAs` (false when the name is taken) at the first free second.
-StampedName publishAtFreeSecond(const std::function<bool(const std::filesystem::path&)>& publishAs,
-                                const QString& folder, const QString& fileName, const QDateTime& instant)
+StampedName claimStamped(const std::function<bool(const StampedName&)>& claim, const QString& folder,
+                         const QString& fileName, const QDateTime& instant)
 {
     for (int second = 0; second < secondsTried; ++second) {
         StampedName name{folder + QLatin1Char('/') + stampPrefix(instant.addSecs(second)) + fileName,
                          instant.addSecs(second)};
-        if (publishAs(toPath(name.path)))
+        if (claim(name))
             return name;
     }
     throw std::runtime_error("every name of " + fileName.toStdString() + " stamped in the hour after " +
                              stampPrefix(instant).toStdString() + " is taken in " + folder.toStdString());
 }
 
-} // namespace
-
 StampedName publishStamped(platform::StagedFile& file, const QString& folder, const QString& fileName,
                            const QDateTime& instant)
 {
-    return publishAtFreeSecond([&file](const std::filesystem::path& path) { return file.publishAs(path); }, folder,
-                               fileName, instant);
+    return claimStamped([&file](const StampedName& name) { return file.publishAs(toPath(name.path)); }, folder,
+                        fileName, instant);
 }
 
 StampedName publishStamped(const QString& finished, const QString& folder, const QString& fileName,
                            const QDateTime& instant)
 {
-    return publishAtFreeSecond(
-        [source = toPath(finished)](const std::filesystem::path& path) {
-            return platform::renameWithoutReplacing(source, path);
+    return claimStamped(
+        [source = toPath(finished)](const StampedName& name) {
+            return platform::renameWithoutReplacing(source, toPath(name.path));
         },
         folder, fileName, instant);
 }

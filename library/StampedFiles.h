@@ -7,12 +7,20 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace library {
 
 struct StampedName {
     QString path;      // <folder>/<stamp><file name>
     QDateTime instant; // the second of the stamp
 };
+
+// Calls `claim` with the stamped name of `fileName` in `folder` for `instant`, then for each later
+// second, until it returns true (it has the name), and returns that name. Throws std::runtime_error
+// naming the folder when every name of the hour after `instant` is taken.
+StampedName claimStamped(const std::function<bool(const StampedName&)>& claim, const QString& folder,
+                         const QString& fileName, const QDateTime& instant);
 
 // Gives the finished `file`, staged in `folder`, the stamped name of `fileName` for `instant`, or for
 // the first later second whose name is free, never replacing a file. Throws std::runtime_error naming

@@ -3,6 +3,7 @@
 #include "importer/app/Form2.h"
 #include "importer/app/FormRegNew.h"
 #include "importer/app/frmAbout.h"
+#include "importer/core/ArchiveCopy.h"
 #include "importer/core/CommandLine.h"
 #include "importer/core/FirstRun.h"
 #include "importer/core/HandOff.h"
@@ -183,6 +184,8 @@ void Form1::Form_Load()
             warn(outcome.failure.toStdString());
     });
     m_module.strDataLocation = library::removeTrailingSeparator(m_module.strDataLocation);
+    // Imports that a killed program left unfinished are settled before any other import begins.
+    runStep("settling unfinished imports", [this] { settleUnfinishedImports(m_module.strDataLocation); });
 
     if (!m_commandLine.isEmpty()) {
         runStep("the command-line import",

@@ -1,15 +1,16 @@
 #include "importer/core/WaysIn.h"
 
+#include "importer/core/ArchiveCopy.h"
+
 #include "library/FormsCatalogue.h"
 #include "library/LibraryPaths.h"
-#include "library/StampedFiles.h"
 #include "library/WorkbookFiles.h"
-#include "platform/os/FileCopy.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -92,25 +93,6 @@ int CheckRegisterForm(const QString& strDataLocation, const QString& strNewFile)
     return static_cast<int>(library::FormsCatalogue(strDataLocation).countRegistrations(strNewFile));
 }
 
-QString makeArchiveCopy(const QString& source, const QString& strDataLocation, const QString& fileName,
-                        QDateTime& importTime)
-{
-    const library::LibraryPaths paths(strDataLocation);
-    const QString folder = paths.archiveFolder(fileName);
-    // One level only: the library's own ExcelData folder must be there already.
-    QDir().mkdir(folder);
-    platform::removeAbandonedCopies(library::toPath(folder));
-
-    // The finished copy claims its name in one step, so a kill leaves no empty or short copy under
-    // a stamped name. A name is stamped to the second; a later import in the same second takes the
-    // next free second.
-    platform::StagedCopy copy(library::toPath(source), library::toPath(folder), fileName.toStdString());
-    const library::StampedName name =
-        library::publishStamped(copy, folder, fileName, importTime.addMSecs(-importTime.time().msec()));
-    importTime = name.instant;
-    return name.path;
-}
-
 const QString ImportSequence::registerQuestion =
     QStringLiteral("The data format have not registered to Tabularix_Encoder yet. Do you want to register it now?");
 const QString ImportSequence::importRunningMessage =
@@ -142,6 +124,7 @@ ImportResult ImportSequence::run(const QString& path)
 ImportResult ImportSequence::runSequence(const QString& path)
 {
     ImportResult result;
+    std::optional<ArchiveCopy> copy;
     if (const QString problem = workbookProblem(path); !problem.isEmpty()) {
         report(problem);
         return result;
@@ -163,9 +146,9 @@ ImportResult ImportSequence::runSequence(const QString& path)
             }
         }
         result.strImportFileName = registeredSpelling(m_module.strDataLocation, fileName);
-        result.dtImportTime = m_services.clock.now();
-        result.strArchivePath =
-            makeArchiveCopy(path, m_module.strDataLocation, result.strImportFileName, result.dtImportTime);
+        copy.emplace(path, m_module.strDataLocation, result.strImportFileName, m_services.clock.now());
+        result.dtImportTime = copy->instant();
+        result.strArchivePath = copy->path();
     } catch (const library::NoDataLocationError&) {
         report(library::noDataLocationMessage());
         result.outcome = ImportOutcome::Stopped;
@@ -178,9 +161,17 @@ ImportResult ImportSequence::runSequence(const QString& path)
 
     bool landed = false;
     try {
-        landed = m_importWorkbook(result.strArchivePath, result.strImportFileName, result.dtImportTime);
+        landed = m_importWorkbook(copy->stagedPath(), result.strImportFileName, result.dtImportTime);
     } catch (const std::exception& error) {
         report("The workbook " + quoted(path) + " could not be imported. " + QString::fromStdString(error.what()));
+    }
+    // The copy is named once its import has been committed, or rolled back and told: a rolled-back
+    // import keeps its copy for another try, as a finished one does.
+    try {
+        copy->publish();
+    } catch (const std::exception& error) {
+        report("The copy of the workbook " + quoted(path) + " could not be stored. " +
+               QString::fromStdString(error.what()));
     }
     result.outcome = landed ? ImportOutcome::Landed : ImportOutcome::Failed;
     return result;

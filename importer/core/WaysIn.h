@@ -48,21 +48,13 @@ QString workbookProblem(const QString& path);
 // The number of catalogue rows registered under `strNewFile` (compared without regard to case).
 int CheckRegisterForm(const QString& strDataLocation, const QString& strNewFile);
 
-// The archive copy of `source` for the data form `fileName`: ExcelData/<file name>/(stamp)<file name>
-// with the stamp made from `importTime`. The finished copy claims its name in one step; when another
-// import has it already the instant moves on by a second until a free name is found, so two imports
-// in one second never share a copy; the instant that named the copy comes back in `importTime`.
-// Temporaries that killed imports left in the folder are removed first. Throws std::runtime_error
-// naming the files when the copy cannot be made.
-QString makeArchiveCopy(const QString& source, const QString& strDataLocation, const QString& fileName,
-                        QDateTime& importTime);
-
 class ImportSequence {
 public:
     // Opens the registration windows for the workbook at `path` and waits until they have closed;
     // true when the registration was finished.
     using RegisterWorkbook = std::function<bool(const QString& path)>;
-    // Form1.RWData: imports the archive copy into the form's datafile; true when it landed.
+    // Form1.RWData: imports the archive copy into the form's datafile; true when it landed. The copy
+    // is read under its hidden name: it takes its stamped name when the import has ended.
     using ImportWorkbook = std::function<bool(const QString& strFileName, const QString& strImportFileName,
                                               const QDateTime& dtImportTime)>;
 

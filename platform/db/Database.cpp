@@ -1,9 +1,12 @@
 #include "platform/db/Database.h"
 
+#include <QString>
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,36 @@ std::string fileOf(sqlite3* db)
 DbError lastError(sqlite3* db, int code, const std::string& statement = {})
 {
     return DbError(code, fileOf(db) + ": " + sqlite3_errmsg(db), statement);
+}
+
+char asciiLower(unsigned char c)
+{
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+// The CASEFOLD collation: UTF-8 texts in the order of their case-folded letters, as the programs'
+// own comparisons without regard to case take them. Texts of ASCII letters alone, the usual kind,
+// are compared in place.
+int compareCaseFolded(void*, int leftSize, const void* left, int rightSize, const void* right)
+{
+    const auto* a = static_cast<const unsigned char*>(left);
+    const auto* b = static_cast<const unsigned char*>(right);
+    int at = 0;
+    for (; at < leftSize && at < rightSize && a[at] < 0x80 && b[at] < 0x80; ++at) {
+        if (const char x = asciiLower(a[at]), y = asciiLower(b[at]); x != y)
+            return x < y ? -1 : 1;
+    }
+    if (at == leftSize || at == rightSize)
+        return (leftSize - at > 0) - (rightSize - at > 0);
+    // Up to here both are the same ASCII letters, so the rest decides, and a folded letter beyond
+    // ASCII (the Kelvin sign is a k) meets its ASCII twin there. The same spelling, the usual match
+    // of a name, needs no folding.
+    if (leftSize == rightSize && std::memcmp(a + at, b + at, static_cast<std::size_t>(leftSize - at)) == 0)
+        return 0;
+    const int order =
+        QString::fromUtf8(reinterpret_cast<const char*>(a + at), leftSize - at)
+            .compare(QString::fromUtf8(reinterpret_cast<const char*>(b + at), rightSize - at), Qt::CaseInsensitive);
+    return (order > 0) - (order < 0);
 }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -147,6 +180,14 @@ Database::Database(const std::filesystem::path& file, Mode mode) : m_path(file)
     // column matches. With these off it is always a name, so a stray literal fails loudly.
     sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+
+    // SQLite's NOCASE folds A-Z alone, so "Über" and "über" would be two names. Redefining NOCASE
+    // would put the catalogues' indexes, built in its order, out of order, and other programs open
+    // the files with the built-in one; the queries that match names name CASEFOLD instead.
+    if (const int code =
+            sqlite3_create_collation_v2(m_db.get(), "CASEFOLD", SQLITE_UTF8, nullptr, compareCaseFolded, nullptr);
+        code != SQLITE_OK)
+        throw lastError(m_db.get(), code);
 
     // Reading the header proves the file is a database (an old Jet file is not) and opens a WAL
     // file if one is there, so that the journal mode below is the file's own.

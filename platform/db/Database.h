@@ -2,6 +2,8 @@
 // A thin RAII layer over SQLite for the system's .mdb files.
 // Connections open existing files only, wait on locks held by other PCs, reject double-quoted
 // string literals and keep the rollback journal (a library may lie on a network drive).
+// Every connection knows the collation CASEFOLD, which compares texts without regard to the case of
+// any letter (NOCASE only folds A-Z): `WHERE [FileName] = ?1 COLLATE CASEFOLD`.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

@@ -336,6 +336,15 @@ bool renameWithoutReplacing(const fs::path& source, const fs::path& target)
     return true;
 }
 
+bool StagedFile::moveTemporary(const fs::path& temporary)
+{
+    checkUnpublished(temporary);
+    if (!renameWithoutReplacing(m_part, temporary))
+        return false;
+    m_part = temporary;
+    return true;
+}
+
 void StagedFile::replace(const fs::path& target)
 {
     checkUnpublished(target);
@@ -361,16 +370,26 @@ try : StagedFile(folder, name) {
 
 void removeAbandonedCopies(const fs::path& folder)
 {
+    settleAbandoned(
+        folder, [](const std::string& name) { return isPartName(name); },
+        [](const fs::path& path) { ::unlink(path.c_str()); });
+}
+
+void settleAbandoned(const fs::path& folder, const std::function<bool(const std::string&)>& isTemporary,
+                     const std::function<void(const fs::path&)>& settle)
+{
     std::error_code error;
     for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
          it.increment(error)) {
         const fs::path& path = it->path();
-        if (!isPartName(path.filename().string()) || !it->is_regular_file(error))
+        if (!isTemporary(path.filename().string()) || !it->is_regular_file(error))
             continue;
-        // A living copy holds its temporary locked; a killed program's lock died with it.
+        // A living staged file holds its temporary locked; a killed program's lock died with it. The
+        // file may have been renamed between the listing and the lock, and another file may now
+        // have its name.
         const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.c_str());
+        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && stillNamed(fd.get(), path))
+            settle(path);
     }
 }
 

@@ -88,6 +88,10 @@ public:
     bool publishAs(const std::filesystem::path& target);
     // Gives the finished file the name `target`, replacing a file of that name in one step.
     void replace(const std::filesystem::path& target);
+    // Moves the unpublished temporary to another hidden name `temporary` in the same folder, never
+    // replacing a file: false when that name is taken. The file stays locked under its new name, so a
+    // fixed name claimed this way belongs to this file alone until it is published or dropped.
+    bool moveTemporary(const std::filesystem::path& temporary);
 
 private:
     void checkUnpublished(const std::filesystem::path& target) const;
@@ -113,6 +117,12 @@ public:
 // published them: those that no living staged file holds locked. Failures are ignored: an entry
 // that cannot be removed now is tried again by the next call.
 void removeAbandonedCopies(const std::filesystem::path& folder);
+
+// Hands each regular file of `folder` whose name `isTemporary` accepts and that no living staged file
+// holds locked to `settle`, which runs while this call holds the lock and may rename or remove the
+// file. Entries that cannot be listed or locked are left for a later call.
+void settleAbandoned(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& isTemporary,
+                     const std::function<void(const std::filesystem::path&)>& settle);
 
 // Merges the folder `source` into `target` (made when missing): every file of the source tree is
 // copied with copyFile, replacing files of the same name; files only in the target stay.

@@ -96,7 +96,8 @@ std::vector<std::int64_t> importsInEverySet(platform::Database& datafile,
     std::vector<std::int64_t> imports;
     bool first = true;
     for (const auto& [name, conditions] : setConditions) {
-        platform::Statement rows = datafile.prepare("SELECT [RegID], [Data] FROM [Data] WHERE [DataName]=?");
+        platform::Statement rows =
+            datafile.prepare("SELECT [RegID], [Data] FROM [Data] WHERE [DataName]=? COLLATE CASEFOLD");
         rows.bind(1, utf8(name));
         std::vector<std::int64_t> set;
         while (rows.step()) {
@@ -343,7 +344,7 @@ std::optional<LabelQuery> labelQuery(const DataEntry& entry, bool x, const QDate
         if (!index)
             throw EntryFault(QStringLiteral("The axis \"%1\" names no parameter.").arg(name));
         column = std::string("[") + parameterColumns[static_cast<std::size_t>(*index)] + "]";
-        query.sql = "SELECT DISTINCT " + column + " FROM [Data] WHERE [DataName]=?";
+        query.sql = "SELECT DISTINCT " + column + " FROM [Data] WHERE [DataName]=? COLLATE CASEFOLD";
         query.values.push_back(utf8(entry.strDataName));
         if (period != QLatin1String("NA")) {
             if (const auto range = periodRange(period, today, PeriodOn::ParameterColumn)) {
@@ -353,7 +354,7 @@ std::optional<LabelQuery> labelQuery(const DataEntry& entry, bool x, const QDate
             }
         }
     } else {
-        query.sql = "SELECT DISTINCT [Data] FROM [Data] WHERE [DataName]=?";
+        query.sql = "SELECT DISTINCT [Data] FROM [Data] WHERE [DataName]=? COLLATE CASEFOLD";
         query.values.push_back(utf8(name));
         // An axis left without a period takes every value, as "NA" does.
         if (period != QLatin1String("NA") && !period.isEmpty()) {
@@ -722,7 +723,8 @@ template <typename Offer> void EntryFill::offerValuesAsStored(const std::string&
         while (rows.step())
             qualifying.insert(rows.integer(0));
     }
-    platform::Statement values = m_datafile.prepare("SELECT " + columns + " FROM [Data] WHERE [DataName]=?");
+    platform::Statement values =
+        m_datafile.prepare("SELECT " + columns + " FROM [Data] WHERE [DataName]=? COLLATE CASEFOLD");
     values.bind(1, utf8(m_entry.strDataName));
     std::optional<std::int64_t> lastImport;
     bool lastQualifies = false;
@@ -750,8 +752,8 @@ template <typename Offer> void EntryFill::offerValuesByImport(RowOrder order, co
         while (rows.step())
             ordered.push_back(rows.integer(0));
     }
-    platform::Statement values =
-        m_datafile.prepare("SELECT " + columns + " FROM [Data] WHERE [RegID]=? AND [DataName]=? ORDER BY rowid");
+    platform::Statement values = m_datafile.prepare(
+        "SELECT " + columns + " FROM [Data] WHERE [RegID]=? AND [DataName]=? COLLATE CASEFOLD ORDER BY rowid");
     values.bind(2, utf8(m_entry.strDataName));
     for (const std::int64_t regId : ordered) {
         values.bind(1, regId);
@@ -881,7 +883,8 @@ EntryFill::Axis EntryFill::readAxis(Side side)
 
     if (axis.parameter < 0 && !axis.labels.empty()) {
         // A data-name axis: the imports in which the axis's data name holds each label.
-        platform::Statement rows = m_datafile.prepare("SELECT [RegID], [Data] FROM [Data] WHERE [DataName]=?");
+        platform::Statement rows =
+            m_datafile.prepare("SELECT [RegID], [Data] FROM [Data] WHERE [DataName]=? COLLATE CASEFOLD");
         rows.bind(1, utf8(name));
         while (rows.step()) {
             const auto found = axis.byKey.find(matchKey(rows.text(1)));

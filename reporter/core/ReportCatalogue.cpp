@@ -68,7 +68,8 @@ void deleteRows(platform::Database& db, const char* table, const char* key, std:
 std::optional<std::int64_t> newestRow(platform::Database& db, const QString& fileName)
 {
     auto query = db.prepare(
-        "SELECT [ID] FROM [Form] WHERE [FileName] = ?1 ORDER BY [Date] DESC, [Time] DESC, [ID] DESC LIMIT 1");
+        "SELECT [ID] FROM [Form] WHERE [FileName] = ?1 COLLATE CASEFOLD ORDER BY [Date] DESC, [Time] DESC, [ID] DESC "
+        "LIMIT 1");
     query.bind(1, fileName.toStdString());
     if (!query.step())
         return std::nullopt;
@@ -142,7 +143,8 @@ std::int64_t ReportCatalogue::addForm(const QString& fileName, const QDateTime& 
 std::vector<RegisteredReport> ReportCatalogue::reports() const
 {
     platform::Database db(m_file, platform::Database::Mode::ReadOnly);
-    auto query = db.prepare("SELECT DISTINCT [FileName], [ID] FROM [Form] ORDER BY [FileName] ASC, [ID] ASC");
+    auto query =
+        db.prepare("SELECT DISTINCT [FileName], [ID] FROM [Form] ORDER BY [FileName] COLLATE CASEFOLD ASC, [ID] ASC");
     std::vector<RegisteredReport> list;
     while (query.step())
         list.push_back({QString::fromStdString(query.text(0)), query.integer(1)});

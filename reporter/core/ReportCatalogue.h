@@ -3,7 +3,8 @@
 // one [DataArea] row per report data entry and one [Queries] row of condition rows per entry. Each
 // operation opens its own connection, binds every value and closes the connection again; an
 // operation that writes more than one row is one transaction. File names compare without regard
-// to case, as the catalogue's column does. A missing catalogue fails; opening never makes one.
+// to the case of any letter (COLLATE CASEFOLD; the column's NOCASE folds A-Z alone). A missing
+// catalogue fails; opening never makes one.
 #include "reporter/core/Module1.h"
 
 #include <QDateTime>

@@ -359,7 +359,7 @@ Screen DefinitionWizard::deleteCurrent(const Screen& screen)
 
 const QStringList& DefinitionWizard::dataNamesOf(const QString& dataForm) const
 {
-    const auto [names, unread] = m_dataNames.try_emplace(dataForm.toLower());
+    const auto [names, unread] = m_dataNames.try_emplace(dataForm.toCaseFolded());
     if (unread && !dataForm.isEmpty() && m_lists.dataNames)
         names->second = m_lists.dataNames(dataForm);
     return names->second;
@@ -371,7 +371,7 @@ const QStringList& DefinitionWizard::nameChoicesOf(const ReportPage& page) const
     const QStringList& names = dataNamesOf(page.DataFrom);
     const QString dataForm = listSpelling(m_lists.dataForms, page.DataFrom);
     const QString dataName = page.DataName.isEmpty() ? page.DataName : listSpelling(names, page.DataName);
-    const auto [choices, unread] = m_nameChoices.try_emplace({dataForm.toLower(), dataName.toLower()});
+    const auto [choices, unread] = m_nameChoices.try_emplace({dataForm.toCaseFolded(), dataName.toCaseFolded()});
     if (unread) {
         choices->second = names;
         if (!dataForm.isEmpty() && m_lists.parameterItems)

@@ -78,10 +78,11 @@ QStringList WizardLists::values(const QString& dataForm, const QString& rowName,
     std::string sql;
     QString key;
     if (!isParameterItem(rowName)) {
-        sql = "SELECT DISTINCT [Data] FROM [Data] WHERE [DataName] = ?1 ORDER BY [Data]";
+        sql = "SELECT DISTINCT [Data] FROM [Data] WHERE [DataName] = ?1 COLLATE CASEFOLD ORDER BY [Data]";
         key = rowName;
     } else if (const std::optional<std::string> column = valueColumn(rowName)) {
-        sql = "SELECT DISTINCT [" + *column + "] FROM [Data] WHERE [DataName] = ?1 ORDER BY [" + *column + "]";
+        sql = "SELECT DISTINCT [" + *column + "] FROM [Data] WHERE [DataName] = ?1 COLLATE CASEFOLD ORDER BY [" +
+              *column + "]";
         key = pageDataName;
     } else {
         return values;

@@ -46,6 +46,33 @@ TEST_F(FormsCatalogueTest, CountsRegistrationsByFileNameWithoutRegardToCase)
         EXPECT_EQ(catalogue.countRegistrations(c.name), c.expected) << c.name;
 }
 
+TEST_F(FormsCatalogueTest, FindsAFormByANameThatDiffersInTheCaseOfALetterBeyondAToZ)
+{
+    const FormsCatalogue catalogue(location);
+    const struct {
+        const char* registered;
+        const char* asked;
+    } cases[] = {
+        {"Über.xlsx", "über.xlsx"},     {"Über.xlsx", "ÜBER.XLSX"}, {"été.xlsx", "ÉTÉ.xlsx"},
+        {"Σύνολο.xlsx", "σύνολο.xlsx"}, {"ΟΔΟΣ.xlsx", "οδος.xlsx"}, {"Склад.xlsx", "СКЛАД.xlsx"},
+    };
+    for (const auto& c : cases) {
+        const std::int64_t id = catalogue.addRegistration(c.registered, at(2008, 1, 15));
+        catalogue.addDataAreas({area(id, 1, "Qty")});
+        EXPECT_EQ(catalogue.countRegistrations(c.asked), 1) << c.asked;
+        EXPECT_EQ(catalogue.firstRegistrationId(c.asked), id) << c.asked;
+        EXPECT_EQ(catalogue.newestRegistrationId(c.asked), id) << c.asked;
+        EXPECT_EQ(catalogue.dataNamesOfFile(c.asked).size(), 1u) << c.asked;
+        EXPECT_EQ(catalogue.deleteFirstRegistration(c.asked), id) << c.asked;
+        catalogue.removeDataAreas(id);
+    }
+    // Another letter stays another name, and ß is one letter where SS is two.
+    catalogue.addRegistration("Über.xlsx", at(2008, 1, 15));
+    catalogue.addRegistration("Straße.xlsx", at(2008, 1, 15));
+    EXPECT_EQ(catalogue.countRegistrations("Uber.xlsx"), 0);
+    EXPECT_EQ(catalogue.countRegistrations("STRASSE.xlsx"), 0);
+}
+
 TEST_F(FormsCatalogueTest, NamesWithQuotesOrEqualToColumnNamesAreMatchedAsTexts)
 {
     const FormsCatalogue catalogue(location);

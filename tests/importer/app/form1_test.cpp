@@ -133,6 +133,18 @@ TEST_F(Form1Test, StartsQuietlyOnAKnownLibraryAndWaitsInNormalMode)
     EXPECT_FALSE(form->ended());
 }
 
+TEST_F(Form1Test, StartUpSettlesTheImportsThatAKilledProgramLeftUnfinished)
+{
+    world.registerForm(EncoderWorld::sales);
+    world.writeDataLocation();
+    world.leaveUnfinishedImports();
+    make();
+
+    form->Form_Load();
+
+    EXPECT_EQ(world.archiveCopies("Sales.xlsx"), QStringList{"(2002-09-05_14-03-27)Sales.xlsx"});
+}
+
 TEST_F(Form1Test, AsksForTheLocationUntilAFolderIsChosenWhenNoneIsKnown)
 {
     test.dialogs.answer(platform::Answer::Ok);

@@ -151,6 +151,28 @@ TEST_F(RegistrationLogic, ANameRegisteredInAnotherCaseKeepsTheCataloguesSpelling
     EXPECT_FALSE(QFile::exists(m_library.paths().formsFolder() + "/SALES.xlsx"));
 }
 
+TEST_F(RegistrationLogic, ANameThatDiffersInTheCaseOfAnyLetterIsToldItIsRegisteredAlready)
+{
+    const struct {
+        const char* registered;
+        const char* again;
+    } cases[] = {{"Über.xlsx", "über.xlsx"}, {"Été.xlsx", "ÉTÉ.xlsx"}, {"Σύνολο.xlsx", "ΣΎΝΟΛΟ.xlsx"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(registration.registerWorkbook(m_library.userWorkbook("Sales.xlsx", "first", c.registered)).result,
+                  Result::Ready)
+            << c.registered;
+        const std::size_t shownBefore = dialogs().shown().size();
+        dialogs().answer(Answer::Yes);
+        const DataFormRegistration::Registered registered =
+            registration.registerWorkbook(m_library.userWorkbook("filled/Sales.xlsx", "other", c.again));
+        ASSERT_EQ(dialogs().shown().size(), shownBefore + 1) << c.again;
+        EXPECT_EQ(dialogs().shown().back().text, "The file is already registered. Overwrite?") << c.again;
+        EXPECT_EQ(registered.strRegFileName, c.registered) << c.again;
+        EXPECT_EQ(m_library.catalogue().countRegistrations(c.registered), 1) << c.again;
+        EXPECT_FALSE(QFile::exists(m_library.paths().formsFolder() + "/" + c.again)) << c.again;
+    }
+}
+
 TEST_F(RegistrationLogic, TheWorkbookInFormsItselfIsRegisteredWithoutEmptyingIt)
 {
     ASSERT_EQ(registration.registerWorkbook(m_library.userWorkbook("Sales.xlsx")).result, Result::Ready);

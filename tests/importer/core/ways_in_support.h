@@ -132,6 +132,19 @@ public:
 
     QStringList archiveCopies(const QString& fileName) const { return filesIn(paths().archiveFolder(fileName)); }
 
+    // Leaves in the archive folder of Sales.xlsx (registered already) what two killed imports left
+    // under their hidden names: one of 2002/09/05 14:03:27 whose record was committed, holding
+    // "committed", and one of 14:03:28 without a record. Returns the folder.
+    QString leaveUnfinishedImports() const
+    {
+        const QString folder = paths().archiveFolder(sales);
+        QDir().mkpath(folder);
+        library::Datafile(location, sales).beginImport(QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27))).commit();
+        writeFile(folder + "/.(2002-09-05_14-03-27)Sales.xlsx.importing", "committed");
+        writeFile(folder + "/.(2002-09-05_14-03-28)Sales.xlsx.importing", "rolled back");
+        return folder;
+    }
+
     QString location;
 
 private:

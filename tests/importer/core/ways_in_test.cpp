@@ -1,8 +1,10 @@
 // The import sequence behind every way in, without a window: which workbooks it refuses, how it
 // names the data form and the archive copy, what the registration answers lead to, and the rule
 // of one import at a time.
+#include "importer/core/ArchiveCopy.h"
 #include "importer/core/CommandLine.h"
 #include "importer/core/WaysIn.h"
+#include "importer/core/WorkbookImport.h"
 #include "tests/importer/core/ways_in_support.h"
 
 #include "library/LibraryPaths.h"
@@ -75,38 +77,67 @@ TEST(WorkbookProblem, AcceptsOnlyReadableXlsxAndXlsmWorkbooks)
         EXPECT_EQ(workbookProblem(c.path), c.expected) << c.path.toStdString();
 }
 
-TEST(MakeArchiveCopy, StoresTheWorkbookUnderTheStampOfItsInstant)
+TEST(ArchiveCopy, StoresTheWorkbookUnderTheStampOfItsInstantOnceItIsPublished)
 {
     EncoderWorld world;
     const QString source = world.userWorkbook("Sales.xlsx");
-    QDateTime instant(QDate(2002, 9, 5), QTime(14, 3, 27, 640));
 
-    const QString copy = makeArchiveCopy(source, world.location, "Sales.xlsx", instant);
+    ArchiveCopy copy(source, world.location, "Sales.xlsx", QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27, 640)));
 
-    EXPECT_EQ(copy, world.location + "/ExcelData/Sales.xlsx/(2002-09-05_14-03-27)Sales.xlsx");
-    EXPECT_EQ(fileBytes(copy), fileBytes(source));
-    EXPECT_EQ(instant, QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27)));
+    EXPECT_EQ(copy.path(), world.location + "/ExcelData/Sales.xlsx/(2002-09-05_14-03-27)Sales.xlsx");
+    EXPECT_EQ(copy.instant(), QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27)));
+    // Until then the stamped name is not there: a killed program leaves only the hidden name.
+    EXPECT_EQ(world.archiveCopies("Sales.xlsx"), QStringList{".(2002-09-05_14-03-27)Sales.xlsx.importing"});
+    EXPECT_EQ(fileBytes(copy.stagedPath()), fileBytes(source));
+
+    copy.publish();
+
+    EXPECT_EQ(world.archiveCopies("Sales.xlsx"), QStringList{"(2002-09-05_14-03-27)Sales.xlsx"});
+    EXPECT_EQ(fileBytes(copy.path()), fileBytes(source));
 }
 
-TEST(MakeArchiveCopy, GivesASecondImportInTheSameSecondTheNextFreeSecond)
+TEST(ArchiveCopy, GivesAnotherImportOfTheSameSecondTheNextFreeSecond)
+{
+    struct Case {
+        const char* name;
+        bool firstPublished;
+    };
+    for (const Case c : {Case{"while the first runs", false}, Case{"after the first", true}}) {
+        EncoderWorld world;
+        const QString first = world.userWorkbook("Sales.xlsx");
+        const QString second = world.userWorkbook("Costs.xlsm", "Sales.xlsx", "other");
+        const QDateTime instant(QDate(2002, 9, 5), QTime(14, 3, 27));
+
+        ArchiveCopy firstCopy(first, world.location, "Sales.xlsx", instant);
+        if (c.firstPublished)
+            firstCopy.publish();
+        ArchiveCopy secondCopy(second, world.location, "Sales.xlsx", instant);
+        if (!c.firstPublished)
+            firstCopy.publish();
+        secondCopy.publish();
+
+        EXPECT_EQ(world.archiveCopies("Sales.xlsx"),
+                  QStringList({"(2002-09-05_14-03-27)Sales.xlsx", "(2002-09-05_14-03-28)Sales.xlsx"}))
+            << c.name;
+        EXPECT_EQ(secondCopy.instant(), QDateTime(QDate(2002, 9, 5), QTime(14, 3, 28))) << c.name;
+        EXPECT_EQ(fileBytes(firstCopy.path()), fileBytes(first)) << c.name;
+        EXPECT_EQ(fileBytes(secondCopy.path()), fileBytes(second)) << c.name;
+    }
+}
+
+TEST(ArchiveCopy, PassesOverTheSecondOfARecordWhoseCopyIsGone)
 {
     EncoderWorld world;
-    const QString first = world.userWorkbook("Sales.xlsx");
-    const QString second = world.userWorkbook("Costs.xlsm", "Sales.xlsx", "other");
-    QDateTime firstInstant(QDate(2002, 9, 5), QTime(14, 3, 27));
-    QDateTime secondInstant = firstInstant;
+    world.registerForm(EncoderWorld::sales);
+    const QDateTime instant(QDate(2002, 9, 5), QTime(14, 3, 27));
+    library::Datafile(world.location, "Sales.xlsx").beginImport(instant).commit();
 
-    makeArchiveCopy(first, world.location, "Sales.xlsx", firstInstant);
-    const QString secondCopy = makeArchiveCopy(second, world.location, "Sales.xlsx", secondInstant);
+    ArchiveCopy copy(world.userWorkbook("Sales.xlsx"), world.location, "Sales.xlsx", instant);
 
-    EXPECT_EQ(world.archiveCopies("Sales.xlsx"),
-              QStringList({"(2002-09-05_14-03-27)Sales.xlsx", "(2002-09-05_14-03-28)Sales.xlsx"}));
-    EXPECT_EQ(secondInstant, QDateTime(QDate(2002, 9, 5), QTime(14, 3, 28)));
-    EXPECT_EQ(fileBytes(world.paths().archiveCopy("Sales.xlsx", firstInstant)), fileBytes(first));
-    EXPECT_EQ(fileBytes(secondCopy), fileBytes(second));
+    EXPECT_EQ(copy.instant(), instant.addSecs(1));
 }
 
-TEST(MakeArchiveCopy, RemovesWhatAKilledImportLeftInTheFolderAndLeavesOnlyTheCopy)
+TEST(ArchiveCopy, RemovesWhatAKilledCopyLeftInTheFolderAndLeavesOnlyTheCopy)
 {
     EncoderWorld world;
     const QString folder = world.paths().archiveFolder("Sales.xlsx");
@@ -114,24 +145,63 @@ TEST(MakeArchiveCopy, RemovesWhatAKilledImportLeftInTheFolderAndLeavesOnlyTheCop
     const QString earlier = folder + "/(2002-09-05_14-03-26)Sales.xlsx";
     writeFile(earlier, "an earlier import's copy");
     writeFile(folder + "/.Sales.xlsx.00c0ffee00c0ffee.part", "half a workbook");
-    QDateTime instant(QDate(2002, 9, 5), QTime(14, 3, 27));
 
-    makeArchiveCopy(world.userWorkbook("Sales.xlsx"), world.location, "Sales.xlsx", instant);
+    ArchiveCopy copy(world.userWorkbook("Sales.xlsx"), world.location, "Sales.xlsx",
+                     QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27)));
+    copy.publish();
 
     EXPECT_EQ(testing::filesIn(folder),
               QStringList({"(2002-09-05_14-03-26)Sales.xlsx", "(2002-09-05_14-03-27)Sales.xlsx"}));
     EXPECT_EQ(fileBytes(earlier), "an earlier import's copy");
 }
 
-TEST(MakeArchiveCopy, FailsWithoutLeavingAnEmptyCopyWhenTheLibraryHasNoExcelData)
+TEST(ArchiveCopy, FailsWithoutLeavingAnEmptyCopyWhenTheLibraryHasNoExcelData)
 {
     EncoderWorld world;
     QDir(world.paths().excelData()).removeRecursively();
-    QDateTime instant(QDate(2002, 9, 5), QTime(14, 3, 27));
 
-    EXPECT_THROW(makeArchiveCopy(world.userWorkbook("Sales.xlsx"), world.location, "Sales.xlsx", instant),
+    EXPECT_THROW(ArchiveCopy(world.userWorkbook("Sales.xlsx"), world.location, "Sales.xlsx",
+                             QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27))),
                  std::runtime_error);
     EXPECT_FALSE(QFileInfo::exists(world.paths().excelData()));
+}
+
+TEST(ArchiveCopy, AnUnfinishedImportIsSettledByItsRecordAndNothingElseIsTouched)
+{
+    EncoderWorld world;
+    world.registerForm(EncoderWorld::sales);
+    // The copy whose record was committed gets its name; the one without goes.
+    const QString folder = world.leaveUnfinishedImports();
+    const char* const kept[] = {
+        "(2002-09-05_14-03-26)Sales.xlsx",            // a finished copy
+        ".(2002-09-05_14-03-29)Costs.xlsm.importing", // another form's name
+        ".(2002-13-05_14-03-29)Sales.xlsx.importing", // no date
+        ".(2002-09-05 14-03-29)Sales.xlsx.importing", // not a stamp
+        "(2002-09-05_14-03-29)Sales.xlsx.importing",  // not hidden
+        ".(2002-09-05_14-03-29)Sales.xlsx.import",    // not our ending
+    };
+    for (const char* name : kept)
+        writeFile(folder + "/" + name, "keep");
+
+    settleUnfinishedImports(world.location);
+
+    QStringList expected{"(2002-09-05_14-03-27)Sales.xlsx"};
+    for (const char* name : kept)
+        expected << name;
+    expected.sort();
+    EXPECT_EQ(world.archiveCopies("Sales.xlsx"), expected);
+    EXPECT_EQ(fileBytes(folder + "/(2002-09-05_14-03-27)Sales.xlsx"), "committed");
+}
+
+TEST(ArchiveCopy, TheHiddenCopyOfALivingImportIsLeftAlone)
+{
+    EncoderWorld world;
+    ArchiveCopy copy(world.userWorkbook("Sales.xlsx"), world.location, "Sales.xlsx",
+                     QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27)));
+
+    settleUnfinishedImports(world.location);
+
+    EXPECT_EQ(world.archiveCopies("Sales.xlsx"), QStringList{".(2002-09-05_14-03-27)Sales.xlsx.importing"});
 }
 
 // The sequence with stand-ins for the registration windows and for Form1.RWData.
@@ -180,14 +250,20 @@ TEST_F(ImportSequenceTest, ImportsTheArchiveCopyOfARegisteredWorkbook)
 {
     ImportSequence sequence = makeSequence();
     const QString workbook = world.userWorkbook("Sales.xlsx");
+    QStringList copiesWhileImporting;
+    whileImporting = [&] { copiesWhileImporting = world.archiveCopies("Sales.xlsx"); };
 
     const ImportResult result = sequence.run(workbook);
 
-    const QString archive = world.location + "/ExcelData/Sales.xlsx/(2024-03-05_14-03-27)Sales.xlsx";
+    const QString folder = world.location + "/ExcelData/Sales.xlsx";
+    const QString archive = folder + "/(2024-03-05_14-03-27)Sales.xlsx";
     EXPECT_EQ(result.outcome, ImportOutcome::Landed);
     EXPECT_EQ(result.strArchivePath, archive);
     ASSERT_EQ(imports.size(), 1u);
-    EXPECT_EQ(imports[0].archive, archive);
+    // The copy is read under its hidden name and takes its stamped name once the import has ended.
+    EXPECT_EQ(imports[0].archive, folder + "/.(2024-03-05_14-03-27)Sales.xlsx.importing");
+    EXPECT_EQ(copiesWhileImporting, QStringList{".(2024-03-05_14-03-27)Sales.xlsx.importing"});
+    EXPECT_EQ(world.archiveCopies("Sales.xlsx"), QStringList{"(2024-03-05_14-03-27)Sales.xlsx"});
     EXPECT_EQ(imports[0].fileName, "Sales.xlsx");
     EXPECT_EQ(imports[0].time, test.clock.now());
     EXPECT_EQ(fileBytes(archive), fileBytes(workbook));
@@ -205,6 +281,37 @@ TEST_F(ImportSequenceTest, NamesAWorkbookWhoseNameDiffersInCaseAsTheCatalogueDoe
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].fileName, "Sales.xlsx");
     EXPECT_EQ(world.archiveCopies("Sales.xlsx"), QStringList{"(2024-03-05_14-03-27)Sales.xlsx"});
+}
+
+TEST(ImportSequence, AWorkbookNamedWithAnotherCaseOfALetterBeyondAToZLandsInItsDataForm)
+{
+    const struct {
+        const char* registered;
+        const char* dropped;
+    } cases[] = {{"Über.xlsx", "über.xlsx"}, {"Über.xlsx", "ÜBER.xlsx"}, {"Σύνολο.xlsx", "ΣΎΝΟΛΟ.xlsx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        EncoderWorld world;
+        TestServices test;
+        Module1 module;
+        module.strDataLocation = world.location;
+        world.registerForm(c.registered);
+        ImportSequence sequence(
+            module, test.services, [](const QString&) { return false; },
+            [&](const QString& file, const QString& name, const QDateTime& time) {
+                return WorkbookImport(world.location, test.dialogs, {}).RWData(file, name, time);
+            });
+
+        const ImportResult result = sequence.run(world.userWorkbook("Sales.xlsx", c.dropped));
+
+        EXPECT_EQ(result.outcome, ImportOutcome::Landed);
+        EXPECT_EQ(result.strImportFileName, c.registered);
+        EXPECT_TRUE(test.dialogs.shown().empty());
+        const std::vector<library::ImportRecord> records = world.imports(c.registered);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(world.cells(c.registered), testing::salesCells(records[0].regId));
+        EXPECT_EQ(world.archiveCopies(c.registered), QStringList{QString("(2024-03-05_14-03-27)") + c.registered});
+    }
 }
 
 TEST_F(ImportSequenceTest, AskedToRegisterAndAnsweredNoArchivesAndImportsNothing)

@@ -495,3 +495,66 @@ TEST_F(DatabaseTest, ABackupNeverOverwritesAFileAndLeavesNothingWhenItFails)
 }
 
 } // namespace
+
+namespace {
+
+int casefoldOrder(Database& db, const char* left, const char* right)
+{
+    auto query = db.prepare("SELECT (?1 = ?2 COLLATE CASEFOLD), (?1 < ?2 COLLATE CASEFOLD)");
+    query.bind(1, left).bind(2, right);
+    query.step();
+    return query.integer(0) ? 0 : query.integer(1) ? -1 : 1;
+}
+
+} // namespace
+
+TEST_F(DatabaseTest, CasefoldComparesTextsWithoutRegardToTheCaseOfAnyLetter)
+{
+    struct Case {
+        const char* left;
+        const char* right;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Sales.xlsx", "SALES.XLSX", 0},
+        {"Über.xlsx", "über.xlsx", 0},
+        {"ÜBER.xlsx", "über.xlsx", 0},
+        {"Café", "CAFÉ", 0},
+        {"ΣΟΦΙΑ", "σοφια", 0},
+        {"σ", "ς", 0}, // the final sigma folds to sigma
+        {"Москва", "МОСКВА", 0},
+        {"\u212A", "k", 0},       // the Kelvin sign folds to an ASCII k
+        {"straße", "STRASSE", 1}, // ß folds to itself, one letter for two
+        {"Über.xlsx", "Uber.xlsx", 1},
+        {"a", "B", -1},
+        {"B", "a", 1},
+        {"Sales", "Sales.xlsx", -1},
+        {"", "", 0},
+        {"abc", "ab", 1},
+    };
+    Database db = Database(simpleDatabase());
+    for (const Case& c : cases) {
+        EXPECT_EQ(casefoldOrder(db, c.left, c.right), c.expected) << c.left << " : " << c.right;
+        EXPECT_EQ(casefoldOrder(db, c.right, c.left), -c.expected) << c.right << " : " << c.left;
+    }
+}
+
+TEST_F(DatabaseTest, CasefoldLeavesTheIndexesOfNocaseColumnsAsTheyWere)
+{
+    const fs::path forms = fromTemplate("forms.mdb");
+    {
+        Database db(forms);
+        for (const char* name : {"über.xlsx", "Zeta.xlsx", "Über.xlsx", "alpha.xlsx", "ÄRGER.xlsx"})
+            db.prepare("INSERT INTO [Form] ([FileName]) VALUES (?1)").bind(1, name).run();
+    }
+    Database db(forms);
+    auto found = db.prepare("SELECT [FileName] FROM [Form] WHERE [FileName] = ?1 COLLATE CASEFOLD ORDER BY [ID]");
+    found.bind(1, "ÜBER.XLSX");
+    std::vector<std::string> names;
+    while (found.step())
+        names.push_back(found.text(0));
+    EXPECT_EQ(names, (std::vector<std::string>{"über.xlsx", "Über.xlsx"}));
+    auto check = db.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text(0), "ok");
+}

@@ -207,6 +207,26 @@ TEST_F(PlainFill, ASingleCellTakesTheNewestImportsValue)
     EXPECT_EQ(value(*workbook, "Plain", "B4"), "");   // nothing qualifies: an empty text
 }
 
+TEST_F(PlainFill, ADataNameIsFoundInAnotherCaseOfAnyLetter)
+{
+    addImport("Sales.xlsx", "2005/06/14 10:00:00", {cell("Ümsatz", "7"), cell("Σύνολο", "9"), cell("été", "11")});
+    const struct {
+        const char* dataName;
+        const char* target;
+        const char* expected;
+    } cases[] = {
+        {"ümsatz", "B2", "7"}, {"ÜMSATZ", "B3", "7"}, {"ΣΎΝΟΛΟ", "B4", "9"},
+        {"ÉTÉ", "B5", "11"},   {"Umsatz", "B6", ""}, // another letter is another name
+    };
+    std::vector<DataEntry> entries;
+    for (const auto& c : cases)
+        entries.push_back(entry(c.dataName, c.target));
+    const auto workbook = runEntries(entries);
+    ASSERT_TRUE(workbook);
+    for (const auto& c : cases)
+        EXPECT_EQ(value(*workbook, "Plain", c.target), c.expected) << c.dataName;
+}
+
 TEST_F(PlainFill, AreasTakeTheValuesInImportOrderAndFillDirection)
 {
     const struct {

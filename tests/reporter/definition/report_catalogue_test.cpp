@@ -69,6 +69,31 @@ TEST(ReportCatalogue, NamesMatchWithoutRegardToCaseAndKeepTheirStoredSpelling)
     EXPECT_EQ(catalogue.storedSpelling("Sales.xls"), std::nullopt);
 }
 
+TEST(ReportCatalogue, NamesMatchWithoutRegardToTheCaseOfLettersBeyondAToZ)
+{
+    const struct {
+        const char* stored;
+        const char* asked;
+    } cases[] = {{"Über.xlsx", "über.xlsx"},
+                 {"Über.xlsx", "ÜBER.XLSX"},
+                 {"Été.xlsx", "été.xlsx"},
+                 {"Σύνολο.xlsx", "σύνολο.xlsx"},
+                 {"Отчёт.xlsx", "ОТЧЁТ.xlsx"}};
+    for (const auto& c : cases) {
+        TestLibrary library;
+        const ReportCatalogue catalogue = library.catalogue();
+        const std::int64_t id = catalogue.addForm(c.stored, at("2026-03-02 08:00:00"));
+        EXPECT_EQ(catalogue.newestId(c.asked), id) << c.asked;
+        EXPECT_EQ(catalogue.storedSpelling(c.asked), QString(c.stored)) << c.asked;
+        // Registered again under the other spelling, the report replaces its row.
+        catalogue.addForm(c.asked, at("2026-03-02 09:00:00"), true);
+        EXPECT_EQ(catalogue.reports().size(), 1u) << c.asked;
+    }
+    TestLibrary library;
+    library.catalogue().addForm("Über.xlsx", at("2026-03-02 08:00:00"));
+    EXPECT_EQ(library.catalogue().newestId("Uber.xlsx"), std::nullopt);
+}
+
 TEST(ReportCatalogue, ReplacingKeepsTheOldEntriesUnderTheOldIdAndListsTheNameOnce)
 {
     TestLibrary library;
