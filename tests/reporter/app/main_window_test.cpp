@@ -559,7 +559,7 @@ TEST_F(MainWindowTest, TheSettingsAndTheKeptMinuteAreWrittenIntoTheFolderOpenedW
         if (c.copyAt != world.settings()) {
             ASSERT_TRUE(QFile::link(c.copyAt, world.settings()));
         }
-        const QByteArray copiedIni = fileBytes(c.copyAt + "/TYRP.ini");
+        const QString copiedIni = QString::fromUtf8(fileBytes(c.copyAt + "/TYRP.ini"));
 
         dialogs.answer(Answer::Yes);
         click(form.get(), "Command2");
@@ -568,8 +568,8 @@ TEST_F(MainWindowTest, TheSettingsAndTheKeptMinuteAreWrittenIntoTheFolderOpenedW
         ASSERT_TRUE(child<QTimer>("Timer2")->isActive()) << "the job's time was met";
 
         EXPECT_EQ(iniEdit(aside).ReadIni("Hide", "HideRet"), "Hide");
-        EXPECT_EQ(fileBytes(aside + "/ExaminedMinute.txt"), "2024/03/04 08:30\n");
-        EXPECT_EQ(fileBytes(c.copyAt + "/TYRP.ini"), copiedIni);
+        EXPECT_EQ(QString::fromUtf8(fileBytes(aside + "/ExaminedMinute.txt")), "2024/03/04 08:30\n");
+        EXPECT_EQ(QString::fromUtf8(fileBytes(c.copyAt + "/TYRP.ini")), copiedIni);
         EXPECT_FALSE(QFileInfo::exists(c.copyAt + "/ExaminedMinute.txt"));
 
         form.reset();
