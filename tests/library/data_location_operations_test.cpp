@@ -1,9 +1,10 @@
 #include "library/DataLocationOperations.h"
 
 #include "library_test_support.h"
-#include "platform/os/FileCopy.h"
 #include "platform/os/Folders.h"
+#include "tests/support/ChangedWhileChoosing.h"
 #include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FolderReplaced.h"
 #include "tests/support/ScriptedDialogsForTest.h"
 #include "tests/support/UnprivilegedUser.h"
 
@@ -282,36 +283,6 @@ TEST_F(DataLocationOperationsTest, LocateDataLibraryPointsAtAnyFolderAndMakesNot
     EXPECT_FALSE(QFileInfo::exists(location));
 }
 
-// The scripted answers, with something done to the files while the folder chooser is open.
-class ChangedWhileChoosing : public platform::Dialogs {
-public:
-    ChangedWhileChoosing(platform::Dialogs& answers, std::function<void()> change)
-        : m_answers(answers), m_change(std::move(change))
-    {
-    }
-    Answer message(const QString& text, Icon icon, Buttons buttons, const QString& title) override
-    {
-        return m_answers.message(text, icon, buttons, title);
-    }
-    QString chooseFolder(const QString& title) override
-    {
-        m_change();
-        return m_answers.chooseFolder(title);
-    }
-    QString chooseFile(const QString& title, const QString& filter) override
-    {
-        return m_answers.chooseFile(title, filter);
-    }
-    QString prompt(const QString& text, const QString& title, const QString& initial, bool* ok) override
-    {
-        return m_answers.prompt(text, title, initial, ok);
-    }
-
-private:
-    platform::Dialogs& m_answers;
-    std::function<void()> m_change;
-};
-
 // The program keeps to the settings folder it opened: a location chosen while that folder was put
 // aside, and a copy put in its place, is written into the folder opened, not into the copy.
 TEST_F(DataLocationOperationsTest, ALocationChosenWhileTheSettingsFolderIsReplacedGoesIntoTheFolderOpened)
@@ -332,13 +303,7 @@ TEST_F(DataLocationOperationsTest, ALocationChosenWhileTheSettingsFolderIsReplac
         environment.set("TABULARIX_SETTINGS", settings);
         const platform::Folders folders("Tabularix_Encoder");
         ASSERT_EQ(folders.settings(), QDir(settings).canonicalPath()) << "opened at the start";
-        ChangedWhileChoosing choosing(dialogs, [&] {
-            ASSERT_TRUE(QDir().rename(settings, aside));
-            platform::copyFolder(library::toPath(aside), library::toPath(c.copyAt));
-            if (c.copyAt != settings) {
-                ASSERT_TRUE(QFile::link(c.copyAt, settings));
-            }
-        });
+        ChangedWhileChoosing choosing(dialogs, [&] { replaceByACopy(settings, aside, c.copyAt); });
         QDir().mkpath(root + "/chosen");
         dialogs.answerFolder(root + "/chosen");
         QString location;
@@ -349,8 +314,7 @@ TEST_F(DataLocationOperationsTest, ALocationChosenWhileTheSettingsFolderIsReplac
         EXPECT_EQ(outcome.status, LocationOutcome::Status::Changed);
         EXPECT_EQ(QString::fromUtf8(fileBytes(aside + "/DataLocation.txt")), root + "/chosen/Tabularix_Data\r\n");
         EXPECT_EQ(QString::fromUtf8(fileBytes(c.copyAt + "/DataLocation.txt")), "/old/Tabularix_Data\r\n");
-        for (const QString& folder : {settings, copy, aside})
-            QFileInfo(folder).isSymLink() ? QFile::remove(folder) : QDir(folder).removeRecursively();
+        removeReplaced(settings, aside, c.copyAt);
         QDir().mkpath(settings);
     }
 }

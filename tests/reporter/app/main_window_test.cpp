@@ -2,8 +2,6 @@
 // icon, the menus and the items that wait for their windows, help, about, the timers and the end.
 #include "reporter_support.h"
 
-#include "library/LibraryPaths.h"
-#include "platform/os/FileCopy.h"
 #include "platform/ui/WindowKeys.h"
 #include "reporter/app/frmAbout.h"
 #include "reporter/automation/Form5.h"
@@ -12,13 +10,13 @@
 #include "reporter/core/iniEdit.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FolderReplaced.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/ScheduleEntries.h"
 #include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -554,11 +552,7 @@ TEST_F(MainWindowTest, TheSettingsAndTheKeptMinuteAreWrittenIntoTheFolderOpenedW
             return std::nullopt;
         };
 
-        ASSERT_TRUE(QDir().rename(world.settings(), aside));
-        platform::copyFolder(library::toPath(aside), library::toPath(c.copyAt));
-        if (c.copyAt != world.settings()) {
-            ASSERT_TRUE(QFile::link(c.copyAt, world.settings()));
-        }
+        ASSERT_NO_FATAL_FAILURE(replaceByACopy(world.settings(), aside, c.copyAt));
         const QString copiedIni = QString::fromUtf8(fileBytes(c.copyAt + "/TYRP.ini"));
 
         dialogs.answer(Answer::Yes);
@@ -573,8 +567,7 @@ TEST_F(MainWindowTest, TheSettingsAndTheKeptMinuteAreWrittenIntoTheFolderOpenedW
         EXPECT_FALSE(QFileInfo::exists(c.copyAt + "/ExaminedMinute.txt"));
 
         form.reset();
-        for (const QString& folder : {world.settings(), copy, aside})
-            QFileInfo(folder).isSymLink() ? QFile::remove(folder) : QDir(folder).removeRecursively();
+        removeReplaced(world.settings(), aside, c.copyAt);
         world.writeDataLocation(world.library());
     }
 }
