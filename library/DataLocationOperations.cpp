@@ -50,7 +50,7 @@ bool holdsCatalogue(const QString& location)
     return !location.isEmpty() && QFileInfo(LibraryPaths(location).formsCatalogue()).isFile();
 }
 
-DataLocationOperations::DataLocationOperations(platform::Dialogs& dialogs, QString settingsFolder,
+DataLocationOperations::DataLocationOperations(platform::Dialogs& dialogs, platform::FolderName settingsFolder,
                                                QString resourcesFolder)
     : m_dialogs(dialogs), m_settingsFolder(std::move(settingsFolder)), m_resourcesFolder(std::move(resourcesFolder))
 {
@@ -119,7 +119,7 @@ LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation,
 LocationOutcome DataLocationOperations::writeLocationFile(const QString& location)
 {
     try {
-        DataLocationFile(m_settingsFolder).write(location);
+        DataLocationFile(m_settingsFolder()).write(location);
     } catch (const DataLocationFileError& error) {
         return {LocationOutcome::Status::Failed, QString::fromStdString(error.what())};
     }
@@ -174,7 +174,7 @@ LocationOutcome DataLocationOperations::locateDataLibrary(QString& strDataLocati
 
 LocationOutcome DataLocationOperations::checkLocationAtStartup(QString& strDataLocation)
 {
-    const DataLocationFile file(m_settingsFolder);
+    const DataLocationFile file(m_settingsFolder());
     if (file.exists()) {
         try {
             strDataLocation = file.read();

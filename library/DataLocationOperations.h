@@ -3,6 +3,7 @@
 // library checks of its start-up. They are the logic behind Form1's folder chooser, its menu
 // File - Data Location and its start-up; they talk to the user only through platform::Dialogs, so
 // that they run in tests without a display.
+#include "platform/os/Folders.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QString>
@@ -27,8 +28,9 @@ bool holdsCatalogue(const QString& location);
 
 class DataLocationOperations {
 public:
-    // `settingsFolder` holds DataLocation.txt; `resourcesFolder` the blank template forms.mdb.
-    DataLocationOperations(platform::Dialogs& dialogs, QString settingsFolder, QString resourcesFolder);
+    // The folder that `settingsFolder` names at each read and write holds DataLocation.txt;
+    // `resourcesFolder` the blank template forms.mdb.
+    DataLocationOperations(platform::Dialogs& dialogs, platform::FolderName settingsFolder, QString resourcesFolder);
 
     // Form1.BrowseFolder: the folder chooser titled "Choose folder"; "" when cancelled.
     QString browseFolder();
@@ -62,7 +64,7 @@ private:
     LocationOutcome failed(const QString& failure, Caller caller);
 
     platform::Dialogs& m_dialogs;
-    QString m_settingsFolder;
+    platform::FolderName m_settingsFolder;
     QString m_resourcesFolder;
 };
 

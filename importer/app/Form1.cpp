@@ -155,7 +155,7 @@ void Form1::buildMenus()
 
 library::DataLocationOperations Form1::locations()
 {
-    return library::DataLocationOperations(m_waysInDialogs, m_services.folders.settings(),
+    return library::DataLocationOperations(m_waysInDialogs, m_services.folders.settingsName(),
                                            m_services.folders.resources());
 }
 

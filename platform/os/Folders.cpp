@@ -137,6 +137,11 @@ QString Folders::settings() const
     return m_settings->name(settingsPath());
 }
 
+FolderName Folders::settingsName() const
+{
+    return [folders = *this] { return folders.settings(); };
+}
+
 QString Folders::settingsPath() const
 {
     const QString overridden = environment("TABULARIX_SETTINGS");
@@ -172,6 +177,11 @@ QString Folders::temporary() const
 QString Folders::desktop() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+FolderName fixedFolder(QString folder)
+{
+    return [folder = std::move(folder)] { return folder; };
 }
 
 bool isPrivateFolder(const QString& folder)

@@ -11,9 +11,17 @@
 //    under the system temp folder), checked to be the user's own, mode 0700, not a symlink.
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
+
+// A folder's name, asked anew at each use. What keeps files in a folder for as long as the program
+// runs holds this rather than the name as text, so that it follows the folder, not a path that may
+// come to lead elsewhere. Empty: no folder.
+using FolderName = std::function<QString()>;
+// The name of a folder that stays where `folder` names it.
+FolderName fixedFolder(QString folder);
 
 class Folders {
 public:
@@ -29,6 +37,8 @@ public:
     // the name the system now gives it, or through its descriptor once it has none (then nothing can
     // be made in it). Throws std::runtime_error naming the folder when it cannot be made or opened.
     QString settings() const;
+    // settings(), asked at each call: it holds a copy of this object, so it leads to the same folder.
+    FolderName settingsName() const;
     // The settings path as it was given, made absolute but not resolved: a link or ".." in it stays.
     QString settingsPath() const;
     QString temporary() const; // made when missing; throws std::runtime_error when unsafe

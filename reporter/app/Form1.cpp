@@ -68,9 +68,9 @@ template <typename Step> void runStep(const char* name, Step step)
 } // namespace
 
 Form1::Form1(Module1& module, Services& services, QWidget* parent)
-    : QMainWindow(parent), m_module(module), m_services(services), m_ini(services.folders.settings()),
+    : QMainWindow(parent), m_module(module), m_services(services), m_ini(services.folders.settingsName()),
       m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()),
-      m_scheduler(module, services.clock, m_jobs, services.folders.settings())
+      m_scheduler(module, services.clock, m_jobs, services.folders.settingsName())
 {
     m_jobs.notify = [this](const QString& message) { notifyUnattended(message); };
     // A scheduled run reports its own failure.
@@ -307,8 +307,9 @@ void Form1::Form_Load()
     FillMainGrid();
     runStep("the dial-up settings", [this] { readDialUp(m_ini, m_module.settings); });
 
-    const library::DataLocationFile locationFile(m_services.folders.settings());
-    if (!locationFile.exists()) {
+    // Named anew after the questions: the folder may have been put aside meanwhile.
+    const auto locationFile = [this] { return library::DataLocationFile(m_services.folders.settings()); };
+    if (!locationFile().exists()) {
         m_services.dialogs.message("Please specify database location which is made by Tabularix_Encoder, should be "
                                    "folder 'Tabularix_Data'.",
                                    platform::Icon::Information, platform::Buttons::Ok);
@@ -321,7 +322,7 @@ void Form1::Form_Load()
         runStep("copying the blank report catalogue",
                 [this] { copyBlankReportCatalogue(m_services.folders.resources(), m_module.strDataLocation); });
     }
-    runStep("reading the data location", [&] { m_module.strDataLocation = locationFile.read(); });
+    runStep("reading the data location", [&] { m_module.strDataLocation = locationFile().read(); });
     runStep("making the report folders", [this] { createReportFolders(m_module.strDataLocation); });
     m_module.strDataLocation = startupLocation(m_module.strDataLocation);
 
@@ -354,7 +355,7 @@ void Form1::Form_Load()
 
 bool Form1::chooseLocationAtStartup()
 {
-    if (chooseDataLocation(m_services.dialogs, m_services.folders.settings(), m_module.strDataLocation) ==
+    if (chooseDataLocation(m_services.dialogs, m_services.folders.settingsName(), m_module.strDataLocation) ==
         LocationChoice::EndProgram) {
         endProgram(0);
         return false;
@@ -425,7 +426,7 @@ QString Form1::BrowseFolder()
 
 void Form1::MDataLoc_Click()
 {
-    switch (chooseDataLocation(m_services.dialogs, m_services.folders.settings(), m_module.strDataLocation)) {
+    switch (chooseDataLocation(m_services.dialogs, m_services.folders.settingsName(), m_module.strDataLocation)) {
     case LocationChoice::Unchanged:
         return;
     case LocationChoice::EndProgram:
@@ -528,7 +529,7 @@ void Form1::wireOpeners()
         return ZipAndMove(file.fileName(), file.path(), file.path(), {m_unattendedDialogs, temporaryFolder});
     };
     m_mailDelivery = std::make_unique<MailDelivery>(
-        MailDelivery::Parts{m_module, m_services.folders.settings(), *m_services.objRasDial, *m_form10,
+        MailDelivery::Parts{m_module, m_services.folders.settingsName(), *m_services.objRasDial, *m_form10,
                             m_unattendedDialogs, std::move(zip), m_services.clock});
 
     // The scheduler's mail, compaction and backup: the delivery and the maintenance report their own

@@ -93,17 +93,26 @@ KeptMinute parse(const QByteArray& bytes)
 const QString ExaminedMinuteFile::fileName = QStringLiteral("ExaminedMinute.txt");
 const QString ExaminedMinuteFile::setAsideSuffix = QStringLiteral(".not-a-file");
 
-ExaminedMinuteFile::ExaminedMinuteFile(const QString& settingsFolder)
-    : m_path(settingsFolder.isEmpty() ? QString() : settingsFolder + u'/' + fileName)
+ExaminedMinuteFile::ExaminedMinuteFile(platform::FolderName settingsFolder)
+    : m_settingsFolder(std::move(settingsFolder))
 {
     m_kept = read();
 }
 
+QString ExaminedMinuteFile::path() const
+{
+    if (!m_settingsFolder)
+        return {};
+    const QString folder = m_settingsFolder();
+    return folder.isEmpty() ? QString() : folder + u'/' + fileName;
+}
+
 std::optional<KeptMinute> ExaminedMinuteFile::read()
 {
-    if (m_path.isEmpty())
+    const QString name = path();
+    if (name.isEmpty())
         return std::nullopt;
-    const std::filesystem::path path = library::toPath(m_path);
+    const std::filesystem::path path = library::toPath(name);
     std::error_code ignored;
     // A first start finds nothing and keeps nothing yet.
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
@@ -116,7 +125,7 @@ std::optional<KeptMinute> ExaminedMinuteFile::read()
         } catch (const platform::FileError&) {
             const std::filesystem::file_status status = std::filesystem::status(path, ignored);
             if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-                setAside();
+                setAside(name);
                 return std::nullopt;
             }
             throw;
@@ -125,22 +134,22 @@ std::optional<KeptMinute> ExaminedMinuteFile::read()
     } catch (const Unreadable& error) {
         m_notice = QStringLiteral("The scheduler cannot read %1: %2. It begins at the present minute and makes the "
                                   "jobs due in it, even those that a run before this start made")
-                       .arg(m_path, QString::fromUtf8(error.what()));
+                       .arg(name, QString::fromUtf8(error.what()));
     } catch (const platform::FileError& error) {
         m_notice = QStringLiteral("The scheduler cannot read %1: %2. It begins at the present minute")
-                       .arg(m_path, QString::fromUtf8(error.what()));
+                       .arg(name, QString::fromUtf8(error.what()));
     }
     return std::nullopt;
 }
 
-void ExaminedMinuteFile::setAside()
+void ExaminedMinuteFile::setAside(const QString& name)
 {
-    const QString aside = m_path + setAsideSuffix;
+    const QString aside = name + setAsideSuffix;
     QString failure;
     try {
-        if (platform::renameWithoutReplacing(library::toPath(m_path), library::toPath(aside))) {
+        if (platform::renameWithoutReplacing(library::toPath(name), library::toPath(aside))) {
             m_notice = QStringLiteral("%1 is not a file: the scheduler renamed it %2 and begins at the present minute")
-                           .arg(m_path, aside);
+                           .arg(name, aside);
             return;
         }
         failure = aside + QStringLiteral(" is there already");
@@ -150,14 +159,15 @@ void ExaminedMinuteFile::setAside()
     // Left as it is, and not written over.
     m_notice = QStringLiteral("%1 is not a file, and the scheduler cannot set it aside: %2. It keeps nothing while "
                               "this program runs, so a start within a minute whose jobs ran would run them again")
-                   .arg(m_path, failure);
-    m_path.clear();
+                   .arg(name, failure);
+    m_settingsFolder = nullptr;
 }
 
 QString ExaminedMinuteFile::keep(const std::optional<KeptMinute>& kept)
 {
     m_kept = kept;
-    if (m_path.isEmpty())
+    const QString name = path();
+    if (name.isEmpty())
         return {};
     QString error;
     if (kept) {
@@ -168,11 +178,11 @@ QString ExaminedMinuteFile::keep(const std::optional<KeptMinute>& kept)
             lines += *kept->made;
         const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
         try {
-            platform::replaceFile(m_path, bytes);
+            platform::replaceFile(name, bytes);
         } catch (const platform::FileError& failure) {
             error = QString::fromUtf8(failure.what());
         }
-    } else if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT) {
+    } else if (::unlink(QFile::encodeName(name).constData()) != 0 && errno != ENOENT) {
         error = QString::fromLocal8Bit(std::strerror(errno));
     }
     if (error.isEmpty()) {
@@ -182,7 +192,7 @@ QString ExaminedMinuteFile::keep(const std::optional<KeptMinute>& kept)
     // Told once until a write succeeds: every job keeps its progress.
     if (std::exchange(m_keepFailed, true))
         return {};
-    return "The scheduler cannot keep what a restart needs in " + m_path + ": " + error +
+    return "The scheduler cannot keep what a restart needs in " + name + ": " + error +
            ". A start within a minute whose jobs ran would run them again";
 }
 

@@ -10,6 +10,8 @@
 // wall-clock reading, so a minute that the clock shows twice is kept as one, as it is examined. A file
 // of the earlier layout holds, while the jobs run, the place in the list of the first job not made
 // after the minute ("yyyy/MM/dd HH:mm N").
+#include "platform/os/Folders.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +38,13 @@ public:
     // Where a kept file that is not a file goes, beside it.
     static const QString setAsideSuffix;
 
-    // Reads what `settingsFolder` keeps; an empty folder keeps nothing. A kept file that is not a file
-    // is renamed aside; one that cannot be read keeps nothing. Both are told through notice().
-    explicit ExaminedMinuteFile(const QString& settingsFolder);
+    // Reads what the folder that `settingsFolder` names keeps, and writes there, asking for its name
+    // at each use; no folder keeps nothing. A kept file that is not a file is renamed aside; one that
+    // cannot be read keeps nothing. Both are told through notice().
+    explicit ExaminedMinuteFile(platform::FolderName settingsFolder);
 
-    const QString& path() const { return m_path; }
+    // "" when nothing is kept.
+    QString path() const;
     const std::optional<KeptMinute>& kept() const { return m_kept; }
     // Puts `kept` in the file in place of what it held, or removes the file for nothing. What a
     // restart is to find stays in memory whether or not the file takes it, as a later write may.
@@ -51,9 +55,9 @@ public:
 
 private:
     std::optional<KeptMinute> read();
-    void setAside();
+    void setAside(const QString& name);
 
-    QString m_path; // empty: nothing is kept
+    platform::FolderName m_settingsFolder; // empty: nothing is kept
     std::optional<KeptMinute> m_kept;
     bool m_keepFailed = false; // the last write failed and was told
     QString m_notice;

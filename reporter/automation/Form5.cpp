@@ -16,7 +16,7 @@ namespace reporter {
 
 Form5::Form5(Module1& module, Services& services, ScheduleWindowHooks hooks, QWidget* parent)
     : QDialog(parent), m_module(module), m_services(services), m_hooks(std::move(hooks)),
-      m_ini(services.folders.settings())
+      m_ini(services.folders.settingsName())
 {
     setObjectName("Form5");
     setWindowTitle("Tabularix - Schedule auto reporting");

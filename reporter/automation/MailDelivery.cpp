@@ -145,7 +145,7 @@ QString MailDelivery::deliveryProblem(const QString& mailFile, const QString& sa
     if (!QFileInfo(savedReport).isFile())
         return QStringLiteral("The report %1 cannot be found; nothing was mailed.").arg(savedReport);
     const bool plainName = QFileInfo(mailFile).fileName() == mailFile && mailFile != u"." && mailFile != u"..";
-    return plainName ? checkedOptions(mailFile, m_parts.settingsFolder + u'/' + mailFile)
+    return plainName ? checkedOptions(mailFile, m_parts.settingsFolder() + u'/' + mailFile)
                      : QStringLiteral("The email option file name %1 is not a file name.").arg(mailFile);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/dialup/Dialup.h"
 #include "platform/mail/SendMail.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Folders.h"
 #include "platform/ui/Dialogs.h"
 #include "reporter/core/Module1.h"
 
@@ -39,7 +40,7 @@ public:
 
     struct Parts {
         Module1& module;
-        QString settingsFolder; // where the email option files lie
+        platform::FolderName settingsFolder; // where the email option files lie
         platform::Dialup& dialup;
         DialStatus& status;
         platform::Dialogs& notices; // unattended: never waits

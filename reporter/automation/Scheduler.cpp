@@ -25,8 +25,9 @@ qint64 localMinute(const QDateTime& at)
 
 } // namespace
 
-Scheduler::Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs, QString settingsFolder)
-    : m_module(module), m_clock(clock), m_jobs(jobs), m_file(settingsFolder)
+Scheduler::Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs,
+                     platform::FolderName settingsFolder)
+    : m_module(module), m_clock(clock), m_jobs(jobs), m_file(std::move(settingsFolder))
 {
     reset();
 }
@@ -293,8 +294,7 @@ std::optional<std::size_t> Scheduler::nextJobNotMade(const QString& time, const 
 bool Scheduler::runJobsOf(KeptMinute& progress, bool& ran)
 {
     const QDate date = QDate::fromJulianDay(progress.minute / minutesPerDay);
-    const QString time =
-        QTime(0, 0).addSecs(static_cast<int>(progress.minute % minutesPerDay) * 60).toString("hh:mm");
+    const QString time = QTime(0, 0).addSecs(static_cast<int>(progress.minute % minutesPerDay) * 60).toString("hh:mm");
     QStringList& made = *progress.made;
     // A file of the earlier layout named the jobs made by their place in the list as it is now.
     for (std::size_t position = 0; position < std::min(progress.madeBefore, jobCount()); ++position) {

@@ -61,10 +61,10 @@ struct ScheduledJobs {
 
 class Scheduler {
 public:
-    // Starts as reset() does. What a restart needs is kept in `settingsFolder`; an empty one keeps
-    // nothing. A kept file that is not a file is renamed aside, and said through `notify` once the
-    // scheduler is reset or ticks with `notify` set.
-    Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs, QString settingsFolder);
+    // Starts as reset() does. What a restart needs is kept in the folder that `settingsFolder` names
+    // at each read and write; no folder keeps nothing. A kept file that is not a file is renamed
+    // aside, and said through `notify` once the scheduler is reset or ticks with `notify` set.
+    Scheduler(Module1& module, const platform::Clock& clock, ScheduledJobs& jobs, platform::FolderName settingsFolder);
 
     // Form1.Timer1_Timer: one tick. True when a job's time was met, so that the window pauses
     // (Timer2 on) before the next tick; the tick's jobs have all run (or failed) by then.

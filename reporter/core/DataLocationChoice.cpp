@@ -22,7 +22,8 @@ QString browseFolder(platform::Dialogs& dialogs)
     return dialogs.chooseFolder(QStringLiteral("Choose folder"));
 }
 
-LocationChoice chooseDataLocation(platform::Dialogs& dialogs, const QString& settingsFolder, QString& strDataLocation)
+LocationChoice chooseDataLocation(platform::Dialogs& dialogs, const platform::FolderName& settingsFolder,
+                                  QString& strDataLocation)
 {
     const QString chosen = browseFolder(dialogs);
     if (chosen.isEmpty() || chosen == strDataLocation)
@@ -33,7 +34,7 @@ LocationChoice chooseDataLocation(platform::Dialogs& dialogs, const QString& set
     }
     const QString location = library::removeTrailingSeparator(chosen);
     try {
-        library::DataLocationFile(settingsFolder).write(location);
+        library::DataLocationFile(settingsFolder()).write(location);
     } catch (const library::DataLocationFileError& error) {
         dialogs.message(QString::fromStdString(error.what()), platform::Icon::Exclamation, platform::Buttons::Ok);
         return LocationChoice::Unchanged;

@@ -3,6 +3,7 @@
 // also the first start), and the report program's entries that the start-up puts into a library.
 // Unlike the import program's choice, it never appends the library's name and never makes a library:
 // a location must name a folder "Tabularix_Data" that the import program made.
+#include "platform/os/Folders.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QString>
@@ -17,8 +18,10 @@ enum class LocationChoice {
 
 // Form1.MDataLoc_Click. The chosen folder must contain "Tabularix_Data" (exact case); one trailing
 // separator is removed and the result becomes `strDataLocation` and the one line of DataLocation.txt
-// in `settingsFolder`. A file that cannot be written is shown in a message and nothing changes.
-LocationChoice chooseDataLocation(platform::Dialogs& dialogs, const QString& settingsFolder, QString& strDataLocation);
+// in the folder that `settingsFolder` names once the folder is chosen. A file that cannot be written is
+// shown in a message and nothing changes.
+LocationChoice chooseDataLocation(platform::Dialogs& dialogs, const platform::FolderName& settingsFolder,
+                                  QString& strDataLocation);
 
 // Form1.BrowseFolder: the folder chooser titled "Choose folder"; "" when cancelled.
 QString browseFolder(platform::Dialogs& dialogs);

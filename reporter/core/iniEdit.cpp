@@ -22,11 +22,13 @@ const char* const blankLines[] = {
 
 } // namespace
 
-iniEdit::iniEdit(QString settingsFolder) : m_settingsFolder(std::move(settingsFolder)) {}
+iniEdit::iniEdit(platform::FolderName settingsFolder) : m_settingsFolder(std::move(settingsFolder)) {}
+
+iniEdit::iniEdit(QString settingsFolder) : iniEdit(platform::fixedFolder(std::move(settingsFolder))) {}
 
 QString iniEdit::path() const
 {
-    return m_settingsFolder + u'/' + QLatin1String(fileName);
+    return m_settingsFolder() + u'/' + QLatin1String(fileName);
 }
 
 bool iniEdit::exists() const

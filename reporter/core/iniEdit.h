@@ -3,6 +3,8 @@
 // time. Section and key names match without regard to case ("hide" reaches "[Hide]"); a missing
 // file, section or key reads as "". The file holds the encoded dial-up password, so a file made here
 // is the user's alone (0600).
+#include "platform/os/Folders.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -22,6 +24,9 @@ public:
     // A read gives at most this many characters of a value, as the settings always have.
     static constexpr qsizetype maxValueLength = 1023;
 
+    // The file in the folder that `settingsFolder` names at each read and write.
+    explicit iniEdit(platform::FolderName settingsFolder);
+    // The file in `settingsFolder`, wherever that path leads at the time.
     explicit iniEdit(QString settingsFolder);
 
     QString path() const;
@@ -48,7 +53,7 @@ public:
     static QByteArray blankTemplate();
 
 private:
-    QString m_settingsFolder;
+    platform::FolderName m_settingsFolder;
 };
 
 } // namespace reporter

@@ -1,6 +1,10 @@
 #include "library/DataLocationOperations.h"
 
 #include "library_test_support.h"
+#include "platform/os/Folders.h"
+#include "tests/support/ChangedWhileChoosing.h"
+#include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FolderReplaced.h"
 #include "tests/support/ScriptedDialogsForTest.h"
 #include "tests/support/UnprivilegedUser.h"
 
@@ -40,7 +44,8 @@ QString libraryUnreadableIn(const QString& cause, const QString& location)
 {
     return "Data library in the location you specified cannot be read: " + cause +
            ". Click Yes to locate new data location, or click No to keep this location until it can be read "
-           "again.\n\nThe program looked for it in \"" + location + "\".";
+           "again.\n\nThe program looked for it in \"" +
+           location + "\".";
 }
 const QString replaceQuestion =
     "New data location you specified already have system database. If you want to replace. click 'Yes'. This "
@@ -57,7 +62,10 @@ protected:
         ASSERT_TRUE(QDir().mkpath(settings));
     }
 
-    library::DataLocationOperations operations() { return {dialogs, settings, resourceFolder()}; }
+    library::DataLocationOperations operations()
+    {
+        return {dialogs, platform::fixedFolder(settings), resourceFolder()};
+    }
     QByteArray locationFile() const { return fileBytes(settings + "/DataLocation.txt"); }
     static bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
 
@@ -193,7 +201,8 @@ TEST_F(ReplaceLibraryTest, TheSameFolderAFolderWithoutCatalogueOrACancelChangeNo
         QString location = oldLibrary;
 
         const LocationOutcome outcome =
-            library::DataLocationOperations(script, settings, resourceFolder()).mDataLocClick(location);
+            library::DataLocationOperations(script, platform::fixedFolder(settings), resourceFolder())
+                .mDataLocClick(location);
 
         EXPECT_EQ(outcome.status, c.status) << c.name;
         EXPECT_EQ(location, oldLibrary) << c.name;
@@ -232,7 +241,8 @@ TEST_F(DataLocationOperationsTest, MenuShowsAFailedWriteOfTheLocationFileAndSkip
     QString location;
 
     const LocationOutcome outcome =
-        library::DataLocationOperations(dialogs, missingSettings, resourceFolder()).mDataLocClick(location);
+        library::DataLocationOperations(dialogs, platform::fixedFolder(missingSettings), resourceFolder())
+            .mDataLocClick(location);
 
     EXPECT_EQ(outcome.status, LocationOutcome::Status::Failed);
     ASSERT_EQ(dialogs.shown().size(), 2u);
@@ -251,7 +261,8 @@ TEST_F(DataLocationOperationsTest, MenuShowsAFailedCopyOfTheBlankCatalogue)
     QString location;
 
     const LocationOutcome outcome =
-        library::DataLocationOperations(dialogs, settings, root + "/no-resources").mDataLocClick(location);
+        library::DataLocationOperations(dialogs, platform::fixedFolder(settings), root + "/no-resources")
+            .mDataLocClick(location);
 
     EXPECT_EQ(outcome.status, LocationOutcome::Status::Failed);
     ASSERT_EQ(dialogs.shown().size(), 2u);
@@ -270,6 +281,42 @@ TEST_F(DataLocationOperationsTest, LocateDataLibraryPointsAtAnyFolderAndMakesNot
     EXPECT_EQ(location, root + "/somewhere/Tabularix_Data");
     EXPECT_EQ(locationFile(), (location + "\r\n").toUtf8());
     EXPECT_FALSE(QFileInfo::exists(location));
+}
+
+// The program keeps to the settings folder it opened: a location chosen while that folder was put
+// aside, and a copy put in its place, is written into the folder opened, not into the copy.
+TEST_F(DataLocationOperationsTest, ALocationChosenWhileTheSettingsFolderIsReplacedGoesIntoTheFolderOpened)
+{
+    const QString aside = root + "/settings aside";
+    const QString copy = root + "/settings copy";
+    const struct {
+        const char* name;
+        QString copyAt; // the settings path itself, or beside it with a link there
+    } cases[] = {
+        {"the folder replaced by a link to a copy", copy},
+        {"the folder moved aside and a copy put in its place", settings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(settings + "/DataLocation.txt", "/old/Tabularix_Data\r\n");
+        EnvironmentOverride environment;
+        environment.set("TABULARIX_SETTINGS", settings);
+        const platform::Folders folders("Tabularix_Encoder");
+        ASSERT_EQ(folders.settings(), QDir(settings).canonicalPath()) << "opened at the start";
+        ChangedWhileChoosing choosing(dialogs, [&] { replaceByACopy(settings, aside, c.copyAt); });
+        QDir().mkpath(root + "/chosen");
+        dialogs.answerFolder(root + "/chosen");
+        QString location;
+
+        const LocationOutcome outcome =
+            library::DataLocationOperations(choosing, folders.settingsName(), resourceFolder()).mDataLocClick(location);
+
+        EXPECT_EQ(outcome.status, LocationOutcome::Status::Changed);
+        EXPECT_EQ(QString::fromUtf8(fileBytes(aside + "/DataLocation.txt")), root + "/chosen/Tabularix_Data\r\n");
+        EXPECT_EQ(QString::fromUtf8(fileBytes(c.copyAt + "/DataLocation.txt")), "/old/Tabularix_Data\r\n");
+        removeReplaced(settings, aside, c.copyAt);
+        QDir().mkpath(settings);
+    }
 }
 
 TEST_F(DataLocationOperationsTest, StartUpReadsAnExistingLocationFileWithoutAsking)
@@ -315,8 +362,9 @@ TEST_F(DataLocationOperationsTest, StartUpSkipsTheRestOfAFailedSetUpWithoutAMess
     dialogs.answerFolder(root + "/chosen");
     QString location;
 
-    const LocationOutcome outcome = library::DataLocationOperations(dialogs, root + "/no-such-folder", resourceFolder())
-                                        .checkLocationAtStartup(location);
+    const LocationOutcome outcome =
+        library::DataLocationOperations(dialogs, platform::fixedFolder(root + "/no-such-folder"), resourceFolder())
+            .checkLocationAtStartup(location);
 
     EXPECT_EQ(outcome.status, LocationOutcome::Status::Failed);
     EXPECT_TRUE(outcome.failure.contains("DataLocation.txt")) << outcome.failure.toStdString();
@@ -378,7 +426,8 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckFollowedByACancelledChooserLeav
         QString location = "/gone/Tabularix_Data";
 
         const LocationOutcome outcome =
-            library::DataLocationOperations(script, settings, resourceFolder()).checkCatalogueAtStartup(location);
+            library::DataLocationOperations(script, platform::fixedFolder(settings), resourceFolder())
+                .checkCatalogueAtStartup(location);
 
         EXPECT_EQ(outcome.status, LocationOutcome::Status::Cancelled) << platform::toString(answer).toStdString();
         EXPECT_EQ(location, "") << platform::toString(answer).toStdString();
@@ -404,7 +453,7 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckNamesTheFolderItLookedIn)
         ScriptedDialogsForTest script;
         script.answer(Answer::No);
         script.answerFolder("");
-        library::DataLocationOperations operations(script, settings, resourceFolder());
+        library::DataLocationOperations operations(script, platform::fixedFolder(settings), resourceFolder());
         QString location;
         operations.checkLocationAtStartup(location);
         operations.checkCatalogueAtStartup(location);
@@ -469,7 +518,8 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckOfALibraryThatCannotBeReadSaysW
                     script.answerFolder("");
                 QString kept = location;
                 const LocationOutcome outcome =
-                    library::DataLocationOperations(script, settings, resourceFolder()).checkCatalogueAtStartup(kept);
+                    library::DataLocationOperations(script, platform::fixedFolder(settings), resourceFolder())
+                        .checkCatalogueAtStartup(kept);
                 for (const platform::ShownDialog& shown : script.shown()) {
                     if (shown.kind != DialogKind::Message)
                         seen << "[" + shown.title + "]";
@@ -488,9 +538,10 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckOfALibraryThatCannotBeReadSaysW
             continue;
         }
         const QString question = libraryUnreadableIn(c.cause, location);
-        EXPECT_EQ(*seen, QStringList({question, QString("status %1, location %2")
-                                                    .arg(static_cast<int>(LocationOutcome::Status::Unchanged))
-                                                    .arg(location),
+        EXPECT_EQ(*seen, QStringList({question,
+                                      QString("status %1, location %2")
+                                          .arg(static_cast<int>(LocationOutcome::Status::Unchanged))
+                                          .arg(location),
                                       question, "[Choose folder]",
                                       QString("status %1, location %2")
                                           .arg(static_cast<int>(LocationOutcome::Status::Cancelled))
@@ -518,7 +569,8 @@ TEST_F(DataLocationOperationsTest, CatalogueCheckOfALibraryThatCannotBeReadLocat
 
     EXPECT_EQ(operations().checkCatalogueAtStartup(location).status, LocationOutcome::Status::Changed);
 
-    EXPECT_EQ(dialogs.shown()[0].text, libraryUnreadableIn("Too many levels of symbolic links", root + "/Tabularix_Data"));
+    EXPECT_EQ(dialogs.shown()[0].text,
+              libraryUnreadableIn("Too many levels of symbolic links", root + "/Tabularix_Data"));
     EXPECT_EQ(location, root + "/elsewhere/Tabularix_Data");
     EXPECT_FALSE(QFileInfo::exists(location)) << "nothing is made where the user points";
     EXPECT_EQ(locationFile(), (location + "\r\n").toUtf8());

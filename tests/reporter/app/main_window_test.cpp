@@ -7,14 +7,17 @@
 #include "reporter/automation/Form5.h"
 #include "reporter/automation/ScheduleGrid.h"
 #include "reporter/automation/ScheduleList.h"
+#include "reporter/core/iniEdit.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FolderReplaced.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/ScheduleEntries.h"
 #include "tests/support/TestScreens.h"
 #include "tests/support/WindowActions.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -522,6 +525,51 @@ TEST_F(MainWindowTest, ATickThatMeetsAJobPausesAndAFailureIsShownWithoutBlocking
     EXPECT_NE(standardError.find(line), std::string::npos) << standardError;
     EXPECT_EQ(standardError.find(line), standardError.rfind(line)) << standardError;
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// A running program keeps to the settings folder it opened at its start: when that folder is put aside
+// and a copy takes its place, the settings file and what the scheduler keeps for a restart are still
+// written into the folder opened, and the copy stays as it was made.
+TEST_F(MainWindowTest, TheSettingsAndTheKeptMinuteAreWrittenIntoTheFolderOpenedWhateverTookItsPlace)
+{
+    const QString aside = world.root() + "/settings aside";
+    const QString copy = world.root() + "/settings copy";
+    const struct {
+        const char* name;
+        QString copyAt; // where the copy is put: the settings path itself, or beside it with a link there
+    } cases[] = {
+        {"the folder replaced by a link to a copy", copy},
+        {"the folder moved aside and a copy put in its place", world.settings()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A start of its own, which opens the settings folder anew.
+        services.folders = platform::Folders("Tabularix_Reporter");
+        start();
+        module.schedules.entries = {
+            schedule("A.xlsx", "Everyday", "", "08:30", world.registerReport(world.library(), "A.xlsx"), "")};
+        form->scheduledJobs().CreateScheduledReport = [](const ReportRequest&) -> std::optional<QString> {
+            return std::nullopt;
+        };
+
+        ASSERT_NO_FATAL_FAILURE(replaceByACopy(world.settings(), aside, c.copyAt));
+        const QString copiedIni = QString::fromUtf8(fileBytes(c.copyAt + "/TYRP.ini"));
+
+        dialogs.answer(Answer::Yes);
+        click(form.get(), "Command2");
+        child<QTimer>("Timer1")->start(0);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(child<QTimer>("Timer2")->isActive()) << "the job's time was met";
+
+        EXPECT_EQ(iniEdit(aside).ReadIni("Hide", "HideRet"), "Hide");
+        EXPECT_EQ(QString::fromUtf8(fileBytes(aside + "/ExaminedMinute.txt")), "2024/03/04 08:30\n");
+        EXPECT_EQ(QString::fromUtf8(fileBytes(c.copyAt + "/TYRP.ini")), copiedIni);
+        EXPECT_FALSE(QFileInfo::exists(c.copyAt + "/ExaminedMinute.txt"));
+
+        form.reset();
+        removeReplaced(world.settings(), aside, c.copyAt);
+        world.writeDataLocation(world.library());
+    }
 }
 
 TEST_F(MainWindowTest, EndAndClosingEndTheProgramWithStatusZero)

@@ -6,6 +6,8 @@
 #include "reporter/core/DataLocationChoice.h"
 #include "reporter/core/PWDEncrypt.h"
 #include "reporter/core/iniEdit.h"
+#include "tests/support/ChangedWhileChoosing.h"
+#include "tests/support/FolderReplaced.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/WindowActions.h"
 
@@ -371,6 +373,40 @@ TEST_F(DataLocationMenuTest, ALibraryWhosePathHoldsACommaIsFoundAgainAtTheNextSt
     EXPECT_TRUE(nextDialogs.shown().empty());
     EXPECT_EQ(next.strDataLocation, location);
     EXPECT_EQ(listed(next), (std::vector<std::pair<QString, std::int64_t>>{{"New.xlsx", id}}));
+}
+
+// The program keeps to the settings folder it opened: a library chosen while that folder was put aside,
+// and a copy put in its place, is stored in the folder opened, and the copy keeps the old one.
+TEST_F(DataLocationMenuTest, ALibraryChosenWhileTheSettingsFolderIsReplacedIsStoredInTheFolderOpened)
+{
+    world.makeLibrary(world.otherLibrary());
+    const QString aside = world.root() + "/settings aside";
+    const QString copy = world.root() + "/settings copy";
+    const struct {
+        const char* name;
+        QString copyAt; // the settings path itself, or beside it with a link there
+    } cases[] = {
+        {"the folder replaced by a link to a copy", copy},
+        {"the folder moved aside and a copy put in its place", world.settings()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.writeDataLocation(world.library());
+        module.strDataLocation = world.library();
+        ScriptedDialogsForTest scripted;
+        ChangedWhileChoosing choosing(scripted, [&] { replaceByACopy(world.settings(), aside, c.copyAt); });
+        Services ownServices{choosing, clock};
+        Form1 window(module, ownServices);
+        window.setEndProgram([](int) { ADD_FAILURE() << "the program ended"; });
+        scripted.answerFolder(world.otherLibrary());
+
+        window.findChild<QAction*>("MDataLoc")->trigger();
+
+        EXPECT_EQ(module.strDataLocation, world.otherLibrary());
+        EXPECT_EQ(QString::fromUtf8(fileBytes(aside + "/DataLocation.txt")), world.otherLibrary() + "\r\n");
+        EXPECT_EQ(QString::fromUtf8(fileBytes(c.copyAt + "/DataLocation.txt")), world.library() + "\r\n");
+        removeReplaced(world.settings(), aside, c.copyAt);
+    }
 }
 
 TEST_F(DataLocationMenuTest, NothingChangesForACancelTheSameFolderOrAFolderThatIsNoLibrary)

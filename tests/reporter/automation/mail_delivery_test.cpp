@@ -103,7 +103,7 @@ protected:
     MailDelivery delivery(platform::Dialup& dialup)
     {
         MailDelivery made({.module = m_module,
-                           .settingsFolder = m_folder.filePath("settings"),
+                           .settingsFolder = platform::fixedFolder(m_folder.filePath("settings")),
                            .dialup = dialup,
                            .status = m_status,
                            .notices = m_notices,
@@ -265,7 +265,7 @@ TEST_F(MailDeliveryTest, AnErrorWhileTheMailGoesStillRemovesTheZipAndHangsUp)
     m_module.settings.blnUseRas = true;
     writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
     RecordingDialup dialup;
-    MailDelivery mail({m_module, m_folder.filePath("settings"), dialup, m_status, failingNotices,
+    MailDelivery mail({m_module, platform::fixedFolder(m_folder.filePath("settings")), dialup, m_status, failingNotices,
                        [this](const QString& report) { return zipBeside(report); }, m_clock});
 
     EXPECT_THROW(mail.MailReport("M240105-093000", m_report), std::runtime_error);
@@ -279,8 +279,8 @@ TEST_F(MailDeliveryTest, AZipThatFailsIsReportedAndNothingIsSent)
 {
     writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
     m_module.settings.blnUseRas = true;
-    MailDelivery mail({m_module, m_folder.filePath("settings"), m_noDialling, m_status, m_notices,
-                       [](const QString&) -> QString { throw std::runtime_error("disk full"); }, m_clock});
+    MailDelivery mail({m_module, platform::fixedFolder(m_folder.filePath("settings")), m_noDialling, m_status,
+                       m_notices, [](const QString&) -> QString { throw std::runtime_error("disk full"); }, m_clock});
     mail.pause = [](int) {};
 
     EXPECT_FALSE(mail.MailReport("M240105-093000", m_report));
@@ -296,8 +296,9 @@ TEST_F(MailDeliveryTest, AZipThatFailsIsReportedAndNothingIsSent)
 TEST_F(MailDeliveryTest, AZipperThatMakesNoZipIsAFailureNotAMailWithoutTheReport)
 {
     writeOptions("T\r\na@example.org\r\n\r\nZipComp\r\n");
-    MailDelivery mail({m_module, m_folder.filePath("settings"), m_noDialling, m_status, m_notices,
-                       [this](const QString&) { return m_folder.filePath("Reports/never-made.zip"); }, m_clock});
+    MailDelivery mail({m_module, platform::fixedFolder(m_folder.filePath("settings")), m_noDialling, m_status,
+                       m_notices, [this](const QString&) { return m_folder.filePath("Reports/never-made.zip"); },
+                       m_clock});
 
     EXPECT_FALSE(mail.MailReport("M240105-093000", m_report));
 
@@ -460,7 +461,7 @@ TEST_F(MailDeliveryTest, TheLineIsHungUpByWhetherThisDeliveryDialledNotByTheSett
         m_module.settings.blnUseRas = c.dialUp;
         m_status.events.clear();
         RecordingDialup dialup;
-        MailDelivery mail({m_module, m_folder.filePath("settings"), dialup, m_status, m_notices,
+        MailDelivery mail({m_module, platform::fixedFolder(m_folder.filePath("settings")), dialup, m_status, m_notices,
                            [&](const QString& report) {
                                m_module.settings.blnUseRas = !c.dialUp;
                                return zipBeside(report);

@@ -583,7 +583,7 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
             }
         }
 
-        scheduler.emplace(module, clock, jobs, settings.path());
+        scheduler.emplace(module, clock, jobs, platform::fixedFolder(settings.path()));
         for (const Reading& next : script.readings) {
             const QDateTime at = reading(next.at);
             const qint64 passed = next.passedSeconds < 0
@@ -604,7 +604,7 @@ TEST(SchedulerScripts, EveryOccurrenceRunsOnceInTimeOrder)
             if (next.edit)
                 editList(module.schedules, next.edit, ++lastId);
             if (next.restart)
-                scheduler.emplace(module, clock, jobs, settings.path());
+                scheduler.emplace(module, clock, jobs, platform::fixedFolder(settings.path()));
             scheduler->tick();
         }
         EXPECT_EQ(runs, script.runs);
@@ -877,7 +877,7 @@ TEST_F(SchedulerTest, AKeptFileThatIsNotAFileIsSetAsideAndTheComingMinutesJobIsM
         clock.set(at(4, 7, 59, 50));
         notified.clear();
 
-        Scheduler started(module, clock, jobs, settings.path());
+        Scheduler started(module, clock, jobs, platform::fixedFolder(settings.path()));
         clock.advanceSeconds(20);
         ran.clear();
         started.tick();
@@ -928,7 +928,7 @@ TEST_F(SchedulerTest, TheKeptFileSaysHowFarTheMinutesJobsGot)
     };
     const ino_t before = inode();
     clock.set(at(4, 7, 58, 50));
-    Scheduler started(module, clock, jobs, settings.path());
+    Scheduler started(module, clock, jobs, platform::fixedFolder(settings.path()));
     clock.advanceSeconds(60);
     started.tick(); // nothing due: the file is neither read again nor written
     EXPECT_EQ(inode(), before);
@@ -955,7 +955,7 @@ TEST_F(SchedulerTest, AKeptFileThatCannotBeWrittenIsToldOnceUntilAWriteSucceeds)
         schedule("C.xlsx", "Everyday", "", "08:01"), schedule("D.xlsx", "Everyday", "", "08:02"),
         schedule("E.xlsx", "Everyday", "", "08:02"),
     };
-    Scheduler started(module, clock, jobs, settings.path());
+    Scheduler started(module, clock, jobs, platform::fixedFolder(settings.path()));
     const QString told = "The scheduler cannot keep what a restart needs in " + kept +
                          ": File too large. A start within a minute whose jobs ran would run them again.";
     std::optional<FileSizeLimit> full;
@@ -984,7 +984,8 @@ TEST_F(SchedulerTest, AKeptFileThatCannotBeWrittenIsToldOnceUntilAWriteSucceeds)
 // and the minute's jobs are made.
 TEST_F(SchedulerTest, AStartWithinTheKeptMinuteMakesWhatTheFileDoesNotNameAndNamesAFileItCannotRead)
 {
-    module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "08:00"), schedule("B.xlsx", "Everyday", "", "08:00")};
+    module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "08:00"),
+                                schedule("B.xlsx", "Everyday", "", "08:00")};
     const QByteArray a = QStringLiteral("report %1,A.xlsx,").arg(module.schedules.entries[0].intID).toUtf8();
     const QString cannot = "The scheduler cannot read %1: %2. It begins at the present minute and makes the jobs due "
                            "in it, even those that a run before this start made.";
@@ -999,19 +1000,33 @@ TEST_F(SchedulerTest, AStartWithinTheKeptMinuteMakesWhatTheFileDoesNotNameAndNam
         {"the first made, saved with CR LF", "2024/03/04 08:00\r\n" + a + "\r\n", {"report B.xlsx"}, {}},
         {"the earlier layout: the first made", "2024/03/04 08:00 1\r\n", {"report B.xlsx"}, {}},
         {"the earlier layout: a place past the list", "2024/03/04 08:00 99\n", {}, {}},
-        {"a count below zero", "2024/03/04 08:00 -1\n", {"report A.xlsx", "report B.xlsx"},
+        {"a count below zero",
+         "2024/03/04 08:00 -1\n",
+         {"report A.xlsx", "report B.xlsx"},
          "\"-1\" after the minute is not a number of jobs made"},
-        {"a count that is a word", "2024/03/04 08:00 x\n", {"report A.xlsx", "report B.xlsx"},
+        {"a count that is a word",
+         "2024/03/04 08:00 x\n",
+         {"report A.xlsx", "report B.xlsx"},
          "\"x\" after the minute is not a number of jobs made"},
-        {"a count of 2^64", "2024/03/04 08:00 18446744073709551616\n", {"report A.xlsx", "report B.xlsx"},
+        {"a count of 2^64",
+         "2024/03/04 08:00 18446744073709551616\n",
+         {"report A.xlsx", "report B.xlsx"},
          "\"18446744073709551616\" after the minute is not a number of jobs made"},
-        {"a count with a sign", "2024/03/04 08:00 +1\n", {"report A.xlsx", "report B.xlsx"},
+        {"a count with a sign",
+         "2024/03/04 08:00 +1\n",
+         {"report A.xlsx", "report B.xlsx"},
          "\"+1\" after the minute is not a number of jobs made"},
-        {"two counts", "2024/03/04 08:00 1 2\n", {"report A.xlsx", "report B.xlsx"},
+        {"two counts",
+         "2024/03/04 08:00 1 2\n",
+         {"report A.xlsx", "report B.xlsx"},
          "its first line \"2024/03/04 08:00 1 2\" is not a minute"},
-        {"a tab before the count", "2024/03/04 08:00\t1\n", {"report A.xlsx", "report B.xlsx"},
+        {"a tab before the count",
+         "2024/03/04 08:00\t1\n",
+         {"report A.xlsx", "report B.xlsx"},
          "its first line \"2024/03/04 08:00\t1\" is not a minute"},
-        {"a count and jobs made", "2024/03/04 08:00 1\n" + a + "\n", {"report A.xlsx", "report B.xlsx"},
+        {"a count and jobs made",
+         "2024/03/04 08:00 1\n" + a + "\n",
+         {"report A.xlsx", "report B.xlsx"},
          "\"1\" after the minute is not a number of jobs made"},
         {"empty", "", {"report A.xlsx", "report B.xlsx"}, "it is empty"},
         {"a line end alone", "\r\n", {"report A.xlsx", "report B.xlsx"}, "it is empty"},
@@ -1024,7 +1039,7 @@ TEST_F(SchedulerTest, AStartWithinTheKeptMinuteMakesWhatTheFileDoesNotNameAndNam
         writeFile(kept, c.kept);
         clock.set(at(4, 8, 0, 20));
         notified.clear();
-        Scheduler started(module, clock, jobs, settings.path());
+        Scheduler started(module, clock, jobs, platform::fixedFolder(settings.path()));
         clock.advanceSeconds(10);
         ran.clear();
         started.tick();

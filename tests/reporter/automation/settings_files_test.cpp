@@ -78,7 +78,9 @@ TEST(SettingsFiles, AWriteOnAFullDiskNamesTheFileAndTheReasonAndLeavesTheFileWho
          },
          "Cannot write the data location file %1: File too large"},
         {"the kept minute", "ExaminedMinute.txt", "2024/03/04 08:00\n",
-         [](const QString& folder) { return ExaminedMinuteFile(folder).keep(KeptMinute{1, QStringList{"a"}, 0}); },
+         [](const QString& folder) {
+             return ExaminedMinuteFile(platform::fixedFolder(folder)).keep(KeptMinute{1, QStringList{"a"}, 0});
+         },
          "The scheduler cannot keep what a restart needs in %1: File too large. A start within a minute whose jobs "
          "ran would run them again"},
     };
