@@ -39,10 +39,12 @@ int parameterIndex(QStringView column)
 
 using platform::utf8;
 
-// The key under which a text is matched as the datafile's text columns compare: letters without
-// regard to case (ASCII, as the columns' collation).
+// The key under which a text is matched as the label queries compare it (COLLATE CASEFOLD): without
+// regard to the case of any letter. Texts of ASCII alone, the usual labels, are folded in place.
 std::string matchKey(std::string text)
 {
+    if (!std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded().toStdString();
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -344,7 +346,7 @@ std::optional<LabelQuery> labelQuery(const DataEntry& entry, bool x, const QDate
         if (!index)
             throw EntryFault(QStringLiteral("The axis \"%1\" names no parameter.").arg(name));
         column = std::string("[") + parameterColumns[static_cast<std::size_t>(*index)] + "]";
-        query.sql = "SELECT DISTINCT " + column + " FROM [Data] WHERE [DataName]=? COLLATE CASEFOLD";
+        query.sql = "SELECT DISTINCT " + column + " COLLATE CASEFOLD FROM [Data] WHERE [DataName]=? COLLATE CASEFOLD";
         query.values.push_back(utf8(entry.strDataName));
         if (period != QLatin1String("NA")) {
             if (const auto range = periodRange(period, today, PeriodOn::ParameterColumn)) {
@@ -354,7 +356,7 @@ std::optional<LabelQuery> labelQuery(const DataEntry& entry, bool x, const QDate
             }
         }
     } else {
-        query.sql = "SELECT DISTINCT [Data] FROM [Data] WHERE [DataName]=? COLLATE CASEFOLD";
+        query.sql = "SELECT DISTINCT [Data] COLLATE CASEFOLD FROM [Data] WHERE [DataName]=? COLLATE CASEFOLD";
         query.values.push_back(utf8(name));
         // An axis left without a period takes every value, as "NA" does.
         if (period != QLatin1String("NA") && !period.isEmpty()) {
@@ -368,7 +370,7 @@ std::optional<LabelQuery> labelQuery(const DataEntry& entry, bool x, const QDate
     }
     if (sort != QLatin1String("None")) {
         query.sort = sort == QLatin1String("DESC") ? LabelSort::Descending : LabelSort::Ascending;
-        query.sql += " ORDER BY " + column + (query.sort == LabelSort::Descending ? " DESC" : " ASC");
+        query.sql += " ORDER BY " + column + " COLLATE CASEFOLD" + (query.sort == LabelSort::Descending ? " DESC" : " ASC");
     }
     return query;
 }

@@ -321,6 +321,22 @@ TEST_F(ReadLabels, LabelsWrittenAreReadBackByTheTable)
     EXPECT_EQ(row(*workbook, "CDE", 20), (std::vector<std::string>{"2", "1", "0"}));
 }
 
+TEST_F(ReadLabels, LabelsThatDifferInTheCaseOfALetterBeyondAToZAreOneLabel)
+{
+    // As names and conditions are matched: Über and über are one label, which finds the imports of both.
+    addImport("Labels.xlsx", "2005/06/11 10:00:00", {cell("Word", "Über"), cell("Value", "1"), cell("Value", "2")});
+    addImport("Labels.xlsx", "2005/06/12 10:00:00", {cell("Word", "über"), cell("Value", "3")});
+    const auto workbook = runEntries({readX("Word", "C10", "F10", "ASC")});
+    ASSERT_TRUE(workbook);
+    const std::vector<std::string> labels = row(*workbook, "CDEF", 10);
+    EXPECT_EQ(labels[0], "Apple");
+    EXPECT_EQ(labels[1], "pear");
+    EXPECT_EQ(QString::fromStdString(labels[2]).compare(u"über", Qt::CaseInsensitive), 0) << labels[2];
+    EXPECT_EQ(labels[3], "");
+    EXPECT_EQ(row(*workbook, "CDE", 20), (std::vector<std::string>{"4", "4", "3"}));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+}
+
 TEST_F(ReadLabels, NumberLabelsAreFoundAgainByTheirStoredText)
 {
     // Labels 1.50, 007, 9, 10, 100 of the data name Num, then the Value count of the import that
