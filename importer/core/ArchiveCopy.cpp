@@ -91,6 +91,15 @@ ArchiveCopy::ArchiveCopy(const QString& source, const QString& strDataLocation, 
     m_instant = name.instant;
 }
 
+QString keptName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QStringView name = QStringView(path).mid(slash + 1);
+    if (!name.startsWith(u'.') || !name.endsWith(unfinishedSuffix) || name.size() <= 1 + unfinishedSuffix.size())
+        return path;
+    return path.left(slash + 1) + name.mid(1, name.size() - 1 - unfinishedSuffix.size()).toString();
+}
+
 QString ArchiveCopy::stagedPath() const
 {
     return QString::fromStdString(m_copy->temporaryPath().string());

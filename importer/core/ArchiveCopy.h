@@ -41,6 +41,10 @@ private:
     QDateTime m_instant;
 };
 
+// The name that a copy read under its hidden name while its import runs keeps once the import has
+// ended: the name messages give it. Any other path comes back as it is.
+QString keptName(const QString& path);
+
 // Settles what killed imports left in the archive folders of the library at `strDataLocation`:
 // a hidden copy whose import record was committed gets its stamped name, one without is removed.
 // Only the hidden names of unfinished imports are touched, and only those no living import holds; a

@@ -1,5 +1,7 @@
 #include "importer/core/WorkbookImport.h"
 
+#include "importer/core/ArchiveCopy.h"
+
 #include "importer/core/LabelTable.h"
 #include "importer/core/ProgramName.h"
 #include "library/CellAddress.h"
@@ -457,12 +459,14 @@ bool WorkbookImport::RWData(const QString& strFileName, const QString& strImport
     try {
         importWorkbook(strFileName, strImportFileName, dtImportTime);
     } catch (const ImportFailure& failure) {
-        // The datafile's transaction is rolled back by now: nothing of the import is left.
-        platform::writeDiagnostic(programName,
-                                  QStringLiteral("Import of %1 failed: %2").arg(strFileName, failure.what()));
+        // The datafile's transaction is rolled back by now: nothing of the import is left. The archive
+        // copy is read under a hidden name while the import runs; the user knows it by the name it keeps.
+        const QString shownName = keptName(strFileName);
+        const QString cause = QString::fromStdString(failure.what()).replace(strFileName, shownName);
+        platform::writeDiagnostic(programName, QStringLiteral("Import of %1 failed: %2").arg(shownName, cause));
         QString message = failure.phase() == Phase::One ? phase1Message : phase2Message;
         if (failure.shownToUser())
-            message += "\n\n" + QString::fromStdString(failure.what());
+            message += "\n\n" + cause;
         m_dialogs.message(message, platform::Icon::Exclamation, platform::Buttons::Ok);
         showProgress(m_maximum, 0, false);
         return false;

@@ -2,6 +2,7 @@
 // menus, the timers, and the ways in by Browse, drops and the command line.
 #include "importer/app/Form1.h"
 #include "importer/app/FormRegNew.h"
+#include "importer/core/WorkbookImport.h"
 #include "tests/importer/core/ways_in_support.h"
 
 #include "library/DataLocationFile.h"
@@ -457,6 +458,24 @@ TEST_F(Form1WaysInTest, BrowseImportsTheChosenWorkbookAndTheWindowStays)
     EXPECT_EQ(world.archiveCopies(EncoderWorld::sales), QStringList{"(2024-03-05_14-03-27)Sales.xlsx"});
     EXPECT_FALSE(child<QProgressBar>("ProgressBar1")->isVisible());
     EXPECT_FALSE(form->ended());
+}
+
+TEST_F(Form1WaysInTest, AFailedImportNamesTheCopyByTheNameItKeeps)
+{
+    // A workbook under the form's name that lacks the form's worksheet.
+    const QString workbook = world.userWorkbook("../import/import.xlsx", "Sales.xlsx");
+    test.dialogs.answerFile(workbook);
+    test.dialogs.answer(platform::Answer::Ok);
+
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+
+    ASSERT_EQ(test.dialogs.shown().size(), 2u);
+    const QString told = test.dialogs.shown()[1].text;
+    const QString copy = world.paths().archiveFolder(EncoderWorld::sales) + "/(2024-03-05_14-03-27)Sales.xlsx";
+    EXPECT_TRUE(told.startsWith(encoder::WorkbookImport::phase2Message)) << told.toStdString();
+    EXPECT_TRUE(told.contains("the workbook " + copy + " has no worksheet")) << told.toStdString();
+    EXPECT_TRUE(world.imports(EncoderWorld::sales).empty());
+    EXPECT_EQ(world.archiveCopies(EncoderWorld::sales), QStringList{"(2024-03-05_14-03-27)Sales.xlsx"});
 }
 
 TEST_F(Form1WaysInTest, ACancelledBrowseDoesNothing)
