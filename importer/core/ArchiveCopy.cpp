@@ -76,15 +76,18 @@ ArchiveCopy::ArchiveCopy(const QString& source, const QString& strDataLocation, 
                                                     fileName.toStdString());
     // The hidden name claims the stamp: while it exists no other import takes the stamp, and a record
     // of the stamp's time is this import's alone. A stamp whose copy or record is there already (an
-    // import whose copy was removed by hand) is passed over.
+    // import whose copy was removed by hand) is passed over before the copy takes its hidden name: a
+    // kill while the copy bore it would leave it beside another import's record. It is looked at
+    // again once the name is taken, for an import on another PC that finished meanwhile.
     const library::Datafile datafile(strDataLocation, fileName);
+    const auto used = [&datafile](const library::StampedName& stamped) {
+        std::error_code error;
+        return fs::exists(fs::symlink_status(library::toPath(stamped.path), error)) ||
+               recordClashes(datafile, library::dateTimeText(stamped.instant));
+    };
     const library::StampedName name = library::claimStamped(
         [&](const library::StampedName& stamped) {
-            if (!m_copy->moveTemporary(unfinishedName(stamped.path)))
-                return false;
-            std::error_code error;
-            return !fs::exists(fs::symlink_status(library::toPath(stamped.path), error)) &&
-                   !recordClashes(datafile, library::dateTimeText(stamped.instant));
+            return !used(stamped) && m_copy->moveTemporary(unfinishedName(stamped.path)) && !used(stamped);
         },
         folder, fileName, importTime.addMSecs(-importTime.time().msec()));
     m_path = name.path;
@@ -140,7 +143,10 @@ void settleUnfinishedImports(const QString& strDataLocation, const QString& file
             const std::string stamped =
                 name.substr(1, name.size() - 1 - static_cast<std::size_t>(unfinishedSuffix.size()));
             try {
-                platform::renameWithoutReplacing(hidden, folder / stamped);
+                // A copy of the stamp is there already: the record is that copy's, and the hidden one
+                // was left by an import killed while it passed over the stamp.
+                if (!platform::renameWithoutReplacing(hidden, folder / stamped))
+                    ::unlink(hidden.c_str());
             } catch (const platform::FileError&) {
                 // The folder cannot be written now: a later start names the copy.
             }

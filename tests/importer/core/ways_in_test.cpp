@@ -16,6 +16,9 @@
 
 #include <optional>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace encoder {
 namespace {
 
@@ -135,6 +138,79 @@ TEST(ArchiveCopy, PassesOverTheSecondOfARecordWhoseCopyIsGone)
     ArchiveCopy copy(world.userWorkbook("Sales.xlsx"), world.location, "Sales.xlsx", instant);
 
     EXPECT_EQ(copy.instant(), instant.addSecs(1));
+}
+
+// The names that files took in `folder` by a rename, in order, from an inotify watch.
+class RenamesIn {
+public:
+    explicit RenamesIn(const QString& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO), 0);
+    }
+    ~RenamesIn() { ::close(m_fd); }
+    QStringList names() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[1 << 16];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                names << QString::fromUtf8(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
+
+TEST(ArchiveCopy, NeverBearsTheHiddenNameOfAStampAlreadyUsed)
+{
+    // A kill while the copy bore such a name would leave it beside another import's record, which
+    // the next start could not tell from this import's own.
+    const struct {
+        const char* name;
+        bool copyThere;
+    } cases[] = {{"the stamp's copy and record are there", true}, {"only the stamp's record is there", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncoderWorld world;
+        world.registerForm(EncoderWorld::sales);
+        const QDateTime instant(QDate(2002, 9, 5), QTime(14, 3, 27));
+        library::Datafile(world.location, "Sales.xlsx").beginImport(instant).commit();
+        const QString folder = world.paths().archiveFolder("Sales.xlsx");
+        QDir().mkpath(folder);
+        if (c.copyThere)
+            writeFile(folder + "/(2002-09-05_14-03-27)Sales.xlsx", "the first import's copy");
+        const RenamesIn renames(folder);
+
+        ArchiveCopy copy(world.userWorkbook("Sales.xlsx"), world.location, "Sales.xlsx", instant);
+
+        EXPECT_EQ(copy.instant(), instant.addSecs(1));
+        EXPECT_EQ(renames.names(), QStringList{".(2002-09-05_14-03-28)Sales.xlsx.importing"});
+    }
+}
+
+TEST(ArchiveCopy, AHiddenCopyBesideTheCopyOfItsStampIsRemovedAndTheCopyKept)
+{
+    EncoderWorld world;
+    world.registerForm(EncoderWorld::sales);
+    const QString folder = world.leaveUnfinishedImports();
+    // What an older program, killed while it passed over a used stamp, left.
+    writeFile(folder + "/.(2002-09-05_14-03-26)Sales.xlsx.importing", "another import's workbook");
+    writeFile(folder + "/(2002-09-05_14-03-26)Sales.xlsx", "the import's own copy");
+    library::Datafile(world.location, "Sales.xlsx")
+        .beginImport(QDateTime(QDate(2002, 9, 5), QTime(14, 3, 26)))
+        .commit();
+
+    settleUnfinishedImports(world.location);
+
+    EXPECT_EQ(world.archiveCopies("Sales.xlsx"),
+              QStringList({"(2002-09-05_14-03-26)Sales.xlsx", "(2002-09-05_14-03-27)Sales.xlsx"}));
+    EXPECT_EQ(fileBytes(folder + "/(2002-09-05_14-03-26)Sales.xlsx"), "the import's own copy");
 }
 
 TEST(ArchiveCopy, RemovesWhatAKilledCopyLeftInTheFolderAndLeavesOnlyTheCopy)
