@@ -63,18 +63,19 @@ QString DataLocationOperations::browseFolder()
 
 LocationOutcome DataLocationOperations::mDataLocClick(QString& strDataLocation)
 {
-    return changeLocation(strDataLocation, Caller::Menu);
+    return changeLocation(strDataLocation);
 }
 
-LocationOutcome DataLocationOperations::failed(const QString& failure, Caller caller)
+LocationOutcome DataLocationOperations::failed(const QString& failure)
 {
-    // At start-up the rest of the set-up is skipped quietly and start-up goes on with its next step.
-    if (caller == Caller::Menu)
-        m_dialogs.message(failure, platform::Icon::Exclamation, platform::Buttons::Ok);
+    // Said at start-up too, where the rest of the set-up is skipped and start-up goes on with its
+    // next step: the question that follows would otherwise call a library that was never made "not
+    // found", with the cause (a full disk) nowhere in sight.
+    m_dialogs.message(failure, platform::Icon::Exclamation, platform::Buttons::Ok);
     return {LocationOutcome::Status::Failed, failure};
 }
 
-LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation, Caller caller)
+LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation)
 {
     const QString oldLocation = strDataLocation;
     const QString chosen = browseFolder();
@@ -102,8 +103,7 @@ LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation,
             if (platform::isWithin(newLocation, oldLocation)) {
                 strDataLocation = oldLocation;
                 return failed(QStringLiteral("The data library %1 cannot be copied into %2, a folder inside itself.")
-                                  .arg(oldLocation, newLocation),
-                              caller);
+                                  .arg(oldLocation, newLocation));
             }
             outcome = replaceLibrary(oldLocation, newLocation);
         } else {
@@ -112,7 +112,7 @@ LocationOutcome DataLocationOperations::changeLocation(QString& strDataLocation,
     }
 
     if (outcome.status == LocationOutcome::Status::Failed)
-        return failed(outcome.failure, caller);
+        return failed(outcome.failure);
     return {LocationOutcome::Status::Changed, {}};
 }
 
@@ -169,7 +169,9 @@ LocationOutcome DataLocationOperations::locateDataLibrary(QString& strDataLocati
     if (strDataLocation.isEmpty())
         return {LocationOutcome::Status::Cancelled, {}};
     strDataLocation = adjustChosenPath(strDataLocation);
-    return writeLocationFile(strDataLocation);
+    if (LocationOutcome written = writeLocationFile(strDataLocation); written.status == LocationOutcome::Status::Failed)
+        return failed(written.failure);
+    return {LocationOutcome::Status::Changed, {}};
 }
 
 LocationOutcome DataLocationOperations::checkLocationAtStartup(QString& strDataLocation)
@@ -187,7 +189,7 @@ LocationOutcome DataLocationOperations::checkLocationAtStartup(QString& strDataL
     m_dialogs.message(specifyLocationMessage, platform::Icon::Information, platform::Buttons::Ok);
     LocationOutcome outcome;
     while (strDataLocation.isEmpty()) {
-        outcome = changeLocation(strDataLocation, Caller::StartUp);
+        outcome = changeLocation(strDataLocation);
         if (strDataLocation.isEmpty())
             m_dialogs.message(locationNeededMessage, platform::Icon::Exclamation, platform::Buttons::Ok);
     }
@@ -223,7 +225,7 @@ LocationOutcome DataLocationOperations::checkCatalogueAtStartup(QString& strData
         m_dialogs.message(named(libraryNotFoundMessage), platform::Icon::Exclamation, platform::Buttons::YesNo);
     if (answer == platform::Answer::Yes) {
         strDataLocation.clear();
-        return changeLocation(strDataLocation, Caller::StartUp);
+        return changeLocation(strDataLocation);
     }
     return locateDataLibrary(strDataLocation);
 }

@@ -41,8 +41,8 @@ public:
     LocationOutcome mDataLocClick(QString& strDataLocation);
 
     // Form1.LocateDataLibrary: points the location and DataLocation.txt at a chosen folder without
-    // testing or making anything there. A cancelled chooser leaves the location empty. Called only
-    // by start-up, so a failure is returned, not shown.
+    // testing or making anything there. A cancelled chooser leaves the location empty. A failed write
+    // of DataLocation.txt is shown in a message naming the file, and returned.
     LocationOutcome locateDataLibrary(QString& strDataLocation);
 
     // Start-up's location check: reads DataLocation.txt when it exists; otherwise asks for a
@@ -56,12 +56,11 @@ public:
     LocationOutcome checkCatalogueAtStartup(QString& strDataLocation);
 
 private:
-    enum class Caller { Menu, StartUp };
-    LocationOutcome changeLocation(QString& strDataLocation, Caller caller);
+    LocationOutcome changeLocation(QString& strDataLocation);
     LocationOutcome writeLocationFile(const QString& location);
     LocationOutcome newSetUp(const QString& location);
     LocationOutcome replaceLibrary(const QString& oldLocation, const QString& newLocation);
-    LocationOutcome failed(const QString& failure, Caller caller);
+    LocationOutcome failed(const QString& failure);
 
     platform::Dialogs& m_dialogs;
     platform::FolderName m_settingsFolder;

@@ -355,21 +355,53 @@ TEST_F(DataLocationOperationsTest, StartUpWithoutLocationFileAsksUntilAFolderIsC
     EXPECT_EQ(locationFile(), (location + "\r\n").toUtf8());
 }
 
-TEST_F(DataLocationOperationsTest, StartUpSkipsTheRestOfAFailedSetUpWithoutAMessage)
+// A settings folder that takes no DataLocation.txt (a full disk, here a folder that is not there):
+// each start-up path says so, naming the file, before start-up goes on without the rest of the set-up.
+TEST_F(DataLocationOperationsTest, StartUpShowsAFailedWriteOfTheLocationFileAndSkipsTheRest)
 {
+    const QString missingSettings = root + "/no-such-folder";
     QDir().mkpath(root + "/chosen");
-    dialogs.answer(Answer::Ok);
-    dialogs.answerFolder(root + "/chosen");
-    QString location;
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers; // the answers to the boxes before the chooser
+        std::function<LocationOutcome(library::DataLocationOperations&, QString&)> step;
+        QString location;
+    };
+    const Case cases[] = {
+        {"the first location asked for",
+         {Answer::Ok},
+         [](auto& operations, QString& location) { return operations.checkLocationAtStartup(location); },
+         ""},
+        {"a new library made where the catalogue was missing",
+         {Answer::Yes},
+         [](auto& operations, QString& location) { return operations.checkCatalogueAtStartup(location); },
+         root + "/gone/Tabularix_Data"},
+        {"another library located where the catalogue was missing",
+         {Answer::No},
+         [](auto& operations, QString& location) { return operations.checkCatalogueAtStartup(location); },
+         root + "/gone/Tabularix_Data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogsForTest dialogs;
+        for (const Answer answer : c.answers)
+            dialogs.answer(answer);
+        dialogs.answerFolder(root + "/chosen");
+        dialogs.answer(Answer::Ok);
+        library::DataLocationOperations operations(dialogs, platform::fixedFolder(missingSettings), resourceFolder());
+        QString location = c.location;
 
-    const LocationOutcome outcome =
-        library::DataLocationOperations(dialogs, platform::fixedFolder(root + "/no-such-folder"), resourceFolder())
-            .checkLocationAtStartup(location);
+        const LocationOutcome outcome = c.step(operations, location);
 
-    EXPECT_EQ(outcome.status, LocationOutcome::Status::Failed);
-    EXPECT_TRUE(outcome.failure.contains("DataLocation.txt")) << outcome.failure.toStdString();
-    EXPECT_EQ(dialogs.shown().size(), 2u) << "the first message and the chooser only";
-    EXPECT_FALSE(QFileInfo::exists(root + "/chosen/Tabularix_Data"));
+        EXPECT_EQ(outcome.status, LocationOutcome::Status::Failed);
+        ASSERT_FALSE(dialogs.shown().empty());
+        const auto& told = dialogs.shown().back();
+        EXPECT_TRUE(told.text.contains(missingSettings + "/DataLocation.txt")) << told.text.toStdString();
+        EXPECT_EQ(told.icon, Icon::Exclamation);
+        EXPECT_EQ(told.buttons, Buttons::Ok);
+        EXPECT_TRUE(dialogs.allAnswered());
+        EXPECT_FALSE(QFileInfo::exists(root + "/chosen/Tabularix_Data"));
+    }
 }
 
 TEST_F(DataLocationOperationsTest, CatalogueCheckAsksNothingWhenTheLibraryHoldsForms)
