@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -30,6 +31,22 @@ constexpr int claimAttempts = 100;
 constexpr auto claimPause = std::chrono::milliseconds(10);
 
 constexpr char comeForwardRequest = 'F';
+
+// A start that finds the folder locked while no name answers has most likely met the first copy
+// between its lock and its names: it looks again this often, this long apart, before it gives up.
+constexpr int lookAttempts = 200;
+constexpr auto lookPause = std::chrono::milliseconds(10);
+
+// The folder that `path` leads to, by what the system knows it as (device and inode), so that a
+// bind mount, which shows one folder at another path, has the same one. "" when it cannot be read.
+QString folderIdentity(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    // No path begins so: the identity never meets a path's name.
+    return QStringLiteral("folder:%1:%2").arg(status.st_dev).arg(status.st_ino);
+}
 
 // A name in the abstract socket namespace, for one user, program and path.
 class Name {
@@ -140,15 +157,20 @@ SingleInstance::SingleInstance(const QString& program, const QString& settingsPa
                                  std::strerror(error));
     // Taken in one order by every start, so that of starts racing for the same names one gets them all.
     std::vector<Name> names{Name(program, absolutePath(settingsPath)), Name(program, systemPath(settingsPath))};
+    if (const QString identity = folderIdentity(settingsPath); !identity.isEmpty())
+        names.emplace_back(program, identity);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
 
     if (m_lock < 0) {
-        for (const Name& name : names) {
-            bool busy = false;
-            m_firstCopy = connectTo(name, busy);
-            if (m_firstCopy >= 0)
-                return;
+        for (int attempt = 0; attempt < lookAttempts; ++attempt) {
+            for (const Name& name : names) {
+                bool busy = false;
+                m_firstCopy = connectTo(name, busy);
+                if (m_firstCopy >= 0)
+                    return;
+            }
+            std::this_thread::sleep_for(lookPause);
         }
         return;
     }

@@ -2,7 +2,8 @@
 // One running copy of a program per settings path. The first start holds a lock on the settings
 // folder itself for its life (released by the system however the process ends; no file made,
 // removed or replaced in the folder undoes it), and holds the path too, by a name for the path as it
-// was given and one for the folder the system opens by it, in Linux's abstract socket namespace:
+// was given, one for the folder the system opens by it, and one for that folder's identity (device
+// and inode, which a bind mount shares), in Linux's abstract socket namespace:
 // those lie in no folder, so no environment variable and nothing done to a folder moves where a
 // later start looks. A folder put in the old one's place (a restore from a backup), or a link given
 // as the path pointed at a copy, is free to lock but still has its name held. A later start finds
@@ -27,8 +28,9 @@ namespace platform {
 class SingleInstance {
 public:
     // Takes the lock on the folder that `settingsPath` leads to, an existing folder, and the names of
-    // the path: `settingsPath` as it was given (a link or ".." in it as it came) and the folder it
-    // leads to now. Throws std::runtime_error naming the folder and the cause when it cannot be
+    // the path: `settingsPath` as it was given (a link or ".." in it as it came), the folder it leads
+    // to now, and that folder's identity. A start that finds the folder locked looks for a name that
+    // answers for up to two seconds, the time a first copy may take from its lock to its names. Throws std::runtime_error naming the folder and the cause when it cannot be
     // opened or locked for any reason but another copy's lock.
     SingleInstance(const QString& program, const QString& settingsPath);
     SingleInstance(const SingleInstance&) = delete;

@@ -17,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 using platform::SingleInstance;
@@ -312,6 +315,28 @@ TEST_F(SingleInstanceTest, ACopyInAnotherProcessIsFoundEvenWhenItsSettingsFolder
         OtherProcessCopy third(c.later, "listen");
         EXPECT_EQ(third.firstLine(), "not first");
     }
+}
+
+// A bind mount shows the settings folder at another path: the folder is the first copy's, which a
+// later start there finds by the folder's identity, as it finds the lock.
+TEST_F(SingleInstanceTest, ACopyIsFoundThroughABindMountOfItsFolder)
+{
+    const QString mounted = settingsAside();
+    ASSERT_TRUE(QDir().mkpath(mounted));
+    if (::mount(QFile::encodeName(settings()).constData(), QFile::encodeName(mounted).constData(), nullptr, MS_BIND,
+                nullptr) != 0)
+        GTEST_SKIP() << "no bind mount can be made here: " << std::strerror(errno);
+    {
+        OtherProcessCopy first(settings(), "listen");
+        ASSERT_EQ(first.firstLine(), "first");
+        ASSERT_TRUE(first.said("listening"));
+
+        SingleInstance second(program, mounted);
+        EXPECT_FALSE(second.isFirst());
+        EXPECT_TRUE(second.callFirst());
+        EXPECT_TRUE(first.said("called"));
+    }
+    EXPECT_EQ(::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH), 0) << std::strerror(errno);
 }
 
 TEST_F(SingleInstanceTest, ASettingsFolderThatCannotHoldTheLockIsNamed)
