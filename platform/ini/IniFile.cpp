@@ -5,6 +5,7 @@
 #include <QByteArrayList>
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace platform {
@@ -121,12 +122,15 @@ QString readIni(const QString& file, const QString& section, const QString& key,
     return place.key >= 0 ? place.entry.value : defaultValue;
 }
 
-bool writeIni(const QString& file, const QString& section, const QString& key, const QString& value,
-              QString* failure, mode_t newFileMode)
+bool writeIni(const QString& file, const QString& section, const IniKeys& keys, QString* failure, mode_t newFileMode)
 {
     // Such names and values could not be read back as written: they would end the line or the name.
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreak(section) || hasLineBreak(key) ||
-        hasLineBreak(value) || section.contains(u']') || key.contains(u'=') || key.trimmed().startsWith(u'[')) {
+    const auto unreadable = [](const QString& key, const QString& value) {
+        return key.trimmed().isEmpty() || hasLineBreak(key) || hasLineBreak(value) || key.contains(u'=') ||
+               key.trimmed().startsWith(u'[');
+    };
+    if (section.trimmed().isEmpty() || hasLineBreak(section) || section.contains(u']') ||
+        std::ranges::any_of(keys, [&](const auto& entry) { return unreadable(entry.first, entry.second); })) {
         if (failure)
             *failure = QStringLiteral("the name or the value would not read back as written");
         return false;
@@ -140,14 +144,16 @@ bool writeIni(const QString& file, const QString& section, const QString& key, c
         content = std::move(*loaded);
     }
 
-    const Place place = find(content, section, key);
-    if (place.key >= 0) {
-        content.lines[place.key] = (place.entry.key + u'=' + value).toUtf8();
-    } else if (place.section >= 0) {
-        content.lines.insert(place.end + 1, (key + u'=' + value).toUtf8());
-    } else {
-        content.lines.append((u'[' + section + u']').toUtf8());
-        content.lines.append((key + u'=' + value).toUtf8());
+    for (const auto& [key, value] : keys) {
+        const Place place = find(content, section, key);
+        if (place.key >= 0) {
+            content.lines[place.key] = (place.entry.key + u'=' + value).toUtf8();
+        } else if (place.section >= 0) {
+            content.lines.insert(place.end + 1, (key + u'=' + value).toUtf8());
+        } else {
+            content.lines.append((u'[' + section + u']').toUtf8());
+            content.lines.append((key + u'=' + value).toUtf8());
+        }
     }
 
     QByteArray data = content.bom ? utf8Bom : QByteArray();
@@ -162,6 +168,12 @@ bool writeIni(const QString& file, const QString& section, const QString& key, c
         return false;
     }
     return true;
+}
+
+bool writeIni(const QString& file, const QString& section, const QString& key, const QString& value, QString* failure,
+              mode_t newFileMode)
+{
+    return writeIni(file, section, IniKeys{{key, value}}, failure, newFileMode);
 }
 
 } // namespace platform

@@ -5,6 +5,9 @@
 // Files are UTF-8, written with CR LF, read with CR LF or LF.
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 #include <sys/types.h>
 
 namespace platform {
@@ -15,5 +18,9 @@ QString readIni(const QString& file, const QString& section, const QString& key,
 // one gets `newFileMode` less the umask.
 bool writeIni(const QString& file, const QString& section, const QString& key, const QString& value,
               QString* failure = nullptr, mode_t newFileMode = 0666);
+// The same for several keys of one section, in one write: all of them are written, or none.
+using IniKeys = std::vector<std::pair<QString, QString>>;
+bool writeIni(const QString& file, const QString& section, const IniKeys& keys, QString* failure = nullptr,
+              mode_t newFileMode = 0666);
 
 } // namespace platform

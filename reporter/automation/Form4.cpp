@@ -124,14 +124,14 @@ void Form4::Command1_Click()
     m_values.strSmtpDomain = Text2->text();
     m_values.strSmtpFrom = Text3->text();
     QString failure;
-    bool written = m_settings.WriteIni("smtp", "SMTPServer", m_values.strSmtpServer, &failure) &&
-                   m_settings.WriteIni("smtp", "Domain", m_values.strSmtpDomain, &failure) &&
-                   m_settings.WriteIni("smtp", "From", m_values.strSmtpFrom, &failure);
+    bool written = m_settings.writeKeys(
+        "smtp",
+        {{"SMTPServer", m_values.strSmtpServer}, {"Domain", m_values.strSmtpDomain}, {"From", m_values.strSmtpFrom}},
+        failure);
     if (!Check1->isChecked()) {
-        written = written && m_settings.WriteIni("ras", "RAS", "", &failure) &&
-                  m_settings.WriteIni("ras", "RASEntry", "", &failure) &&
-                  m_settings.WriteIni("ras", "RASUserName", "", &failure) &&
-                  m_settings.WriteIni("ras", "RASPassWord", "", &failure);
+        written = written &&
+                  m_settings.writeKeys("ras", {{"RAS", ""}, {"RASEntry", ""}, {"RASUserName", ""}, {"RASPassWord", ""}},
+                                       failure);
         m_values.blnUseRas = false;
     }
     if (!written) {

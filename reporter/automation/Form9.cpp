@@ -108,11 +108,12 @@ void Form9::Command1_Click()
     m_values.strRasUserName = Text1->text();
     m_values.strRasPassWord = Text2->text();
     QString failure;
-    const bool written =
-        m_settings.WriteIni("ras", "RAS", "True", &failure) &&
-        m_settings.WriteIni("ras", "RASEntry", m_values.strRasEntry, &failure) &&
-        m_settings.WriteIni("ras", "RASUserName", m_values.strRasUserName, &failure) &&
-        m_settings.WriteIni("ras", "RASPassWord", PWDEncrypt::EncodePassword(m_values.strRasPassWord), &failure);
+    const bool written = m_settings.writeKeys("ras",
+                                              {{"RAS", "True"},
+                                               {"RASEntry", m_values.strRasEntry},
+                                               {"RASUserName", m_values.strRasUserName},
+                                               {"RASPassWord", PWDEncrypt::EncodePassword(m_values.strRasPassWord)}},
+                                              failure);
     if (!written)
         refuse(m_settings.unwritten(failure, "the dial-up setting holds until the program ends"));
     accept();

@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
 #include <utility>
 
 namespace reporter {
@@ -47,11 +46,9 @@ bool iniEdit::WriteIni(const QString& strSection, const QString& strKey, const Q
     return platform::writeIni(path(), strSection, strKey, strValue, failure, ownerOnly);
 }
 
-bool iniEdit::writeKeys(const QString& strSection, const std::vector<std::pair<QString, QString>>& keys,
-                        QString& failure) const
+bool iniEdit::writeKeys(const QString& strSection, const platform::IniKeys& keys, QString& failure) const
 {
-    return std::all_of(keys.begin(), keys.end(),
-                       [&](const auto& key) { return WriteIni(strSection, key.first, key.second, &failure); });
+    return platform::writeIni(path(), strSection, keys, &failure, ownerOnly);
 }
 
 QString iniEdit::unwritten(const QString& failure, const QString& consequence) const

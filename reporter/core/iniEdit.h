@@ -3,13 +3,12 @@
 // time. Section and key names match without regard to case ("hide" reaches "[Hide]"); a missing
 // file, section or key reads as "". The file holds the encoded dial-up password, so a file made here
 // is the user's alone (0600).
+#include "platform/ini/IniFile.h"
 #include "platform/os/Folders.h"
 
 #include <QString>
 
 #include <stdexcept>
-#include <utility>
-#include <vector>
 
 namespace reporter {
 
@@ -39,10 +38,9 @@ public:
     // left on device"); the file is then as it was.
     bool WriteIni(const QString& strSection, const QString& strKey, const QString& strValue,
                   QString* failure = nullptr) const;
-    // Writes the keys of `strSection` in order, stopping at the first that cannot be written: false
-    // then, with why in `failure`.
-    bool writeKeys(const QString& strSection, const std::vector<std::pair<QString, QString>>& keys,
-                   QString& failure) const;
+    // Writes the keys of `strSection` in one write, all of them or none: false when the file could not
+    // be written, with why in `failure`.
+    bool writeKeys(const QString& strSection, const platform::IniKeys& keys, QString& failure) const;
     // What the user is told when a write failed for `failure`: the file, why, and `consequence`.
     QString unwritten(const QString& failure, const QString& consequence) const;
     // Writes the blank file of 22 lines (CR LF), replacing any file of that name. Throws

@@ -135,6 +135,20 @@ TEST_F(IniFileTest, AWriteChangesOneKeyAndKeepsEveryOtherLine)
     }
 }
 
+// The keys of a window's OK belong together: a dial-up entry without its password is no setting.
+TEST_F(IniFileTest, SeveralKeysOfASectionAreWrittenTogetherOrNotAtAll)
+{
+    put("[ras]\r\nRAS=\r\nRASEntry=old\r\n[smtp]\r\nFrom=a\r\n");
+    ASSERT_TRUE(writeIni(file(), "RAS", {{"RAS", "True"}, {"RASEntry", "office"}, {"RASUserName", "kim"}}));
+    const QByteArray written = "[ras]\r\nRAS=True\r\nRASEntry=office\r\nRASUserName=kim\r\n[smtp]\r\nFrom=a\r\n";
+    EXPECT_EQ(content(), written);
+
+    QString failure;
+    EXPECT_FALSE(writeIni(file(), "ras", {{"RAS", "False"}, {"RASEntry", "home"}, {"RASPass=Word", "x"}}, &failure));
+    EXPECT_EQ(failure, "the name or the value would not read back as written");
+    EXPECT_EQ(content(), written) << "no key of the section is written when one cannot be";
+}
+
 TEST_F(IniFileTest, AWriteMakesAMissingFile)
 {
     ASSERT_TRUE(writeIni(file(), "smtp", "SMTPServer", "No"));
