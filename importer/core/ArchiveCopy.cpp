@@ -35,19 +35,12 @@ std::optional<QString> unfinishedImportTime(const QString& name, const QString& 
     if (name.size() != 1 + stampLength + fileName.size() + unfinishedSuffix.size() || !name.startsWith(u'.') ||
         !name.endsWith(unfinishedSuffix) || QStringView(name).mid(1 + stampLength, fileName.size()) != fileName)
         return std::nullopt;
+    // Only a stamp that the import itself could have written: one that reads back as it stands.
     const QString stamp = name.mid(1, stampLength);
-    QString time = stamp.mid(1, stampLength - 2);
-    time[4] = time[7] = u'/';
-    time[10] = u' ';
-    time[13] = time[16] = u':';
-    const std::optional<library::DateTimeValue> value = library::parseDateTime(time);
-    if (!value || library::dateTimeText(*value) != time)
+    const QDateTime instant = QDateTime::fromString(stamp, QStringLiteral("(yyyy-MM-dd_HH-mm-ss)"));
+    if (!instant.isValid() || library::stampPrefix(instant) != stamp)
         return std::nullopt;
-    QString restamped = time;
-    restamped.replace(u'/', u'-').replace(u' ', u'_').replace(u':', u'-');
-    if (stamp != u'(' + restamped + u')')
-        return std::nullopt;
-    return time;
+    return library::dateTimeText(instant);
 }
 
 // True when the datafile holds a committed import record of `dateTime`. A datafile that cannot be
@@ -140,12 +133,11 @@ void settleUnfinishedImports(const QString& strDataLocation, const QString& file
                 ::unlink(hidden.c_str());
                 return;
             }
-            const std::string stamped =
-                name.substr(1, name.size() - 1 - static_cast<std::size_t>(unfinishedSuffix.size()));
             try {
                 // A copy of the stamp is there already: the record is that copy's, and the hidden one
                 // was left by an import killed while it passed over the stamp.
-                if (!platform::renameWithoutReplacing(hidden, folder / stamped))
+                const QString stamped = keptName(QString::fromStdString(hidden.string()));
+                if (!platform::renameWithoutReplacing(hidden, library::toPath(stamped)))
                     ::unlink(hidden.c_str());
             } catch (const platform::FileError&) {
                 // The folder cannot be written now: a later start names the copy.
