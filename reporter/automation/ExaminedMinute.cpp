@@ -90,6 +90,25 @@ KeptMinute parse(const QByteArray& bytes)
 
 } // namespace
 
+namespace madeJob {
+
+const QString compaction = QStringLiteral("compaction");
+const QString backup = QStringLiteral("backup");
+
+QString report(std::int64_t id, const QString& file, const QString& mailFile)
+{
+    return QStringLiteral("report %1,%2,%3").arg(id).arg(file, mailFile);
+}
+
+QString job(const QString& line)
+{
+    // The fields of a schedule hold no comma, and the compaction and the backup have none.
+    const qsizetype mail = line.lastIndexOf(u',');
+    return mail < 0 ? line : line.left(mail);
+}
+
+} // namespace madeJob
+
 const QString ExaminedMinuteFile::fileName = QStringLiteral("ExaminedMinute.txt");
 const QString ExaminedMinuteFile::setAsideSuffix = QStringLiteral(".not-a-file");
 

@@ -2,6 +2,7 @@
 // the runs they give), then the jobs' own order, mail and failures, and the day and time rules.
 #include "reporter/automation/Scheduler.h"
 
+#include "reporter/automation/ScheduleList.h"
 #include "reporter/core/ScheduleRules.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
@@ -1049,6 +1050,213 @@ TEST_F(SchedulerTest, AStartWithinTheKeptMinuteMakesWhatTheFileDoesNotNameAndNam
         if (!c.runs.isEmpty()) {
             EXPECT_EQ(fileBytes(kept), "2024/03/04 08:00\n");
         }
+    }
+}
+
+// ---- A report's mail
+
+struct Row {
+    const char* file;
+    const char* mail = "";
+    const char* time = "08:00";
+};
+
+// Schedules due every day; rows of one report share its ID, kept in `ids` from one list to the next.
+std::vector<ScheduleEntry> rowsOf(const std::vector<Row>& rows, QMap<QString, std::int64_t>& ids)
+{
+    std::vector<ScheduleEntry> entries;
+    for (const Row& row : rows) {
+        ScheduleEntry entry = schedule(row.file, "Everyday", "", row.time, row.mail);
+        if (ids.contains(entry.strFileName))
+            entry.intID = ids.value(entry.strFileName);
+        ids.insert(entry.strFileName, entry.intID);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// A report's mail is how it goes out, not which job it is: a report made in its minute whose mail
+// box is ticked or unticked while the minute's other jobs run is made once, and goes out as changed
+// from its next occurrence. Rows of one report at one time each run, also when they differ only in
+// their mail.
+TEST_F(SchedulerTest, AReportMadeInItsMinuteIsMadeOnceWhenItsMailBoxChangesWhileTheMinutesJobsRun)
+{
+    const struct {
+        const char* name;
+        std::vector<Row> rows;
+        const char* maintenance; // "compaction" or "backup" at 08:00; none
+        const char* during;      // the job in which the user changes the mail box; none
+        int row;                 // of this row, to this mail file ("": unticked)
+        const char* mail;
+        QStringList minute; // what the minute makes
+        QStringList next;   // and the next day's tick
+    } cases[] = {
+        {"unticked during a later report's mail",
+         {{"Other.xlsx", "", "17:00"}, {"A.xlsx", "MA"}, {"B.xlsx", "MB"}, {"C.xlsx"}},
+         nullptr,
+         "mail MB /saved/B.xlsx",
+         1,
+         "",
+         {"report A.xlsx", "mail MA /saved/A.xlsx", "report B.xlsx", "mail MB /saved/B.xlsx", "report C.xlsx"},
+         {"report Other.xlsx", "report A.xlsx", "report B.xlsx", "mail MB /saved/B.xlsx", "report C.xlsx"}},
+        {"ticked during a later report's mail",
+         {{"Other.xlsx", "", "17:00"}, {"A.xlsx"}, {"B.xlsx", "MB"}, {"C.xlsx"}},
+         nullptr,
+         "mail MB /saved/B.xlsx",
+         1,
+         "M240304-080020",
+         {"report A.xlsx", "report B.xlsx", "mail MB /saved/B.xlsx", "report C.xlsx"},
+         {"report Other.xlsx", "report A.xlsx", "mail M240304-080020 /saved/A.xlsx", "report B.xlsx",
+          "mail MB /saved/B.xlsx", "report C.xlsx"}},
+        {"unticked during the minute's compaction",
+         {{"A.xlsx", "MA"}, {"B.xlsx"}},
+         "compaction",
+         "compaction",
+         0,
+         "",
+         {"report A.xlsx", "mail MA /saved/A.xlsx", "report B.xlsx", "compaction"},
+         {"report A.xlsx", "report B.xlsx", "compaction"}},
+        {"ticked during the minute's backup",
+         {{"A.xlsx"}},
+         "backup",
+         "backup",
+         0,
+         "M240304-080010",
+         {"report A.xlsx", "backup"},
+         {"report A.xlsx", "mail M240304-080010 /saved/A.xlsx", "backup"}},
+        {"two rows of one report that differ only in their mail",
+         {{"A.xlsx", "M1"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
+         nullptr,
+         nullptr,
+         0,
+         "",
+         {"report A.xlsx", "mail M1 /saved/A.xlsx", "report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"},
+         {"report A.xlsx", "mail M1 /saved/A.xlsx", "report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"}},
+        {"the first of two rows of one report unticked during the second's mail",
+         {{"A.xlsx", "M1"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
+         nullptr,
+         "mail M2 /saved/A.xlsx",
+         0,
+         "",
+         {"report A.xlsx", "mail M1 /saved/A.xlsx", "report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"},
+         {"report A.xlsx", "report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"}},
+    };
+    const ScheduledJobs recording = jobs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMap<QString, std::int64_t> ids;
+        module.schedules.entries = rowsOf(c.rows, ids);
+        module.settings = {};
+        if (c.maintenance) {
+            const bool backup = QLatin1String(c.maintenance) == u"backup";
+            (backup ? module.settings.strBackupFreq : module.settings.strCpctFreq) = "Everyday";
+            (backup ? module.settings.strBackupTime : module.settings.strCpctTime) = "08:00";
+        }
+        bool changed = false;
+        const auto changeIfDue = [&] {
+            if (!changed && c.during && ran.last() == QLatin1String(c.during)) {
+                changed = true;
+                module.schedules.entries[static_cast<std::size_t>(c.row)].strMailFile = c.mail;
+            }
+        };
+        jobs.MailReport = [&](const QString& mailFile, const QString& saved) {
+            recording.MailReport(mailFile, saved);
+            changeIfDue();
+        };
+        jobs.MCompactNow_Click = [&] {
+            recording.MCompactNow_Click();
+            changeIfDue();
+        };
+        jobs.RunScheduledBackup = [&] {
+            recording.RunScheduledBackup();
+            changeIfDue();
+        };
+        clock.set(at(4, 7, 59, 50));
+        notified.clear();
+        Scheduler started(module, clock, jobs, {});
+        const auto tick = [&](const QDateTime& when) {
+            clock.advanceSeconds(clock.now().secsTo(when));
+            ran.clear();
+            started.tick();
+            return ran;
+        };
+        EXPECT_EQ(tick(at(4, 8, 0, 5)), c.minute);
+        EXPECT_EQ(changed, c.during != nullptr);
+        EXPECT_EQ(tick(at(4, 8, 0, 35)), QStringList{});
+        EXPECT_EQ(tick(at(5, 8, 0, 5)), c.next);
+        EXPECT_TRUE(notified.isEmpty()) << notified.join('\n').toStdString();
+    }
+}
+
+// The same across a kill and a restart within the minute, the list file's mail field of a report
+// made changed in between. Rows of one report that differ only in their mail are told apart by it
+// while it stays.
+TEST_F(SchedulerTest, AReportMadeInItsMinuteIsNotMadeAgainByARestartAfterItsMailFieldChanged)
+{
+    const struct {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<Row> restarted; // the list file at the restart
+        QStringList runs;           // what the restart makes
+    } cases[] = {
+        {"a report's mail emptied",
+         {{"A.xlsx", "MA"}, {"B.xlsx", "MB"}, {"C.xlsx"}},
+         {{"A.xlsx"}, {"B.xlsx", "MB"}, {"C.xlsx"}},
+         {"report B.xlsx", "mail MB /saved/B.xlsx", "report C.xlsx"}},
+        {"a report's mail given",
+         {{"A.xlsx"}, {"B.xlsx"}, {"C.xlsx"}},
+         {{"A.xlsx", "M240304-080030"}, {"B.xlsx"}, {"C.xlsx"}},
+         {"report B.xlsx", "report C.xlsx"}},
+        {"the first of two rows of one report, its mail emptied",
+         {{"A.xlsx", "M1"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
+         {{"A.xlsx"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
+         {"report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"}},
+        {"two rows of one report that differ only in their mail, swapped",
+         {{"A.xlsx", "M1"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
+         {{"A.xlsx", "M2"}, {"A.xlsx", "M1"}, {"C.xlsx"}},
+         {"report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"}},
+    };
+    const ScheduledJobs recording = jobs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir settings;
+        ASSERT_TRUE(settings.isValid());
+        const QString kept = settings.filePath("ExaminedMinute.txt");
+        const ScheduleList list(settings.path());
+        QMap<QString, std::int64_t> ids;
+        list.write(rowsOf(c.rows, ids));
+        module.schedules.entries = list.read();
+        // Killed as the second report of the minute begins: the next start finds the settings
+        // folder as it was then.
+        int reports = 0;
+        std::optional<QByteArray> leftKept;
+        jobs.CreateScheduledReport = [&](const ReportRequest& request) -> std::optional<QString> {
+            if (!leftKept && ++reports == 2)
+                leftKept = fileBytes(kept);
+            if (leftKept)
+                return std::nullopt; // what the killed program still does counts for nothing
+            return recording.CreateScheduledReport(request);
+        };
+        clock.set(at(4, 7, 59, 50));
+        {
+            Scheduler killed(module, clock, jobs, platform::fixedFolder(settings.path()));
+            clock.advanceSeconds(20);
+            killed.tick();
+        }
+        ASSERT_TRUE(leftKept);
+        writeFile(kept, *leftKept);
+        jobs.CreateScheduledReport = recording.CreateScheduledReport;
+        list.write(rowsOf(c.restarted, ids));
+        module.schedules.entries = list.read();
+
+        clock.set(at(4, 8, 0, 40));
+        notified.clear();
+        Scheduler restarted(module, clock, jobs, platform::fixedFolder(settings.path()));
+        ran.clear();
+        restarted.tick();
+        EXPECT_EQ(ran, c.runs);
+        EXPECT_TRUE(notified.isEmpty()) << notified.join('\n').toStdString();
+        EXPECT_EQ(fileBytes(kept), "2024/03/04 08:00\n");
     }
 }
 
