@@ -54,7 +54,8 @@ public:
 
     // Reads what the folder that `settingsFolder` names keeps, and writes there, asking for its name
     // at each use; no folder keeps nothing. A kept file that is not a file is renamed aside; one that
-    // cannot be read keeps nothing. Both are told through notice().
+    // cannot be read, or holds a line that is no minute or no madeJob line, keeps nothing. Both are
+    // told through takeNotice().
     explicit ExaminedMinuteFile(platform::FolderName settingsFolder);
 
     // "" when nothing is kept.

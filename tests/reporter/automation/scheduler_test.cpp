@@ -981,13 +981,20 @@ TEST_F(SchedulerTest, AKeptFileThatCannotBeWrittenIsToldOnceUntilAWriteSucceeds)
 }
 
 // A start within the kept minute makes the jobs that the file does not name as made, in the layout
-// of this version or the earlier one, however an editor saved it. A file it cannot read is named,
-// and the minute's jobs are made.
+// of this version or the earlier one, however an editor saved it; a job line names a report whatever
+// its mail, as a line of the version that kept the mail as part of the job does too. A file it
+// cannot read, or a line that is not as the scheduler writes it, is named, and the minute's jobs are
+// made; the notice quotes the line whole, a NUL in it too.
 TEST_F(SchedulerTest, AStartWithinTheKeptMinuteMakesWhatTheFileDoesNotNameAndNamesAFileItCannotRead)
 {
     module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "08:00"),
                                 schedule("B.xlsx", "Everyday", "", "08:00")};
     const QByteArray a = QStringLiteral("report %1,A.xlsx,").arg(module.schedules.entries[0].intID).toUtf8();
+    const QByteArray aWithoutMail = a.chopped(1);
+    const QByteArray nul(1, '\0');
+    const auto notAJob = [](const QByteArray& line) {
+        return "its line \"" + QString::fromUtf8(line) + "\" is not a job made";
+    };
     const QString cannot = "The scheduler cannot read %1: %2. It begins at the present minute and makes the jobs due "
                            "in it, even those that a run before this start made.";
     const struct {
@@ -1031,6 +1038,43 @@ TEST_F(SchedulerTest, AStartWithinTheKeptMinuteMakesWhatTheFileDoesNotNameAndNam
          "\"1\" after the minute is not a number of jobs made"},
         {"empty", "", {"report A.xlsx", "report B.xlsx"}, "it is empty"},
         {"a line end alone", "\r\n", {"report A.xlsx", "report B.xlsx"}, "it is empty"},
+        {"the first made, with a mail it has no longer",
+         "2024/03/04 08:00\n" + aWithoutMail + ",MA\n",
+         {"report B.xlsx"},
+         {}},
+        {"a job line without its mail field",
+         "2024/03/04 08:00\n" + aWithoutMail + "\n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob(aWithoutMail)},
+        {"a job line with a trailing blank",
+         "2024/03/04 08:00\n" + a + " \n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob(a + " ")},
+        {"a job line with a trailing blank after its mail",
+         "2024/03/04 08:00\n" + a + "MA \n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob(a + "MA ")},
+        {"a line that is no job",
+         "2024/03/04 08:00\n" + a + "\nnonsense\n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob("nonsense")},
+        {"a blank before a job", "2024/03/04 08:00\n backup\n", {"report A.xlsx", "report B.xlsx"}, notAJob(" backup")},
+        {"a report ID that is a word",
+         "2024/03/04 08:00\nreport x,A.xlsx,\n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob("report x,A.xlsx,")},
+        {"a fourth field",
+         "2024/03/04 08:00\n" + a + "MA,x\n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob(a + "MA,x")},
+        {"a NUL in a job line",
+         "2024/03/04 08:00\n" + a + "M" + nul + "A\n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob(a + "M" + nul + "A")},
+        {"a NUL in the minute",
+         "2024/03/04 08:00" + nul + " 1\n",
+         {"report A.xlsx", "report B.xlsx"},
+         "its first line \"2024/03/04 08:00" + QString(QChar(0)) + " 1\" is not a minute"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1215,6 +1259,10 @@ TEST_F(SchedulerTest, AReportMadeInItsMinuteIsNotMadeAgainByARestartAfterItsMail
          {{"A.xlsx", "M1"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
          {{"A.xlsx", "M2"}, {"A.xlsx", "M1"}, {"C.xlsx"}},
          {"report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"}},
+        {"a mail file whose name ends in a blank",
+         {{"A.xlsx", "MA "}, {"B.xlsx"}, {"C.xlsx"}},
+         {{"A.xlsx", "MA "}, {"B.xlsx"}, {"C.xlsx"}},
+         {"report B.xlsx", "report C.xlsx"}},
     };
     const ScheduledJobs recording = jobs;
     for (const auto& c : cases) {
