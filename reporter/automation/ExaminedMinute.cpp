@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <utility>
 
 #include <unistd.h>
@@ -27,10 +26,26 @@ const QString timeFormat = QStringLiteral("HH:mm");
 // Far more than 500 reports' names take; a file larger than that is not one the scheduler wrote.
 constexpr qsizetype largestFile = 4 * 1024 * 1024;
 
-class Unreadable : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// What makes the kept file unreadable. A QString, not an exception's C string: the line it quotes
+// may hold a NUL, which would end it there.
+struct Unreadable {
+    QString why;
 };
+
+// Whether `line` names a job as madeJob writes it. A schedule's names hold no NUL, and the line ends
+// in no blank, which an editor may add unseen.
+bool isMadeJob(const QString& line)
+{
+    if (line == madeJob::compaction || line == madeJob::backup)
+        return true;
+    const QString prefix = QStringLiteral("report ");
+    if (!line.startsWith(prefix) || line.contains(QChar(0)) || line.endsWith(u' ') || line.endsWith(u'\t'))
+        return false;
+    const QStringList fields = line.mid(prefix.size()).split(u',');
+    bool isNumber = false;
+    const qlonglong id = fields[0].toLongLong(&isNumber);
+    return fields.size() == 3 && isNumber && QString::number(id) == fields[0] && !fields[1].isEmpty();
+}
 
 // Reads the descriptor to its end, closing it.
 QByteArray readAll(int descriptor)
@@ -50,7 +65,7 @@ QByteArray readAll(int descriptor)
     }
     ::close(descriptor);
     if (bytes.size() > largestFile)
-        throw Unreadable("it is larger than the scheduler ever writes it");
+        throw Unreadable{QStringLiteral("it is larger than the scheduler ever writes it")};
     return bytes;
 }
 
@@ -64,13 +79,13 @@ KeptMinute parse(const QByteArray& bytes)
     }
     lines.removeAll(QString());
     if (lines.isEmpty())
-        throw Unreadable("it is empty");
+        throw Unreadable{QStringLiteral("it is empty")};
     const QString first = lines.takeFirst().trimmed();
     const QStringList fields = first.split(u' ');
     const QDate date = QDate::fromString(fields.value(0), dateFormat);
     const QTime time = QTime::fromString(fields.value(1), timeFormat);
     if (fields.size() < 2 || fields.size() > 3 || !date.isValid() || !time.isValid())
-        throw Unreadable(QStringLiteral("its first line \"%1\" is not a minute").arg(first).toStdString());
+        throw Unreadable{QStringLiteral("its first line \"%1\" is not a minute").arg(first)};
     KeptMinute kept{date.toJulianDay() * minutesPerDay + time.hour() * 60 + time.minute(), {}, 0};
     if (!lines.isEmpty())
         kept.made = lines;
@@ -80,15 +95,42 @@ KeptMinute parse(const QByteArray& bytes)
         bool isNumber = false;
         const qulonglong number = place.toULongLong(&isNumber);
         if (!digits || !isNumber || kept.made)
-            throw Unreadable(
-                QStringLiteral("\"%1\" after the minute is not a number of jobs made").arg(place).toStdString());
+            throw Unreadable{QStringLiteral("\"%1\" after the minute is not a number of jobs made").arg(place)};
         kept.made = QStringList();
         kept.madeBefore = static_cast<std::size_t>(std::min<qulonglong>(number, SIZE_MAX));
+    }
+    for (const QString& line : lines) {
+        if (!isMadeJob(line))
+            throw Unreadable{QStringLiteral("its line \"%1\" is not a job made").arg(line)};
     }
     return kept;
 }
 
 } // namespace
+
+namespace madeJob {
+
+const QString compaction = QStringLiteral("compaction");
+const QString backup = QStringLiteral("backup");
+
+QString report(std::int64_t id, const QString& file, const QString& mailFile)
+{
+    // The mail field only tells how the report went out: a mail file whose name ends in a blank is
+    // written without it, as the file's lines end in none.
+    QString mail = mailFile;
+    while (mail.endsWith(u' ') || mail.endsWith(u'\t'))
+        mail.chop(1);
+    return QStringLiteral("report %1,%2,%3").arg(id).arg(file, mail);
+}
+
+QString job(const QString& line)
+{
+    // The fields of a schedule hold no comma, and the compaction and the backup have none.
+    const qsizetype mail = line.lastIndexOf(u',');
+    return mail < 0 ? line : line.left(mail);
+}
+
+} // namespace madeJob
 
 const QString ExaminedMinuteFile::fileName = QStringLiteral("ExaminedMinute.txt");
 const QString ExaminedMinuteFile::setAsideSuffix = QStringLiteral(".not-a-file");
@@ -134,7 +176,7 @@ std::optional<KeptMinute> ExaminedMinuteFile::read()
     } catch (const Unreadable& error) {
         m_notice = QStringLiteral("The scheduler cannot read %1: %2. It begins at the present minute and makes the "
                                   "jobs due in it, even those that a run before this start made")
-                       .arg(name, QString::fromUtf8(error.what()));
+                       .arg(name, error.why);
     } catch (const platform::FileError& error) {
         m_notice = QStringLiteral("The scheduler cannot read %1: %2. It begins at the present minute")
                        .arg(name, QString::fromUtf8(error.what()));

@@ -265,27 +265,46 @@ QString Scheduler::jobName(std::size_t position) const
 {
     const std::size_t reports = m_module.schedules.entries.size();
     if (position == reports)
-        return QStringLiteral("compaction");
+        return madeJob::compaction;
     if (position == reports + 1)
-        return QStringLiteral("backup");
-    // A schedule's day rule may change and leave the occurrence what it was; its report and its mail
-    // make it the job it is. The fields of a schedule hold no comma.
+        return madeJob::backup;
+    // A schedule's day rule may change and leave the occurrence what it was; its report makes it the
+    // job it is.
     const ScheduleEntry& entry = m_module.schedules.entries[position];
-    return QStringLiteral("report %1,%2,%3").arg(entry.intID).arg(entry.strFileName, entry.strMailFile);
+    return madeJob::report(entry.intID, entry.strFileName, entry.strMailFile);
 }
 
 std::optional<std::size_t> Scheduler::nextJobNotMade(const QString& time, const QDate& date,
                                                      const QStringList& made) const
 {
-    std::map<QString, qsizetype> madeLeft;
-    for (const QString& name : made)
-        ++madeLeft[name];
+    std::vector<std::size_t> due;
     for (std::size_t position = 0; position < jobCount(); ++position) {
-        if (!jobDue(position, time, date))
+        if (jobDue(position, time, date))
+            due.push_back(position);
+    }
+    // A line made first names a row that it names whole, mail and all, so that rows of one report
+    // that differ only in their mail stay told apart whatever their order; the lines left then name
+    // rows of their job whose mail changed since, in list order.
+    std::map<QString, qsizetype> linesLeft;
+    for (const QString& line : made)
+        ++linesLeft[line];
+    std::vector<bool> named(due.size());
+    for (std::size_t k = 0; k < due.size(); ++k) {
+        const auto left = linesLeft.find(jobName(due[k]));
+        if (left != linesLeft.end() && left->second > 0) {
+            --left->second;
+            named[k] = true;
+        }
+    }
+    std::map<QString, qsizetype> jobsLeft;
+    for (const auto& [line, count] : linesLeft)
+        jobsLeft[madeJob::job(line)] += count;
+    for (std::size_t k = 0; k < due.size(); ++k) {
+        if (named[k])
             continue;
-        const auto left = madeLeft.find(jobName(position));
-        if (left == madeLeft.end() || left->second == 0)
-            return position;
+        const auto left = jobsLeft.find(madeJob::job(jobName(due[k])));
+        if (left == jobsLeft.end() || left->second == 0)
+            return due[k];
         --left->second;
     }
     return std::nullopt;

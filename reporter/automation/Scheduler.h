@@ -10,8 +10,9 @@
 // minute is examined once: the last one whose jobs ran is kept in the settings folder, and while
 // its jobs run, which of them were made, so a start within it (or before it, by a clock set back a
 // little) makes only those not made and goes on after it; any other start begins at the present
-// minute, catching nothing up. Jobs are known by what they are, not by their place in the list, so
-// a list changed while a minute's jobs run, or between an end and a restart, repeats and skips none.
+// minute, catching nothing up. Jobs are known by what they are, not by their place in the list nor
+// by their mail, so a list changed while a minute's jobs run, or between an end and a restart,
+// repeats and skips none; a mail changed for a report made applies from its next occurrence.
 //
 // Clock changes follow cron's rule. The monotonic clock tells how long the program ran between
 // two ticks, the boot clock how long the machine was suspended on top of that; what the local
@@ -95,10 +96,11 @@ private:
     std::size_t jobCount() const;
     // Whether the job at `position` falls due at `time` on `date`.
     bool jobDue(std::size_t position, const QString& time, const QDate& date) const;
-    // What the job at `position` is, whatever its place: a report by its ID, its file and its mail.
+    // The madeJob line of the job at `position`, whatever its place: a report by its ID and its file,
+    // with its mail as it is now.
     QString jobName(std::size_t position) const;
-    // The first job due at `time` on `date` that `made` does not name; rows that are alike are made
-    // as often as `made` names them. Nothing when every job due was made.
+    // The first job due at `time` on `date` that `made` does not name; rows of one job are made as
+    // often as `made` names the job, whatever their mail. Nothing when every job due was made.
     std::optional<std::size_t> nextJobNotMade(const QString& time, const QDate& date, const QStringList& made) const;
     // Runs the jobs of `progress.minute` that it does not name as made, setting `ran` when any ran,
     // and keeps the progress after each. False when runs were held back or the program ends before

@@ -2,6 +2,7 @@
 // the runs they give), then the jobs' own order, mail and failures, and the day and time rules.
 #include "reporter/automation/Scheduler.h"
 
+#include "reporter/automation/ScheduleList.h"
 #include "reporter/core/ScheduleRules.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
@@ -980,13 +981,20 @@ TEST_F(SchedulerTest, AKeptFileThatCannotBeWrittenIsToldOnceUntilAWriteSucceeds)
 }
 
 // A start within the kept minute makes the jobs that the file does not name as made, in the layout
-// of this version or the earlier one, however an editor saved it. A file it cannot read is named,
-// and the minute's jobs are made.
+// of this version or the earlier one, however an editor saved it; a job line names a report whatever
+// its mail, as a line of the version that kept the mail as part of the job does too. A file it
+// cannot read, or a line that is not as the scheduler writes it, is named, and the minute's jobs are
+// made; the notice quotes the line whole, a NUL in it too.
 TEST_F(SchedulerTest, AStartWithinTheKeptMinuteMakesWhatTheFileDoesNotNameAndNamesAFileItCannotRead)
 {
     module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "08:00"),
                                 schedule("B.xlsx", "Everyday", "", "08:00")};
     const QByteArray a = QStringLiteral("report %1,A.xlsx,").arg(module.schedules.entries[0].intID).toUtf8();
+    const QByteArray aWithoutMail = a.chopped(1);
+    const QByteArray nul(1, '\0');
+    const auto notAJob = [](const QByteArray& line) {
+        return "its line \"" + QString::fromUtf8(line) + "\" is not a job made";
+    };
     const QString cannot = "The scheduler cannot read %1: %2. It begins at the present minute and makes the jobs due "
                            "in it, even those that a run before this start made.";
     const struct {
@@ -1030,6 +1038,43 @@ TEST_F(SchedulerTest, AStartWithinTheKeptMinuteMakesWhatTheFileDoesNotNameAndNam
          "\"1\" after the minute is not a number of jobs made"},
         {"empty", "", {"report A.xlsx", "report B.xlsx"}, "it is empty"},
         {"a line end alone", "\r\n", {"report A.xlsx", "report B.xlsx"}, "it is empty"},
+        {"the first made, with a mail it has no longer",
+         "2024/03/04 08:00\n" + aWithoutMail + ",MA\n",
+         {"report B.xlsx"},
+         {}},
+        {"a job line without its mail field",
+         "2024/03/04 08:00\n" + aWithoutMail + "\n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob(aWithoutMail)},
+        {"a job line with a trailing blank",
+         "2024/03/04 08:00\n" + a + " \n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob(a + " ")},
+        {"a job line with a trailing blank after its mail",
+         "2024/03/04 08:00\n" + a + "MA \n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob(a + "MA ")},
+        {"a line that is no job",
+         "2024/03/04 08:00\n" + a + "\nnonsense\n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob("nonsense")},
+        {"a blank before a job", "2024/03/04 08:00\n backup\n", {"report A.xlsx", "report B.xlsx"}, notAJob(" backup")},
+        {"a report ID that is a word",
+         "2024/03/04 08:00\nreport x,A.xlsx,\n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob("report x,A.xlsx,")},
+        {"a fourth field",
+         "2024/03/04 08:00\n" + a + "MA,x\n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob(a + "MA,x")},
+        {"a NUL in a job line",
+         "2024/03/04 08:00\n" + a + "M" + nul + "A\n",
+         {"report A.xlsx", "report B.xlsx"},
+         notAJob(a + "M" + nul + "A")},
+        {"a NUL in the minute",
+         "2024/03/04 08:00" + nul + " 1\n",
+         {"report A.xlsx", "report B.xlsx"},
+         "its first line \"2024/03/04 08:00" + QString(QChar(0)) + " 1\" is not a minute"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1049,6 +1094,217 @@ TEST_F(SchedulerTest, AStartWithinTheKeptMinuteMakesWhatTheFileDoesNotNameAndNam
         if (!c.runs.isEmpty()) {
             EXPECT_EQ(fileBytes(kept), "2024/03/04 08:00\n");
         }
+    }
+}
+
+// ---- A report's mail
+
+struct Row {
+    const char* file;
+    const char* mail = "";
+    const char* time = "08:00";
+};
+
+// Schedules due every day; rows of one report share its ID, kept in `ids` from one list to the next.
+std::vector<ScheduleEntry> rowsOf(const std::vector<Row>& rows, QMap<QString, std::int64_t>& ids)
+{
+    std::vector<ScheduleEntry> entries;
+    for (const Row& row : rows) {
+        ScheduleEntry entry = schedule(row.file, "Everyday", "", row.time, row.mail);
+        if (ids.contains(entry.strFileName))
+            entry.intID = ids.value(entry.strFileName);
+        ids.insert(entry.strFileName, entry.intID);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// A report's mail is how it goes out, not which job it is: a report made in its minute whose mail
+// box is ticked or unticked while the minute's other jobs run is made once, and goes out as changed
+// from its next occurrence. Rows of one report at one time each run, also when they differ only in
+// their mail.
+TEST_F(SchedulerTest, AReportMadeInItsMinuteIsMadeOnceWhenItsMailBoxChangesWhileTheMinutesJobsRun)
+{
+    const struct {
+        const char* name;
+        std::vector<Row> rows;
+        const char* maintenance; // "compaction" or "backup" at 08:00; none
+        const char* during;      // the job in which the user changes the mail box; none
+        int row;                 // of this row, to this mail file ("": unticked)
+        const char* mail;
+        QStringList minute; // what the minute makes
+        QStringList next;   // and the next day's tick
+    } cases[] = {
+        {"unticked during a later report's mail",
+         {{"Other.xlsx", "", "17:00"}, {"A.xlsx", "MA"}, {"B.xlsx", "MB"}, {"C.xlsx"}},
+         nullptr,
+         "mail MB /saved/B.xlsx",
+         1,
+         "",
+         {"report A.xlsx", "mail MA /saved/A.xlsx", "report B.xlsx", "mail MB /saved/B.xlsx", "report C.xlsx"},
+         {"report Other.xlsx", "report A.xlsx", "report B.xlsx", "mail MB /saved/B.xlsx", "report C.xlsx"}},
+        {"ticked during a later report's mail",
+         {{"Other.xlsx", "", "17:00"}, {"A.xlsx"}, {"B.xlsx", "MB"}, {"C.xlsx"}},
+         nullptr,
+         "mail MB /saved/B.xlsx",
+         1,
+         "M240304-080020",
+         {"report A.xlsx", "report B.xlsx", "mail MB /saved/B.xlsx", "report C.xlsx"},
+         {"report Other.xlsx", "report A.xlsx", "mail M240304-080020 /saved/A.xlsx", "report B.xlsx",
+          "mail MB /saved/B.xlsx", "report C.xlsx"}},
+        {"unticked during the minute's compaction",
+         {{"A.xlsx", "MA"}, {"B.xlsx"}},
+         "compaction",
+         "compaction",
+         0,
+         "",
+         {"report A.xlsx", "mail MA /saved/A.xlsx", "report B.xlsx", "compaction"},
+         {"report A.xlsx", "report B.xlsx", "compaction"}},
+        {"ticked during the minute's backup",
+         {{"A.xlsx"}},
+         "backup",
+         "backup",
+         0,
+         "M240304-080010",
+         {"report A.xlsx", "backup"},
+         {"report A.xlsx", "mail M240304-080010 /saved/A.xlsx", "backup"}},
+        {"two rows of one report that differ only in their mail",
+         {{"A.xlsx", "M1"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
+         nullptr,
+         nullptr,
+         0,
+         "",
+         {"report A.xlsx", "mail M1 /saved/A.xlsx", "report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"},
+         {"report A.xlsx", "mail M1 /saved/A.xlsx", "report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"}},
+        {"the first of two rows of one report unticked during the second's mail",
+         {{"A.xlsx", "M1"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
+         nullptr,
+         "mail M2 /saved/A.xlsx",
+         0,
+         "",
+         {"report A.xlsx", "mail M1 /saved/A.xlsx", "report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"},
+         {"report A.xlsx", "report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"}},
+    };
+    const ScheduledJobs recording = jobs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMap<QString, std::int64_t> ids;
+        module.schedules.entries = rowsOf(c.rows, ids);
+        module.settings = {};
+        if (c.maintenance) {
+            const bool backup = QLatin1String(c.maintenance) == u"backup";
+            (backup ? module.settings.strBackupFreq : module.settings.strCpctFreq) = "Everyday";
+            (backup ? module.settings.strBackupTime : module.settings.strCpctTime) = "08:00";
+        }
+        bool changed = false;
+        const auto changeIfDue = [&] {
+            if (!changed && c.during && ran.last() == QLatin1String(c.during)) {
+                changed = true;
+                module.schedules.entries[static_cast<std::size_t>(c.row)].strMailFile = c.mail;
+            }
+        };
+        jobs.MailReport = [&](const QString& mailFile, const QString& saved) {
+            recording.MailReport(mailFile, saved);
+            changeIfDue();
+        };
+        jobs.MCompactNow_Click = [&] {
+            recording.MCompactNow_Click();
+            changeIfDue();
+        };
+        jobs.RunScheduledBackup = [&] {
+            recording.RunScheduledBackup();
+            changeIfDue();
+        };
+        clock.set(at(4, 7, 59, 50));
+        notified.clear();
+        Scheduler started(module, clock, jobs, {});
+        const auto tick = [&](const QDateTime& when) {
+            clock.advanceSeconds(clock.now().secsTo(when));
+            ran.clear();
+            started.tick();
+            return ran;
+        };
+        EXPECT_EQ(tick(at(4, 8, 0, 5)), c.minute);
+        EXPECT_EQ(changed, c.during != nullptr);
+        EXPECT_EQ(tick(at(4, 8, 0, 35)), QStringList{});
+        EXPECT_EQ(tick(at(5, 8, 0, 5)), c.next);
+        EXPECT_TRUE(notified.isEmpty()) << notified.join('\n').toStdString();
+    }
+}
+
+// The same across a kill and a restart within the minute, the list file's mail field of a report
+// made changed in between. Rows of one report that differ only in their mail are told apart by it
+// while it stays.
+TEST_F(SchedulerTest, AReportMadeInItsMinuteIsNotMadeAgainByARestartAfterItsMailFieldChanged)
+{
+    const struct {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<Row> restarted; // the list file at the restart
+        QStringList runs;           // what the restart makes
+    } cases[] = {
+        {"a report's mail emptied",
+         {{"A.xlsx", "MA"}, {"B.xlsx", "MB"}, {"C.xlsx"}},
+         {{"A.xlsx"}, {"B.xlsx", "MB"}, {"C.xlsx"}},
+         {"report B.xlsx", "mail MB /saved/B.xlsx", "report C.xlsx"}},
+        {"a report's mail given",
+         {{"A.xlsx"}, {"B.xlsx"}, {"C.xlsx"}},
+         {{"A.xlsx", "M240304-080030"}, {"B.xlsx"}, {"C.xlsx"}},
+         {"report B.xlsx", "report C.xlsx"}},
+        {"the first of two rows of one report, its mail emptied",
+         {{"A.xlsx", "M1"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
+         {{"A.xlsx"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
+         {"report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"}},
+        {"two rows of one report that differ only in their mail, swapped",
+         {{"A.xlsx", "M1"}, {"A.xlsx", "M2"}, {"C.xlsx"}},
+         {{"A.xlsx", "M2"}, {"A.xlsx", "M1"}, {"C.xlsx"}},
+         {"report A.xlsx", "mail M2 /saved/A.xlsx", "report C.xlsx"}},
+        {"a mail file whose name ends in a blank",
+         {{"A.xlsx", "MA "}, {"B.xlsx"}, {"C.xlsx"}},
+         {{"A.xlsx", "MA "}, {"B.xlsx"}, {"C.xlsx"}},
+         {"report B.xlsx", "report C.xlsx"}},
+    };
+    const ScheduledJobs recording = jobs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir settings;
+        ASSERT_TRUE(settings.isValid());
+        const QString kept = settings.filePath("ExaminedMinute.txt");
+        const ScheduleList list(settings.path());
+        QMap<QString, std::int64_t> ids;
+        list.write(rowsOf(c.rows, ids));
+        module.schedules.entries = list.read();
+        // Killed as the second report of the minute begins: the next start finds the settings
+        // folder as it was then.
+        int reports = 0;
+        std::optional<QByteArray> leftKept;
+        jobs.CreateScheduledReport = [&](const ReportRequest& request) -> std::optional<QString> {
+            if (!leftKept && ++reports == 2)
+                leftKept = fileBytes(kept);
+            if (leftKept)
+                return std::nullopt; // what the killed program still does counts for nothing
+            return recording.CreateScheduledReport(request);
+        };
+        clock.set(at(4, 7, 59, 50));
+        {
+            Scheduler killed(module, clock, jobs, platform::fixedFolder(settings.path()));
+            clock.advanceSeconds(20);
+            killed.tick();
+        }
+        ASSERT_TRUE(leftKept);
+        writeFile(kept, *leftKept);
+        jobs.CreateScheduledReport = recording.CreateScheduledReport;
+        list.write(rowsOf(c.restarted, ids));
+        module.schedules.entries = list.read();
+
+        clock.set(at(4, 8, 0, 40));
+        notified.clear();
+        Scheduler restarted(module, clock, jobs, platform::fixedFolder(settings.path()));
+        ran.clear();
+        restarted.tick();
+        EXPECT_EQ(ran, c.runs);
+        EXPECT_TRUE(notified.isEmpty()) << notified.join('\n').toStdString();
+        EXPECT_EQ(fileBytes(kept), "2024/03/04 08:00\n");
     }
 }
 
