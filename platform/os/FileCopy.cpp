@@ -1,5 +1,6 @@
 #include "platform/os/FileCopy.h"
 
+#include "platform/os/Folders.h"
 #include "platform/os/SystemPath.h"
 #include "platform/os/TextBytes.h"
 
@@ -197,6 +198,19 @@ bool isGroupMember(gid_t group)
     return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
+// A folder that has been removed while something held it open: reached still through the holder's
+// descriptor, it takes no new entry. The settings folder is held so (Folders::settings()).
+bool isRemovedFolder(const fs::path& folder)
+{
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_nlink == 0;
+}
+
+std::string removedFolderReason(const fs::path& folder)
+{
+    return "the folder " + utf8(shownPath(QFile::decodeName(folder.c_str()))) + " is gone";
+}
+
 // Whether the file's mode lets this process write it, judged from the mode's bits as the system judges
 // an ordinary user: the owner's bits for its owner, the group's for a member, the others' for the rest.
 // Root, whom the system lets write any file, is judged the same way, so that a file made read-only
@@ -248,7 +262,7 @@ void replaceFile(const fs::path& named, std::string_view bytes, mode_t mode, Mod
     fs::path part;
     Descriptor fd = makePartFile(folder, target.filename().string(), part, mode);
     if (fd.get() < 0)
-        throw FileError(systemError());
+        throw FileError(errno == ENOENT && isRemovedFolder(folder) ? removedFolderReason(folder) : systemError());
     const auto failed = [&part](int cause) {
         ::unlink(part.c_str());
         throw FileError(std::strerror(cause));

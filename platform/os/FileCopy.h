@@ -57,6 +57,8 @@ struct WriteCalls {
 //  - a file whose mode gives us no write permission is refused ("it is read-only") and left as it
 //    is. The mode's bits decide, for root too, whom the system would let write it: the owner's bits
 //    for its owner, the group's for a member of its group, the others' for everyone else.
+// A folder removed while the program holds it (Folders::settings()) is told as "the folder <its
+// path> is gone".
 void replaceFile(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0666,
                  ModeRule rule = ModeRule::ForNewFile, const WriteCalls& calls = WriteCalls::system());
 // The same for a path and bytes as Qt holds them.

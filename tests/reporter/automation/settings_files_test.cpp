@@ -1,5 +1,5 @@
 // The files of the report program's settings folder and its data location file: on a disk that takes
-// no more bytes, made read-only, or reached through a link.
+// no more bytes, made read-only, reached through a link, or in a settings folder removed meanwhile.
 // A write that fails names its file and the reason, and the file keeps what it held.
 #include "library/DataLocationFile.h"
 #include "reporter/automation/EmailOptionFile.h"
@@ -7,6 +7,7 @@
 #include "reporter/automation/ScheduleList.h"
 #include "reporter/core/iniEdit.h"
 
+#include "tests/support/EnvironmentOverride.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrinters.h"
@@ -159,6 +160,27 @@ TEST(SettingsFiles, AWriteThroughALinkToAMissingFileMakesTheFileAndKeepsTheLink)
         EXPECT_FALSE(fileBytes(root.filePath("kept/") + c.file).isEmpty());
         EXPECT_EQ(entriesOf(root.filePath("settings")), QStringList{c.file});
         EXPECT_EQ(entriesOf(root.filePath("kept")), QStringList{c.file});
+    }
+}
+
+// The program works in the settings folder it opened. Once that folder is removed, it is reached only
+// through the descriptor the program holds, but a failed write names it by the path it had.
+TEST(SettingsFiles, AWriteIntoARemovedSettingsFolderNamesTheFolderByItsPathAndSaysItIsGone)
+{
+    for (const Writer& c : writers()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString settings = QDir(root.path()).canonicalPath() + "/settings";
+        EnvironmentOverride environment;
+        environment.set("TABULARIX_SETTINGS", settings);
+        const platform::Folders folders("Tabularix_Reporter");
+        ASSERT_EQ(folders.settings(), settings);
+        ASSERT_TRUE(QDir(settings).removeRecursively());
+
+        EXPECT_EQ(toldBy([&] { return c.write(folders.settings()); }),
+                  c.told.arg(settings + '/' + c.file, "the folder " + settings + " is gone"));
+        EXPECT_EQ(entriesOf(root.path()), QStringList{});
     }
 }
 
