@@ -3,7 +3,9 @@
 #include "library/LibraryLayout.h"
 #include "library/SequentialItems.h"
 #include "platform/os/FileCopy.h"
+#include "platform/os/Folders.h"
 #include "platform/os/SystemPath.h"
+#include "platform/os/TextBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +46,8 @@ QString DataLocationFile::read() const
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DataLocationFileError("Cannot read the data location file " + m_path.toStdString() + ": " +
+        throw DataLocationFileError("Cannot read the data location file " +
+                                    platform::utf8(platform::shownPath(m_path)) + ": " +
                                     file.errorString().toStdString());
     // Kept as the user wrote it, only made absolute: a ".." stays, since the system takes it after
     // following the link before it, as every path into the library built from the location is taken.
@@ -61,8 +64,8 @@ void DataLocationFile::write(const QString& location) const
     try {
         platform::replaceFile(m_path, stored->toUtf8() + "\r\n");
     } catch (const platform::FileError& error) {
-        throw DataLocationFileError("Cannot write the data location file " + m_path.toStdString() + ": " +
-                                    error.what());
+        throw DataLocationFileError("Cannot write the data location file " +
+                                    platform::utf8(platform::shownPath(m_path)) + ": " + error.what());
     }
 }
 

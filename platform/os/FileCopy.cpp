@@ -1,8 +1,10 @@
 #include "platform/os/FileCopy.h"
 
+#include "platform/os/Folders.h"
 #include "platform/os/SystemPath.h"
 #include "platform/os/TextBytes.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <random>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -166,6 +169,61 @@ int openSource(const fs::path& source, const fs::path& target)
     }
 }
 
+// The path that `named` leads to, each link on the way followed as the system follows it, to a path
+// that is no link (and may name no file yet). A relative link is taken from the folder that holds it,
+// joined as text: the system then takes a ".." in it from where the links before it lead.
+fs::path followLinks(fs::path named)
+{
+    // The system's own limit on the links of one path (MAXSYMLINKS).
+    constexpr int mostLinks = 40;
+    for (int links = 0;; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(named, error)))
+            return named;
+        if (links == mostLinks)
+            throw FileError(std::strerror(ELOOP));
+        const fs::path leadsTo = fs::read_symlink(named, error);
+        if (error)
+            throw FileError(error.message());
+        named = leadsTo.is_absolute() ? leadsTo : named.parent_path() / leadsTo;
+    }
+}
+
+bool isGroupMember(gid_t group)
+{
+    if (group == ::getegid())
+        return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// A folder that has been removed while something held it open: reached still through the holder's
+// descriptor, it takes no new entry. The settings folder is held so (Folders::settings()).
+bool isRemovedFolder(const fs::path& folder)
+{
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_nlink == 0;
+}
+
+std::string removedFolderReason(const fs::path& folder)
+{
+    return "the folder " + utf8(shownPath(QFile::decodeName(folder.c_str()))) + " is gone";
+}
+
+// Whether the file's mode lets this process write it, judged from the mode's bits as the system judges
+// an ordinary user: the owner's bits for its owner, the group's for a member, the others' for the rest.
+// Root, whom the system lets write any file, is judged the same way, so that a file made read-only
+// stays so for it too.
+bool writableByUs(const struct stat& status)
+{
+    if (status.st_uid == ::geteuid())
+        return (status.st_mode & S_IWUSR) != 0;
+    if (isGroupMember(status.st_gid))
+        return (status.st_mode & S_IWGRP) != 0;
+    return (status.st_mode & S_IWOTH) != 0;
+}
+
 } // namespace
 
 int openRegularFile(const fs::path& file)
@@ -187,32 +245,32 @@ const WriteCalls& WriteCalls::system()
     return calls;
 }
 
-void replaceFile(const fs::path& link, std::string_view bytes, mode_t mode, ModeRule rule, const WriteCalls& calls)
+void replaceFile(const fs::path& named, std::string_view bytes, mode_t mode, ModeRule rule, const WriteCalls& calls)
 {
-    // The rename would put a file in the link's place and leave what it leads to as it was.
-    std::error_code error;
-    const bool isLink = fs::is_symlink(fs::symlink_status(link, error));
-    const fs::path target = isLink ? fs::weakly_canonical(link, error) : link;
-    if (isLink && error)
-        throw FileError(error.message());
+    // The rename would put a file in a link's place and leave what it leads to as it was.
+    const fs::path target = followLinks(named);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+    struct stat replaced {};
+    const bool exists = ::stat(target.c_str(), &replaced) == 0;
+    // A rename would replace even a file the user made read-only; the user keeps what was set on it.
+    if (exists && !S_ISDIR(replaced.st_mode) && !writableByUs(replaced))
+        throw FileError("it is read-only");
 
     // The temporary gets its final permissions before the first byte, so that a settings file's
     // bytes are never readable by more than the finished file will be.
     fs::path part;
     Descriptor fd = makePartFile(folder, target.filename().string(), part, mode);
     if (fd.get() < 0)
-        throw FileError(systemError());
+        throw FileError(errno == ENOENT && isRemovedFolder(folder) ? removedFolderReason(folder) : systemError());
     const auto failed = [&part](int cause) {
         ::unlink(part.c_str());
         throw FileError(std::strerror(cause));
     };
 
-    struct stat replaced {};
     if (rule == ModeRule::Always && ::fchmod(fd.get(), mode) != 0)
         failed(errno);
-    if (rule == ModeRule::ForNewFile && ::stat(target.c_str(), &replaced) == 0 &&
-        ::fchmod(fd.get(), replaced.st_mode & 07777) != 0)
+    if (rule == ModeRule::ForNewFile && exists && ::fchmod(fd.get(), replaced.st_mode & 07777) != 0)
         failed(errno);
     if (!writeAll(fd.get(), bytes.data(), bytes.size(), calls.write))
         failed(errno);
@@ -228,8 +286,8 @@ void replaceFile(const fs::path& link, std::string_view bytes, mode_t mode, Mode
 
 void replaceFile(const QString& target, const QByteArray& bytes, mode_t mode, ModeRule rule)
 {
-    replaceFile(fs::path(nativePath(target)), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                mode, rule);
+    replaceFile(fs::path(nativePath(target)),
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), mode, rule);
 }
 
 void copyFile(const fs::path& source, const fs::path& target)

@@ -50,9 +50,15 @@ struct WriteCalls {
 // Puts `bytes` in the file `target` in place of what it held, all or nothing: they go to a temporary
 // in the target's folder, every write, the sync and the close are checked, and only then is the
 // temporary renamed over the target. On any failure the temporary is removed, the old file stays
-// whole and FileError is thrown whose message is the system's reason alone ("No space left on
-// device"), for the caller to put after the file's name. A link is followed: the file it leads to is
-// replaced.
+// whole and FileError is thrown whose message is the reason alone ("No space left on device"), for
+// the caller to put after the file's name. It keeps what the user set on the file:
+//  - a link is followed, and each link on the way to the file, as the system follows them: the file
+//    it leads to is replaced, or made when missing, and the links stay;
+//  - a file whose mode gives us no write permission is refused ("it is read-only") and left as it
+//    is. The mode's bits decide, for root too, whom the system would let write it: the owner's bits
+//    for its owner, the group's for a member of its group, the others' for everyone else.
+// A folder removed while the program holds it (Folders::settings()) is told as "the folder <its
+// path> is gone".
 void replaceFile(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0666,
                  ModeRule rule = ModeRule::ForNewFile, const WriteCalls& calls = WriteCalls::system());
 // The same for a path and bytes as Qt holds them.

@@ -24,6 +24,9 @@ namespace {
 
 constexpr mode_t privateMode = 0700;
 
+// Where the system names the files this process holds open, by their descriptors.
+const QString descriptorFolder = QStringLiteral("/proc/self/fd/");
+
 QString environment(const char* name)
 {
     return qEnvironmentVariable(name);
@@ -61,7 +64,7 @@ public:
             open(path);
         if (leadsHere(m_name))
             return m_name;
-        const QString byDescriptor = QStringLiteral("/proc/self/fd/") + QString::number(m_descriptor);
+        const QString byDescriptor = descriptorFolder + QString::number(m_descriptor);
         const QString present = QFileInfo(byDescriptor).symLinkTarget(); // " (deleted)" once removed
         if (leadsHere(present))
             return present;
@@ -182,6 +185,20 @@ QString Folders::desktop() const
 FolderName fixedFolder(QString folder)
 {
     return [folder = std::move(folder)] { return folder; };
+}
+
+QString shownPath(const QString& path)
+{
+    if (!path.startsWith(descriptorFolder))
+        return path;
+    const qsizetype end = path.indexOf(u'/', descriptorFolder.size());
+    const QString held = path.left(end < 0 ? path.size() : end);
+    QString folder = QFileInfo(held).symLinkTarget();
+    // The system gives a removed folder the path it had with this after it.
+    static const QString removedMark = QStringLiteral(" (deleted)");
+    if (folder.endsWith(removedMark))
+        folder.chop(removedMark.size());
+    return folder.isEmpty() ? path : folder + path.mid(held.size());
 }
 
 bool isPrivateFolder(const QString& folder)

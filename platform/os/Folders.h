@@ -54,6 +54,11 @@ private:
     std::shared_ptr<HeldFolder> m_settings; // shared by the copies
 };
 
+// How a message names `path`. A settings folder removed while the program runs is still reached
+// through the descriptor that holds it (Folders::settings() gives "/proc/self/fd/N"), a name the user
+// never saw: a path into it is named by the path the folder had. Other paths are given as they are.
+QString shownPath(const QString& path);
+
 // True when `folder` exists, is a real folder (not a symlink), belongs to this user and no one
 // else can read, write or enter it (mode 0700).
 bool isPrivateFolder(const QString& folder);

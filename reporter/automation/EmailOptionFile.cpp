@@ -3,6 +3,8 @@
 #include "library/LibraryPaths.h"
 #include "platform/mail/MailText.h"
 #include "platform/os/FileCopy.h"
+#include "platform/os/Folders.h"
+#include "platform/os/TextBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,7 +82,7 @@ EmailOptions EmailOptionFile::read() const
 {
     std::optional<EmailOptions> options = readEmailOptions(m_path);
     if (!options)
-        throw EmailOptionError("Cannot read the email option file " + m_path.toStdString() +
+        throw EmailOptionError("Cannot read the email option file " + platform::utf8(platform::shownPath(m_path)) +
                                ": it is missing, unreadable or has fewer than three lines.");
     options->body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // The write put one line end after the body; taking it off keeps a save of what was read unchanged.
@@ -105,7 +107,8 @@ void EmailOptionFile::write(const EmailOptions& options) const
     try {
         platform::replaceFile(m_path, text.toUtf8(), 0600);
     } catch (const platform::FileError& error) {
-        throw EmailOptionError("Cannot write the email option file " + m_path.toStdString() + ": " + error.what());
+        throw EmailOptionError("Cannot write the email option file " + platform::utf8(platform::shownPath(m_path)) +
+                               ": " + error.what());
     }
 }
 

@@ -234,7 +234,7 @@ QString ExaminedMinuteFile::keep(const std::optional<KeptMinute>& kept)
     // Told once until a write succeeds: every job keeps its progress.
     if (std::exchange(m_keepFailed, true))
         return {};
-    return "The scheduler cannot keep what a restart needs in " + name + ": " + error +
+    return "The scheduler cannot keep what a restart needs in " + platform::shownPath(name) + ": " + error +
            ". A start within a minute whose jobs ran would run them again";
 }
 

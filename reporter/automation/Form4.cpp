@@ -128,6 +128,7 @@ void Form4::Command1_Click()
         "smtp",
         {{"SMTPServer", m_values.strSmtpServer}, {"Domain", m_values.strSmtpDomain}, {"From", m_values.strSmtpFrom}},
         failure);
+    m_values.blnSmtpHeld = !written;
     if (!Check1->isChecked()) {
         written = written &&
                   m_settings.writeKeys("ras", {{"RAS", ""}, {"RASEntry", ""}, {"RASUserName", ""}, {"RASPassWord", ""}},

@@ -71,10 +71,13 @@ void Form5::Form_Load()
             m_hooks.showMailServerSettings();
         return;
     }
-    // "No" records that the user declined, so that the next opening does not ask again.
+    // "No" records that the user declined, so that the next opening does not ask again: it reads the
+    // file's [smtp] anew, in place of a server held empty.
     if (QString failure; !m_ini.writeKeys("smtp", {{"SMTPServer", "No"}, {"Domain", "No"}, {"From", "No"}}, failure))
         m_services.dialogs.message(m_ini.unwritten(failure, "the question comes again at the next opening"),
                                    platform::Icon::Exclamation, platform::Buttons::Ok);
+    else
+        m_module.settings.blnSmtpHeld = false;
 }
 
 void Form5::FillGrid()

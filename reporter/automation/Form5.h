@@ -1,6 +1,7 @@
 #pragma once
 // The schedule list window: the schedules in a grid, and Add new, Edit, Delete and OK. When it opens
-// it reads the mail server setting again and, when none is set, offers to set one up.
+// it reads the mail server setting again, unless the program holds one the file could not take, and,
+// when none is set, offers to set one up.
 #include "reporter/automation/ScheduleDialog.h"
 #include "reporter/core/Module1.h"
 #include "reporter/core/Services.h"

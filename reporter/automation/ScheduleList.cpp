@@ -3,6 +3,8 @@
 #include "library/LibraryPaths.h"
 #include "library/SequentialItems.h"
 #include "platform/os/FileCopy.h"
+#include "platform/os/Folders.h"
+#include "platform/os/TextBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -79,7 +81,7 @@ std::vector<ScheduleEntry> ScheduleList::read() const
         return entries;
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ScheduleListError("Cannot read the schedule list " + m_path.toStdString() + ": " +
+        throw ScheduleListError("Cannot read the schedule list " + platform::utf8(platform::shownPath(m_path)) + ": " +
                                 file.errorString().toStdString());
     QString text = library::decodeText(file.readAll());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -100,7 +102,8 @@ void ScheduleList::write(const std::vector<ScheduleEntry>& entries) const
     try {
         platform::replaceFile(m_path, bytes, 0600);
     } catch (const platform::FileError& error) {
-        throw ScheduleListError("Cannot write the schedule list " + m_path.toStdString() + ": " + error.what());
+        throw ScheduleListError("Cannot write the schedule list " + platform::utf8(platform::shownPath(m_path)) + ": " +
+                                error.what());
     }
 }
 

@@ -53,6 +53,10 @@ struct Settings {
     QString strBackupFreq, strBackupTime, strBackupDay, strBackupDate, strBackupLocation;
     // [smtp]
     QString strSmtpServer, strSmtpDomain, strSmtpFrom;
+    // The [smtp] values above are held after the settings file could not take them: they stay in use
+    // and on view until the program ends or a write of them succeeds, and no reading of the file
+    // replaces them meanwhile.
+    bool blnSmtpHeld = false;
     // [ras]; the password is held decoded, never shown or logged
     QString strRasEntry, strRasUserName, strRasPassWord;
     bool blnUseRas = false;

@@ -19,6 +19,8 @@ void readScheduledMaintenance(const iniEdit& ini, Settings& values)
 
 void readMailServer(const iniEdit& ini, Settings& values)
 {
+    if (values.blnSmtpHeld)
+        return;
     values.strSmtpServer = ini.ReadIni("smtp", "SMTPServer");
     values.strSmtpDomain = ini.ReadIni("smtp", "Domain");
     values.strSmtpFrom = ini.ReadIni("smtp", "From");

@@ -8,7 +8,7 @@ namespace reporter {
 
 // [cpct] Freq, Time, Day, Date, then [backup] Freq, Time, Day, Date, Location.
 void readScheduledMaintenance(const iniEdit& ini, Settings& values);
-// [smtp] SMTPServer, Domain, From.
+// [smtp] SMTPServer, Domain, From; values held after a failed write (Settings::blnSmtpHeld) stay.
 void readMailServer(const iniEdit& ini, Settings& values);
 // [ras]: the entry, the user name, the password decoded, and the dial-up flag: on only for "True",
 // off for "", "False" or anything else (exact, case-sensitive).

@@ -2,6 +2,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/os/FileCopy.h"
+#include "platform/os/TextBytes.h"
 
 #include <QFileInfo>
 
@@ -53,7 +54,8 @@ bool iniEdit::writeKeys(const QString& strSection, const platform::IniKeys& keys
 
 QString iniEdit::unwritten(const QString& failure, const QString& consequence) const
 {
-    return "The settings file " + path() + " cannot be written (" + failure + "); " + consequence + '.';
+    return "The settings file " + platform::shownPath(path()) + " cannot be written (" + failure + "); " + consequence +
+           '.';
 }
 
 QByteArray iniEdit::blankTemplate()
@@ -69,7 +71,8 @@ void iniEdit::CreateIniTemplate() const
     try {
         platform::replaceFile(path(), blankTemplate(), ownerOnly, platform::ModeRule::Always);
     } catch (const platform::FileError& error) {
-        throw IniTemplateError("Cannot write the settings file " + path().toStdString() + ": " + error.what());
+        throw IniTemplateError("Cannot write the settings file " + platform::utf8(platform::shownPath(path())) + ": " +
+                               error.what());
     }
 }
 

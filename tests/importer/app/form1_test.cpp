@@ -311,6 +311,28 @@ TEST_F(Form1Test, DataLocationMovesTheRunningProgramToTheChosenLibrary)
     EXPECT_TRUE(QFileInfo::exists(world.location + "/forms.mdb")); // the old library stays
 }
 
+// The running program reaches its settings folder, once removed, only through the descriptor it holds;
+// the failure names the folder by its path and says that it is gone.
+TEST_F(Form1Test, DataLocationIntoARemovedSettingsFolderNamesTheFolderAndSaysItIsGone)
+{
+    world.writeDataLocation();
+    make();
+    form->Form_Load();
+    const QString other = world.root() + "/other/Tabularix_Data";
+    testing::makeBlankLibrary(other);
+    ASSERT_TRUE(QDir(world.settings()).removeRecursively());
+    test.dialogs.answerFolder(world.root() + "/other");
+    test.dialogs.answer(platform::Answer::No); // keep the chosen library's own catalogue
+    test.dialogs.answer(platform::Answer::Ok);
+
+    child<QAction>("MDataLoc")->trigger();
+
+    EXPECT_EQ(shownTexts().value(2), "Cannot write the data location file " + world.settings() +
+                                         "/DataLocation.txt: the folder " + world.settings() + " is gone");
+    EXPECT_TRUE(test.dialogs.allAnswered());
+    EXPECT_FALSE(QFileInfo::exists(world.settings()));
+}
+
 TEST_F(Form1Test, AboutShowsTheAboutBoxWithoutBlockingAndOkClosesIt)
 {
     make();

@@ -234,6 +234,28 @@ TEST_F(FoldersTest, TheSettingsFolderOpenedAtTheFirstCallStaysTheOneUsed)
     }
 }
 
+// Once the settings folder is removed, the program reaches it only through the descriptor it holds; a
+// message names it, and what lies in it, by the path it had, also when another folder took that path.
+TEST_F(FoldersTest, APathIntoARemovedSettingsFolderIsShownByThePathTheFolderHad)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "a folder put in its place" : "removed");
+        const QString settings = QDir(caseFolder()).canonicalPath() + "/S";
+        makeFolder(settings, 0700);
+        m_environment.set("TABULARIX_SETTINGS", settings);
+        const Folders folders("Tabularix_Reporter");
+        EXPECT_EQ(platform::shownPath(folders.settings() + "/TYRP.ini"), settings + "/TYRP.ini") << "not removed";
+
+        ASSERT_TRUE(QDir(settings).removeRecursively());
+        if (replaced)
+            makeFolder(settings, 0700);
+        ASSERT_NE(folders.settings(), settings);
+        EXPECT_EQ(platform::shownPath(folders.settings()), settings);
+        EXPECT_EQ(platform::shownPath(folders.settings() + "/TYRP.ini"), settings + "/TYRP.ini");
+    }
+    EXPECT_EQ(platform::shownPath("/srv/settings/TYRP.ini"), "/srv/settings/TYRP.ini");
+}
+
 TEST_F(FoldersTest, TheRuntimeFolderIsUsedWhenItIsPrivate)
 {
     m_environment.set("XDG_RUNTIME_DIR", makeFolder(path("run"), 0700));

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +48,17 @@ std::set<std::string> namesIn(const fs::path& folder)
     for (const auto& entry : fs::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+// The names of hidden entries, as temporaries are named.
+std::set<std::string> hiddenNamesIn(const fs::path& folder)
+{
+    std::set<std::string> hidden;
+    for (const std::string& name : namesIn(folder)) {
+        if (name.starts_with('.'))
+            hidden.insert(name);
+    }
+    return hidden;
 }
 
 // The reason replaceFile gives, or "(nothing thrown)".
@@ -140,6 +153,103 @@ TEST_F(ReplaceFileTest, AFileReachedThroughALinkIsReplacedAndTheLinkStays)
     replaceFile(link, newContent);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read(target), newContent);
+}
+
+// A file the user made read-only is kept as the user set it, by root too, whom the system would let
+// write it: what counts is the write permission of the mode's class that applies to us.
+TEST_F(ReplaceFileTest, AFileMadeReadOnlyIsRefusedAndLeftAsItWas)
+{
+    const fs::path link = folder / "link.ini";
+    fs::create_symlink(target.filename(), link);
+    struct Case {
+        const char* name;
+        mode_t mode;
+        fs::path named;
+    };
+    const Case cases[] = {
+        {"readable by its owner alone", 0400, target},
+        {"readable by all", 0444, target},
+        {"writable by its group and others but not by its owner", 0466, target},
+        {"reached through a link", 0400, link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        EXPECT_EQ(reasonOf(c.named, WriteCalls::system()), "it is read-only");
+        EXPECT_EQ(read(target), oldContent);
+        EXPECT_EQ(modeOf(target), static_cast<int>(c.mode));
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{"TYRP.ini", "link.ini"}));
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A link that leads to no file yet is followed as the system follows it: the file it leads to is
+// made, and the link stays. A relative link is taken from the folder that holds it, as the system
+// takes it, a ".." after a link in that folder's path included.
+TEST_F(ReplaceFileTest, ALinkToAMissingFileIsFollowedAndTheFileMade)
+{
+    const fs::path real = folder / "deep" / "real";
+    fs::create_directories(real);
+    fs::create_directories(folder / "deep" / "elsewhere");
+    fs::create_directories(folder / "elsewhere");
+    fs::create_directory_symlink(real, folder / "settings"); // settings/.. is deep, not the test's folder
+    struct Case {
+        const char* name;
+        fs::path link;
+        std::vector<std::pair<fs::path, fs::path>> links; // each link and what it holds, made in order
+        fs::path made;
+    };
+    const Case cases[] = {
+        {"an absolute link",
+         real / "a.txt",
+         {{real / "a.txt", folder / "elsewhere" / "a.txt"}},
+         folder / "elsewhere" / "a.txt"},
+        {"a relative link",
+         real / "b.txt",
+         {{real / "b.txt", "../elsewhere/b.txt"}},
+         folder / "deep" / "elsewhere" / "b.txt"},
+        {"a relative link in a folder named through a link",
+         folder / "settings" / "c.txt",
+         {{real / "c.txt", "../elsewhere/c.txt"}},
+         folder / "deep" / "elsewhere" / "c.txt"},
+        {"a link to a link to a missing file",
+         real / "d.txt",
+         {{real / "d.txt", "d2.txt"}, {real / "d2.txt", "../elsewhere/d.txt"}},
+         folder / "deep" / "elsewhere" / "d.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [link, leadsTo] : c.links)
+            fs::create_symlink(leadsTo, link);
+        replaceFile(c.link, newContent, 0600);
+        EXPECT_EQ(read(c.made), newContent);
+        EXPECT_EQ(modeOf(c.made), 0600);
+        for (const auto& [link, leadsTo] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(link)) << link;
+            EXPECT_EQ(fs::read_symlink(link), leadsTo) << link;
+        }
+        for (const fs::path& place : {c.made.parent_path(), real})
+            EXPECT_EQ(hiddenNamesIn(place), std::set<std::string>{}) << place << ": no temporary left";
+    }
+}
+
+TEST_F(ReplaceFileTest, ALinkThatLeadsToItselfIsTold)
+{
+    const fs::path link = folder / "loop.ini";
+    fs::create_symlink(link.filename(), link);
+    EXPECT_EQ(reasonOf(link, WriteCalls::system()), "Too many levels of symbolic links");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"TYRP.ini", "loop.ini"}));
+}
+
+// The last step can fail too: a folder of the file's name takes no file in its place.
+TEST_F(ReplaceFileTest, ARenameTheSystemRefusesIsToldAndLeavesNoTemporary)
+{
+    fs::remove(target);
+    fs::create_directory(target);
+    EXPECT_EQ(reasonOf(target, WriteCalls::system()), "Is a directory");
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"TYRP.ini"});
 }
 
 TEST_F(ReplaceFileTest, AWriteTheFileSystemRefusesLeavesTheOldFileWholeAndTellsWhy)

@@ -15,6 +15,7 @@
 #include "reporter/definition/FormEditRep.h"
 #include "reporter/definition/FormRegNewRep.h"
 #include "tests/reporter/automation/LibraryFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LoopbackSmtpServer.h"
 #include "tests/support/QtApplicationForTest.h"
 #include "tests/support/TestScreens.h"
@@ -269,6 +270,77 @@ TEST_F(MenuWiringTest, TheScheduleListsOfferOfTheMailServerOpensItModally)
             window->close();
     }
     runEvents();
+}
+
+// A mail server that the settings file could not take holds until the program ends: the schedule list,
+// which reads [smtp] again as it opens, neither replaces it with the file's nor asks for one, the Email
+// account window shows it, and the delivery mails through it.
+TEST_F(MenuWiringTest, AMailServerHeldAfterAFailedWriteStaysInUseAfterTheScheduleListWasOpened)
+{
+    LoopbackSmtpServer server;
+    const QString report = world.library() + "/Reports/(2024-03-04_08-30-00)Sales.xlsx";
+    writeFile(report, "a saved report");
+    const struct {
+        const char* name;
+        bool folderRemoved; // else the disk is full while the window's OK writes
+        QString reason;
+    } cases[] = {
+        {"a full disk", false, "File too large"},
+        {"the settings folder removed", true, "the folder " + world.settings() + " is gone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->close();
+        QDir().mkpath(world.settings());
+        world.writeDataLocation(world.library());
+        world.writeSettingsFile("TYRP.ini",
+                                "[smtp]\r\nSMTPServer=old.example.org\r\nDomain=\r\nFrom=reports@example.org\r\n");
+        world.writeSettingsFile("M240304-083000", "Sales\r\na@example.org\r\n\r\nSee the report.\r\n");
+        services.folders = platform::Folders("Tabularix_Reporter"); // a start of its own
+        module = Module1();
+        start();
+        const qsizetype before = shownTexts().size();
+        ASSERT_EQ(module.settings.strSmtpServer, "old.example.org");
+        const QByteArray heldFile = fileBytes(world.settingsFile("TYRP.ini"));
+
+        trigger("MEmailAccount");
+        Form4* account = shownWindows<Form4>().value(0);
+        ASSERT_NE(account, nullptr);
+        type(account, "Text1", server.address());
+        dialogs.answer(Answer::Ok);
+        if (c.folderRemoved) {
+            ASSERT_TRUE(QDir(world.settings()).removeRecursively());
+            click(account, "Command1");
+        } else {
+            const FileSizeLimit full(0);
+            click(account, "Command1");
+        }
+        runEvents();
+        EXPECT_EQ(shownTexts().mid(before),
+                  QStringList{"The settings file " + world.settingsFile("TYRP.ini") + " cannot be written (" +
+                              c.reason + "); the mail settings hold until the program ends."});
+
+        trigger("MScheduleReport");
+        EXPECT_EQ(shownTexts().size(), before + 1) << "no question for a mail server";
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == "Form5" && window->isVisible())
+                click(window, "Command4");
+        }
+        runEvents();
+
+        trigger("MEmailAccount");
+        account = shownWindows<Form4>().value(0);
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(account->findChild<QLineEdit*>("Text1")->text(), server.address());
+        account->close();
+        runEvents();
+        if (!c.folderRemoved) {
+            EXPECT_EQ(fileBytes(world.settingsFile("TYRP.ini")), heldFile);
+            EXPECT_TRUE(form->mailDelivery().MailReport("M240304-083000", report));
+            EXPECT_EQ(server.mails().size(), 1);
+            EXPECT_EQ(server.mails().value(0)["headers"].toObject()["Subject"].toString(), "Sales");
+        }
+    }
 }
 
 TEST_F(MenuWiringTest, TheEditAndDeleteWindowsListTheRegisteredReports)

@@ -126,6 +126,38 @@ TEST_F(ScheduleWindowsTest, TheListWindowAsksForAMailServerOnceWhenNoneIsSet)
     EXPECT_EQ(opened, 1);
 }
 
+// A mail server held after the settings file could not take it stays as it is when the list window
+// reads [smtp] again. A declined set-up that the file takes ends the holding: the next opening reads it.
+TEST_F(ScheduleWindowsTest, TheListWindowLeavesAMailServerHeldAfterAFailedWriteAsItIs)
+{
+    iniEdit ini(world.settings());
+    ini.CreateIniTemplate();
+    ini.WriteIni("smtp", "SMTPServer", "old.example.org");
+    module.settings.strSmtpServer = "held.example.org";
+    module.settings.blnSmtpHeld = true;
+    {
+        Form5 window(module, services, {});
+        window.Form_Load();
+    }
+    EXPECT_EQ(module.settings.strSmtpServer, "held.example.org");
+    EXPECT_TRUE(shownTexts().isEmpty());
+
+    module.settings.strSmtpServer = "";
+    dialogs.answer(Answer::No);
+    {
+        Form5 window(module, services, {});
+        window.Form_Load();
+    }
+    EXPECT_EQ(shownTexts(), QStringList{mailQuestion});
+    EXPECT_EQ(ini.ReadIni("smtp", "SMTPServer"), "No");
+    {
+        Form5 window(module, services, {});
+        window.Form_Load();
+    }
+    EXPECT_EQ(module.settings.strSmtpServer, "No");
+    EXPECT_EQ(shownTexts().size(), 1);
+}
+
 TEST_F(ScheduleWindowsTest, EditAndDeleteWithoutASchedule)
 {
     auto window = listWindow();
