@@ -2,6 +2,7 @@
 // What a widget test does in a window as a user would: let queued events run, press a button, type
 // into a box, drop files. Controls are found by object name; a missing one fails the test.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -22,6 +23,21 @@ inline void runEvents()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Presses `key` where the system sends a user's key: into the open list while one is open, else to
+// the widget that has the keys. It goes in through the window, as the system's keys do, so that the
+// window's shortcuts and the list's own handling meet it in the system's order; a key sent straight
+// to a widget passes the shortcuts by, and one sent to an open list's frame misses the list in it.
+inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no widget has the keys";
+    ASSERT_NE(target->window()->windowHandle(), nullptr);
+    QTest::keyClick(target->window()->windowHandle(), key, modifiers);
+    runEvents();
 }
 
 inline void click(QWidget* window, const char* button)
