@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,23 @@ inline void type(QWidget* window, const char* box, const QString& text)
     auto* found = window->findChild<QLineEdit*>(box);
     ASSERT_NE(found, nullptr) << box;
     found->setText(text);
+}
+
+// Turns the mouse wheel by `notches` (negative: towards the user, down the page) over the middle of
+// `over`, as the system does: to the widget under the pointer, which takes the keys by the wheel if
+// it takes them so and leaves the wheel to its parents if it does not use it.
+inline void turnWheel(QWidget* over, int notches)
+{
+    QWidget* window = over->window();
+    const QPoint inWindow = over->mapTo(window, over->rect().center());
+    QWidget* under = window->childAt(inWindow);
+    ASSERT_NE(under, nullptr);
+    const QPoint local = under->mapFrom(window, inWindow);
+    QWheelEvent wheel(local, under->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel); // only a wheel from the system goes on to the parents
+    QApplication::instance()->notify(under, &wheel);
+    runEvents();
 }
 
 // Drags `files` over the middle of `target` and drops them there; what the drop queues is left to
