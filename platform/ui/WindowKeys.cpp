@@ -3,10 +3,10 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,6 +47,41 @@ private:
     QWidget* m_modal;
 };
 
+// Return and Enter press a window's main button and Escape closes it, as a dialog's own keys do: on
+// the keys that reach the window because the widget that has them leaves them to it. A key in an
+// open list never reaches it, as the list is a window of its own. Shortcuts would not do: the list
+// closes on the key it takes before the shortcuts are looked up, so the window would act on it too.
+class WindowKeys : public QObject {
+public:
+    WindowKeys(QWidget* window, QPushButton* main) : QObject(window), m_window(window), m_main(main)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = (key->key() == Qt::Key_Return && key->modifiers() == Qt::NoModifier) ||
+                           (key->key() == Qt::Key_Enter && (key->modifiers() & ~Qt::KeypadModifier) == 0);
+        if (enter) {
+            if (m_main && m_main->isVisible() && m_main->isEnabled())
+                m_main->click();
+            return true;
+        }
+        if (key->matches(QKeySequence::Cancel)) {
+            m_window->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QPointer<QPushButton> m_main;
+};
+
 } // namespace
 
 void passActivation(QWidget* owner, QWidget* modal)
@@ -71,17 +106,8 @@ void giveWindowKeys(QWidget* window, QPushButton* main)
         button->setAutoDefault(false);
         button->setDefault(button == main);
     }
-    if (qobject_cast<QDialog*>(window) != nullptr)
-        return; // a dialog presses its default button on Enter and rejects on Escape itself
-
-    const auto press = [main] {
-        if (main != nullptr && main->isVisible() && main->isEnabled())
-            main->click();
-    };
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-        QObject::connect(new QShortcut(key, window), &QShortcut::activated, window, press);
-    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, window,
-                     &QWidget::close);
+    if (qobject_cast<QDialog*>(window) == nullptr) // a dialog presses its default button and rejects itself
+        new WindowKeys(window, main);
 }
 
 int titleWidth(const QWidget* window)

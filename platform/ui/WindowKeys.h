@@ -8,8 +8,9 @@ namespace platform {
 
 // Enter presses `main` (nullptr: Enter presses nothing) and Escape closes `window`, wherever the
 // focus is in the window, also in a window that is not a dialog. No other button takes Enter for
-// having the focus; Space still presses it. A dialog that must ask before it closes does so in its
-// reject(), which Escape and the close box both reach.
+// having the focus; Space still presses it. A key pressed while a list of the window is open belongs
+// to the list: Enter chooses its item, Escape closes it, and the window does nothing. A dialog that
+// must ask before it closes does so in its reject(), which Escape and the close box both reach.
 void giveWindowKeys(QWidget* window, QPushButton* main);
 
 // Widens `window`, when it would be narrower, so that the title bar has room for its whole title.

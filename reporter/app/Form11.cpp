@@ -95,7 +95,9 @@ Form11::Form11(std::vector<DataEntry>& runTable, const QDate& today, platform::D
     MSFlexGrid1->viewport()->installEventFilter(this);
     // The highlighted cell is the one Apply changes, whether a click or the arrow keys moved it there.
     connect(MSFlexGrid1, &QTableWidget::currentCellChanged, this, &Form11::MSFlexGrid1_MouseUp);
-    for (QWidget* box : std::initializer_list<QWidget*>{Combo1->lineEdit(), DTPicker1, DTPicker2})
+    // The keys typed in the period box go to the box itself, which hands them to its line edit past
+    // any filter on that: the box is what is watched.
+    for (QWidget* box : std::initializer_list<QWidget*>{Combo1, DTPicker1, DTPicker2})
         box->installEventFilter(this);
     platform::onChoice(Combo1, this, &Form11::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &Form11::Command1_Click);
@@ -152,7 +154,7 @@ bool Form11::eventFilter(QObject* watched, QEvent* event)
         MSFlexGrid1_MouseUp();
     // Enter in the period or date boxes applies what they hold, as Apply does. Left to the window, it
     // would press Finish and run the report with the period shown before, the typed one dropped.
-    const bool inABox = watched == Combo1->lineEdit() || watched == DTPicker1 || watched == DTPicker2;
+    const bool inABox = watched == Combo1 || watched == DTPicker1 || watched == DTPicker2;
     if (inABox && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

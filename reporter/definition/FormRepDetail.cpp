@@ -1,6 +1,7 @@
 #include "reporter/definition/FormRepDetail.h"
 
 #include "platform/ui/ChoiceChange.h"
+#include "platform/ui/PageWheel.h"
 #include "platform/ui/WindowKeys.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -149,6 +150,7 @@ FormRepDetail::FormRepDetail(Module1& module, platform::Dialogs& dialogs, Report
     pageLayout->addWidget(Frame4);
     pageLayout->addStretch(1);
     m_pageArea->setWidget(page);
+    platform::wheelScrollsPastLists(page);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pageArea, 1);

@@ -2,6 +2,7 @@
 // What a widget test does in a window as a user would: let queued events run, press a button, type
 // into a box, drop files. Controls are found by object name; a missing one fails the test.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -12,6 +13,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,21 @@ inline void runEvents()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Presses `key` where the system sends a user's key: into the open list while one is open, else to
+// the widget that has the keys. It goes in through the window, as the system's keys do, so that the
+// window's shortcuts and the list's own handling meet it in the system's order; a key sent straight
+// to a widget passes the shortcuts by, and one sent to an open list's frame misses the list in it.
+inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no widget has the keys";
+    ASSERT_NE(target->window()->windowHandle(), nullptr);
+    QTest::keyClick(target->window()->windowHandle(), key, modifiers);
+    runEvents();
 }
 
 inline void click(QWidget* window, const char* button)
@@ -36,6 +54,23 @@ inline void type(QWidget* window, const char* box, const QString& text)
     auto* found = window->findChild<QLineEdit*>(box);
     ASSERT_NE(found, nullptr) << box;
     found->setText(text);
+}
+
+// Turns the mouse wheel by `notches` (negative: towards the user, down the page) over the middle of
+// `over`, as the system does: to the widget under the pointer, which takes the keys by the wheel if
+// it takes them so and leaves the wheel to its parents if it does not use it.
+inline void turnWheel(QWidget* over, int notches)
+{
+    QWidget* window = over->window();
+    const QPoint inWindow = over->mapTo(window, over->rect().center());
+    QWidget* under = window->childAt(inWindow);
+    ASSERT_NE(under, nullptr);
+    const QPoint local = under->mapFrom(window, inWindow);
+    QWheelEvent wheel(local, under->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel); // only a wheel from the system goes on to the parents
+    QApplication::instance()->notify(under, &wheel);
+    runEvents();
 }
 
 // Drags `files` over the middle of `target` and drops them there; what the drop queues is left to

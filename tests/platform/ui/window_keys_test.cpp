@@ -29,17 +29,21 @@
 
 namespace {
 
-// A window of the programs' kind: a box to type in, a second button, and the main one.
+// A window of the programs' kind: a box to type in, a list, a second button, and the main one.
 template <typename Window> struct KeyedWindow {
     KeyedWindow()
     {
         window = new Window;
         window->setAttribute(Qt::WA_DeleteOnClose);
         box = new QLineEdit(window);
+        list = new QComboBox(window);
+        list->setEditable(true);
+        list->addItems({"Everyday", "Every week", "Every month"});
         other = new QPushButton("Delete", window);
         main = new QPushButton("OK", window);
         auto* layout = new QVBoxLayout(window);
         layout->addWidget(box);
+        layout->addWidget(list);
         layout->addWidget(other);
         layout->addWidget(main);
         QObject::connect(main, &QPushButton::clicked, [this] { ++mainPressed; });
@@ -58,6 +62,7 @@ template <typename Window> struct KeyedWindow {
 
     QPointer<Window> window;
     QLineEdit* box;
+    QComboBox* list;
     QPushButton* other;
     QPushButton* main;
     int mainPressed = 0;
@@ -97,6 +102,56 @@ TEST(WindowKeys, EnterPressesTheMainButtonAndEscapeClosesADialog)
 TEST(WindowKeys, EnterPressesTheMainButtonAndEscapeClosesAPlainWindow)
 {
     expectEnterPressesTheMainButtonAndEscapeCloses<QWidget>();
+}
+
+// Return and Enter in an open list choose its item and Escape closes it; the window's own keys stand
+// aside until the list has closed, and work again after.
+template <typename Window> void expectAKeyInAnOpenListActsOnTheListAlone()
+{
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString shown; // the list's text afterwards
+    } keys[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, "Every week"},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, "Every week"},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, "Everyday"},
+    };
+    for (const bool byMouse : {false, true}) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(std::string(k.name) +
+                         (byMouse ? " in a list opened by its arrow" : " in a list opened by keys"));
+            KeyedWindow<Window> keyed;
+            keyed.list->setFocus();
+            runEvents();
+            if (byMouse)
+                openList(keyed.list);
+            else
+                pressKey(Qt::Key_Down, Qt::AltModifier);
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the list is open";
+            pressKey(Qt::Key_Down);
+            pressKey(k.key, k.modifiers);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the key closed the list";
+            ASSERT_TRUE(keyed.window) << "the window stays";
+            EXPECT_TRUE(keyed.window->isVisible()) << "the window stays";
+            EXPECT_EQ(keyed.mainPressed, 0);
+            EXPECT_EQ(keyed.list->currentText(), k.shown);
+
+            pressKey(Qt::Key_Return);
+            EXPECT_EQ(keyed.mainPressed, 1) << "with the list closed, Enter is the window's again";
+        }
+    }
+}
+
+TEST(WindowKeys, AKeyInAnOpenListOfADialogActsOnTheListAlone)
+{
+    expectAKeyInAnOpenListActsOnTheListAlone<QDialog>();
+}
+
+TEST(WindowKeys, AKeyInAnOpenListOfAPlainWindowActsOnTheListAlone)
+{
+    expectAKeyInAnOpenListActsOnTheListAlone<QWidget>();
 }
 
 TEST(WindowKeys, TheTitleIsShownWhole)

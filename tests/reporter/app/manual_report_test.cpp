@@ -318,6 +318,8 @@ protected:
     {
         window = std::make_unique<Form11>(runTable, QDate(2005, 6, 15), dialogs);
         window->show();
+        window->activateWindow();
+        runEvents();
         grid = find<QTableWidget>("MSFlexGrid1");
         combo = find<QComboBox>("Combo1");
         text1 = find<QLineEdit>("Text1");
@@ -544,11 +546,13 @@ TEST_F(PeriodWindow, ThePeriodsShowWholeAndEnterIsFinish)
     EXPECT_EQ(finished, 1);
 }
 
-// Types `text` into the period box over what it holds, as a user does.
+// Types `text` into the period box over what it holds, as a user does: a click in the box puts the
+// keys there, and the keys go to the widget that has them, the box itself and not its line edit.
 void typePeriod(QComboBox* combo, const QString& text)
 {
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
     combo->lineEdit()->selectAll();
-    QTest::keyClicks(combo->lineEdit(), text);
+    QTest::keyClicks(QApplication::focusWidget(), text);
     ASSERT_EQ(combo->currentText(), text);
 }
 
@@ -565,20 +569,33 @@ TEST_F(PeriodWindow, ReturnInThePeriodBoxesAppliesWhatTheyHoldAndNeverFinishes)
         {"a listed period typed",
          [this] {
              typePeriod(combo, "last 3 days");
-             QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+             pressKey(Qt::Key_Return);
          },
          "last 3 days", ""},
         {"a period picked, then Enter on the keypad",
          [this] {
              pick(combo, "last month");
-             QTest::keyClick(combo->lineEdit(), Qt::Key_Enter);
+             combo->setFocus();
+             pressKey(Qt::Key_Enter, Qt::KeypadModifier);
          },
          "last month", ""},
+        {"a period chosen in the open list with Return, then Return in the box",
+         [this] {
+             combo->setFocus();
+             pressKey(Qt::Key_Down, Qt::AltModifier);
+             ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+             combo->view()->setCurrentIndex(combo->model()->index(combo->findText("last 31 days"), 0));
+             pressKey(Qt::Key_Return);
+             EXPECT_EQ(combo->currentText(), "last 31 days");
+             EXPECT_EQ(runTable[1].strParaX_Period, "last week") << "the list's Return only chooses";
+             pressKey(Qt::Key_Return);
+         },
+         "last 31 days", ""},
         {"a text that is no period",
          [this] {
              dialogs.answer(Answer::Ok);
              typePeriod(combo, "3 days");
-             QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+             pressKey(Qt::Key_Return);
          },
          "last week", notAPeriod},
         {"specific dates, Return in the second",
@@ -586,7 +603,8 @@ TEST_F(PeriodWindow, ReturnInThePeriodBoxesAppliesWhatTheyHoldAndNeverFinishes)
              pick(combo, "specific date");
              from->setDate(QDate(2005, 6, 1));
              to->setDate(QDate(2005, 6, 3));
-             QTest::keyClick(to, Qt::Key_Return);
+             to->setFocus();
+             pressKey(Qt::Key_Return);
          },
          "specific date=2005/06/01:2005/06/03", ""},
     };
@@ -799,11 +817,8 @@ TEST_F(ManualRun, ReturnInThePeriodBoxRunsThePeriodTypedThereOnlyAfterFinish)
     createReport("Report.xlsx");
     ASSERT_NE(periodWindow(), nullptr);
     clickCell(periodGrid(), 0, 4);
-    auto* box = periodWindow()->findChild<QComboBox*>("Combo1");
-    box->lineEdit()->selectAll();
-    QTest::keyClicks(box->lineEdit(), "last month");
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    runEvents();
+    typePeriod(periodWindow()->findChild<QComboBox*>("Combo1"), "last month");
+    pressKey(Qt::Key_Return);
     ASSERT_NE(periodWindow(), nullptr) << "Return applies; the run waits for Finish";
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_EQ(periodGrid()->item(0, 4)->text(), "last month");

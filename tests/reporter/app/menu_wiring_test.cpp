@@ -15,6 +15,7 @@
 #include "reporter/definition/FormEditRep.h"
 #include "reporter/definition/FormRegNewRep.h"
 #include "tests/reporter/automation/LibraryFixture.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LoopbackSmtpServer.h"
 #include "tests/support/QtApplicationForTest.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace reporter {
 namespace {
@@ -77,6 +79,22 @@ protected:
         for (Window* window : shownWindows<Window>())
             shown << window;
         return shown;
+    }
+
+    // The windows that a menu item shows without waiting, each with what finds it shown.
+    struct MenuWindow {
+        const char* item;
+        std::function<QList<QWidget*>()> windows;
+    };
+    std::vector<MenuWindow> windowsShownWithoutWaiting() const
+    {
+        return {
+            {"MEditReport", [this] { return shownWidgets<FormEditRep>(); }},
+            {"MDeleteReport", [this] { return shownWidgets<FormDeleteRep>(); }},
+            {"MEmailAccount", [this] { return shownWidgets<Form4>(); }},
+            {"MCompactSchedule", [this] { return shownWidgets<Form3>(); }},
+            {"MBackupSchedule", [this] { return shownWidgets<Form14>(); }},
+        };
     }
 };
 
@@ -182,16 +200,7 @@ TEST_F(MenuWiringTest, TheWindowsShownWithoutWaitingOpenOnceEach)
     world.registerReport(world.library(), "Sales.xlsx");
     form->close(); // a fresh start reads the report just registered
     start();
-    const struct {
-        const char* item;
-        std::function<QList<QWidget*>()> windows;
-    } cases[] = {
-        {"MEditReport", [this] { return shownWidgets<FormEditRep>(); }},
-        {"MDeleteReport", [this] { return shownWidgets<FormDeleteRep>(); }},
-        {"MEmailAccount", [this] { return shownWidgets<Form4>(); }},
-        {"MCompactSchedule", [this] { return shownWidgets<Form3>(); }},
-        {"MBackupSchedule", [this] { return shownWidgets<Form14>(); }},
-    };
+    const std::vector<MenuWindow> cases = windowsShownWithoutWaiting();
     for (const auto& c : cases) {
         trigger(c.item);
         trigger(c.item); // shown again: the same window comes forward
@@ -252,6 +261,50 @@ TEST_F(MenuWiringTest, TheWindowsOpenOverTheMainWindowWithTheSameKeys)
             runEvents();
             EXPECT_TRUE(c.windows().isEmpty()) << "Escape closes";
         }
+    }
+}
+
+// In every window that the menu opens, a key pressed in an open list belongs to the list: Return
+// chooses its item and Escape closes it, while the window stays open, asks nothing and stores nothing.
+TEST_F(MenuWiringTest, AKeyInAnOpenListOfAnyWindowActsOnTheListAlone)
+{
+    world.registerReport(world.library(), "Sales.xlsx");
+    world.registerReport(world.library(), "Costs.xlsx");
+    world.writeSettingsFile("TYRP.ini", "[cpct]\r\nFreq=Every week\r\nTime=05:00\r\nDay=Tue\r\n"
+                                        "[backup]\r\nFreq=Every week\r\nTime=05:00\r\nDay=Tue\r\nLocation=" +
+                                            world.root().toUtf8() + "\r\n");
+    form->close();
+    start();
+    const QByteArray settings = fileBytes(world.settingsFile("TYRP.ini"));
+    const std::size_t reports = module.reports.size();
+    const std::vector<MenuWindow> cases = windowsShownWithoutWaiting();
+    for (const auto& c : cases) {
+        trigger(c.item);
+        runEvents();
+        ASSERT_EQ(c.windows().size(), 1) << c.item;
+        QWidget* window = c.windows()[0];
+        for (QComboBox* box : window->findChildren<QComboBox*>()) {
+            if (!box->isVisible())
+                continue;
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+                SCOPED_TRACE(std::string(c.item) + ", the list of " + box->objectName().toStdString() +
+                             (key == Qt::Key_Return ? ": Return" : ": Escape"));
+                const std::size_t messages = dialogs.shown().size();
+                box->setFocus();
+                runEvents();
+                pressKey(Qt::Key_Down, Qt::AltModifier);
+                ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the list is open";
+                pressKey(Qt::Key_Down);
+                pressKey(key);
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+                ASSERT_EQ(c.windows().size(), 1) << "the window stays open";
+                EXPECT_EQ(dialogs.shown().size(), messages) << "the window's main button was not pressed";
+                EXPECT_EQ(fileBytes(world.settingsFile("TYRP.ini")), settings) << "nothing is stored";
+                EXPECT_EQ(module.reports.size(), reports);
+            }
+        }
+        window->close();
+        runEvents();
     }
 }
 

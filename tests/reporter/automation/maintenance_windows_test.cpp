@@ -245,6 +245,96 @@ TEST_F(ScheduleWindowsTest, BothScheduleWindowsTellASettingsFileTheyCannotWrite)
     }
 }
 
+// Return, Enter and Escape pressed in an open list of either schedule window act on the list alone:
+// Return and Enter choose its item, which sets the box and the day box shown, Escape closes it; the
+// window stays open with what was typed in it, and nothing is stored until OK.
+TEST_F(ScheduleWindowsTest, AKeyInAnOpenListOfAScheduleWindowActsOnTheListAloneAndStoresNothing)
+{
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+    } windows[] = {
+        {"Form3", [this] { return new Form3(m_module1.settings, m_settings, m_dialogs); }},
+        {"Form14", [this] { return new Form14(m_module1, m_settings, m_dialogs); }},
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+    };
+    const QByteArray held = "[cpct]\r\nFreq=Every week\r\nTime=05:00\r\nDay=Tue\r\nDate=9\r\n"
+                            "[backup]\r\nFreq=Every week\r\nTime=05:00\r\nDay=Tue\r\nDate=9\r\n"
+                            "Location=" +
+                            m_dir.path().toUtf8() + "\r\n";
+    for (const auto& w : windows) {
+        for (const char* list : {"Combo1", "Combo2", "Combo3"}) {
+            for (const bool byArrow : {false, true}) {
+                for (const auto& k : keys) {
+                    SCOPED_TRACE(std::string(w.name) + ": " + k.name + " in the list of " + list +
+                                 (byArrow ? " opened by its arrow" : " opened by Alt+Down"));
+                    writeFile(m_ini, held);
+                    Settings& values = m_module1.settings;
+                    values.strCpctFreq = values.strBackupFreq = "Every week";
+                    values.strCpctTime = values.strBackupTime = "05:00";
+                    values.strCpctDay = values.strBackupDay = "Tue";
+                    values.strCpctDate = values.strBackupDate = "9";
+                    values.strBackupLocation = m_dir.path();
+                    const Settings valuesBefore = values;
+                    QPointer<QWidget> window = w.make();
+                    window->show();
+                    window->activateWindow();
+                    runEvents();
+                    auto* time = window->findChild<QComboBox*>("Combo2");
+                    time->setFocus();
+                    time->lineEdit()->selectAll();
+                    QTest::keyClicks(QApplication::focusWidget(), "22:15");
+
+                    auto* box = window->findChild<QComboBox*>(list);
+                    box->setFocus();
+                    runEvents();
+                    if (byArrow)
+                        openList(box);
+                    else
+                        pressKey(Qt::Key_Down, Qt::AltModifier);
+                    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the list is open";
+                    pressKey(Qt::Key_Down);
+                    const QString highlighted = box->view()->currentIndex().data().toString();
+                    const QString before = box->currentText();
+                    const std::size_t messages = m_dialogs.shown().size();
+                    pressKey(k.key, k.modifiers);
+
+                    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+                    if (window.isNull()) {
+                        ADD_FAILURE() << "the window closed";
+                        continue;
+                    }
+                    EXPECT_TRUE(window->isVisible()) << "the window stays open";
+                    const bool chosen = k.key != Qt::Key_Escape;
+                    EXPECT_EQ(box->currentText(), chosen ? highlighted : before);
+                    if (std::string(list) != "Combo2") {
+                        EXPECT_EQ(time->currentText(), "22:15") << "the time typed is kept";
+                    }
+                    const QString frequency = window->findChild<QComboBox*>("Combo1")->currentText();
+                    EXPECT_EQ(shown(window, "Combo3"), frequency == "Every week");
+                    EXPECT_EQ(shown(window, "Combo4"), frequency == "Every month");
+                    EXPECT_EQ(m_dialogs.shown().size(), messages) << "OK was not pressed";
+                    EXPECT_EQ(fileBytes(m_ini), held) << "nothing is stored";
+                    EXPECT_EQ(values.strCpctFreq, valuesBefore.strCpctFreq);
+                    EXPECT_EQ(values.strCpctTime, valuesBefore.strCpctTime);
+                    EXPECT_EQ(values.strBackupFreq, valuesBefore.strBackupFreq);
+                    EXPECT_EQ(values.strBackupTime, valuesBefore.strBackupTime);
+                    window->close();
+                    runEvents();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ScheduleWindowsTest, Form3DeleteEmptiesTheFrequencyOnlyAndAnOkAfterItStoresEmptyTexts)
 {
     m_module1.settings.strCpctFreq = "Everyday";

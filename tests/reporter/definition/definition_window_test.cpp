@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -563,6 +565,43 @@ TEST_F(DefinitionWindow, AnAxisBackFromNoneHasItsPeriodNAAgain)
     select("Option11");
     EXPECT_EQ(find("Combo16")->currentText(), "NA");
     EXPECT_TRUE(find("Combo17")->isEnabled()) << "NA limits nothing";
+}
+
+// On the table page, which scrolls on the small screen, the wheel over a list that does not have the
+// keys scrolls the page and leaves the list's choice, and so the condition names, as they were.
+TEST_F(DefinitionWindow, TheWheelOverAListWithoutTheKeysScrollsThePageAndChoosesNothing)
+{
+    open(FormRepDetail::Mode::NewReport, smallScreen());
+    // Lower than the page, as on a desktop whose larger font makes the page taller than the screen.
+    window->resize(window->width(), 480);
+    select("Option2");
+    chooseInList(find("Combo11"), "Sales.xlsx");
+    chooseInList(find("Combo12"), "Qty");
+    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    chooseInList(find("Combo3_7"), "Region");
+    find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+    find<QLineEdit>("Text4")->setFocus();
+    runEvents();
+    const QStringList shown = listsOf(window);
+    QScrollBar* scroll = find<QScrollArea>("PageArea")->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the page scrolls";
+    ASSERT_EQ(scroll->value(), 0);
+
+    for (const char* name : {"Combo12", "Combo11", "Combo19"}) {
+        SCOPED_TRACE(name);
+        QComboBox* box = find(name);
+        const int before = scroll->value();
+        turnWheel(box, -1);
+        EXPECT_EQ(changedLines(shown, listsOf(window)), QStringList{}) << "no list changed";
+        EXPECT_GT(scroll->value(), before) << "the page scrolled";
+        EXPECT_FALSE(box->hasFocus()) << "the wheel gives no list the keys";
+    }
+
+    QComboBox* function = find("Combo19");
+    function->setFocus(); // as Tab does
+    runEvents();
+    turnWheel(function, -1);
+    EXPECT_EQ(function->currentText(), "Sum") << "a list with the keys still turns with the wheel";
 }
 
 // The wizard's size, the page buttons and the whole frame over a walk through every page kind, on
