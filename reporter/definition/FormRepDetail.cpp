@@ -46,6 +46,8 @@ QComboBox* combo(const QString& name, QWidget* parent, const QStringList& items 
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(items);
     box->setCurrentIndex(-1);
+    // A stored text in another case than the list's item stays as stored while the user looks.
+    platform::keepHeldText(box);
     return box;
 }
 
