@@ -89,6 +89,16 @@ protected:
     }
 
     void typeInto(const QString& name, const QString& text) { find(name)->setEditText(text); }
+    // Clicks into the box named `name` and types `text` with the keys, where the system sends them.
+    void typeKeys(const QString& name, const QString& text)
+    {
+        auto* box = find<QWidget>(name);
+        auto* combo = qobject_cast<QComboBox*>(box);
+        QTest::mouseClick(combo ? static_cast<QWidget*>(combo->lineEdit()) : box, Qt::LeftButton);
+        runEvents();
+        QTest::keyClicks(keysGoTo(), text);
+        runEvents();
+    }
     void typeLine(const QString& name, const QString& text) { find<QLineEdit>(name)->setText(text); }
     void press(const char* name) { click(window, name); }
     void select(const QString& option) { find<QRadioButton>(option)->click(); }
@@ -269,6 +279,38 @@ TEST_F(DefinitionWindow, NextRefusesATypedAxisOrConditionNameWithTheKeysInItsBox
     EXPECT_EQ(window->wizard().page(1).x.name, "-Parameter_X1-Month");
 }
 
+TEST_F(DefinitionWindow, ACorrectedConditionNameKeepsTheValueTypedBesideIt)
+{
+    open();
+    chooseInList(find("Combo9"), "Summary");
+    typeKeys("Text2", "B2");
+    chooseInList(find("Combo1"), "Sales.xlsx");
+    chooseInList(find("Combo2"), "Qty");
+    find<QTabWidget>("SSTab2")->setCurrentIndex(1);
+    typeKeys("Combo3_0", "Regin");
+    chooseInList(find("Combo4_0"), "=");
+    typeKeys("Combo5_0", "North");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(0).text, "The name \"Regin\" of condition row 1 is not a data name or parameter "
+                                          "item of the data form \"Sales.xlsx\". Please choose one from the list.");
+    ASSERT_EQ(QApplication::focusWidget(), find("Combo3_0"));
+
+    clickInList(find("Combo3_0"), "Region");
+    EXPECT_EQ(find("Combo5_0")->currentText(), "North") << "the value typed beside the name stays";
+    EXPECT_EQ(items(find("Combo5_0")), (QStringList{"North", "South"})) << "the values of the name chosen";
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "2");
+    const ConditionTexts& kept = window->wizard().page(1).conditions[0];
+    EXPECT_EQ((QStringList{kept.dataName, kept.equation, kept.value}), (QStringList{"Region", "=", "North"}));
+
+    // Another name chosen keeps the value too: the user sees it and changes it as needed.
+    chooseInList(find("Combo3_0"), "Qty");
+    EXPECT_EQ(find("Combo5_0")->currentText(), "North");
+    EXPECT_EQ(items(find("Combo5_0")), QStringList{"5"});
+}
+
 TEST_F(DefinitionWindow, NextRefusesATypedPeriodNameWithTheKeysInItsBox)
 {
     open();
@@ -400,7 +442,6 @@ TEST_F(DefinitionWindow, AThreePageDefinitionIsWrittenAsTheEngineReadsIt)
 
     // Page 2: a table of Qty by Month and Region, months A -> Z, January only.
     select("Option2");
-    choose("Combo10", "Detail");
     typeLine("Text4", "B2");
     typeLine("Text7", "D3");
     choose("Combo11", "Sales.xlsx");
