@@ -248,6 +248,7 @@ TEST_F(DefinitionWindow, NextRefusesATypedAxisOrConditionNameWithTheKeysInItsBox
 {
     open();
     select("Option2");
+    choose("Combo10", "Detail");
     typeLine("Text4", "B2");
     typeLine("Text7", "D3");
     choose("Combo11", "Sales.xlsx");
@@ -311,6 +312,28 @@ TEST_F(DefinitionWindow, ACorrectedConditionNameKeepsTheValueTypedBesideIt)
     EXPECT_EQ(items(find("Combo5_0")), QStringList{"5"});
 }
 
+TEST_F(DefinitionWindow, ATablePageWithoutAWorksheetIsRefusedAtNextWithTheKeysInTheWorksheetBox)
+{
+    open();
+    select("Option2");
+    typeKeys("Text4", "B2");
+    typeKeys("Text7", "D3");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "Please select WorkSheet name");
+    EXPECT_EQ(dialogs.shown()[0].icon, platform::Icon::Exclamation);
+    EXPECT_EQ(QApplication::focusWidget(), find("Combo10"));
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "1");
+    EXPECT_EQ(window->wizard().pageCount(), 0) << "nothing is kept";
+
+    chooseInList(find("Combo10"), "Detail");
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "2");
+    EXPECT_EQ(window->wizard().page(1).WorkSheet, "Detail");
+}
+
 TEST_F(DefinitionWindow, NextRefusesATypedPeriodNameWithTheKeysInItsBox)
 {
     open();
@@ -335,6 +358,7 @@ TEST_F(DefinitionWindow, NextRefusesATypedPeriodNameWithTheKeysInItsBox)
     EXPECT_EQ(window->wizard().page(1).DateQuery_Data, "Qty");
 
     select("Option2");
+    choose("Combo10", "Detail");
     typeLine("Text4", "B2");
     typeLine("Text7", "D3");
     choose("Combo11", "Sales.xlsx");
@@ -380,6 +404,7 @@ TEST_F(DefinitionWindow, NextRefusesATypedPeriodTextWithTheKeysInItsBox)
     EXPECT_EQ(find<QLineEdit>("Text1")->text(), "2");
 
     select("Option2");
+    choose("Combo10", "Detail");
     typeLine("Text4", "B2");
     typeLine("Text7", "D3");
     choose("Combo11", "Sales.xlsx");
@@ -442,6 +467,7 @@ TEST_F(DefinitionWindow, AThreePageDefinitionIsWrittenAsTheEngineReadsIt)
 
     // Page 2: a table of Qty by Month and Region, months A -> Z, January only.
     select("Option2");
+    choose("Combo10", "Detail");
     typeLine("Text4", "B2");
     typeLine("Text7", "D3");
     choose("Combo11", "Sales.xlsx");
@@ -644,6 +670,7 @@ TEST_F(DefinitionWindow, KeepsOneSizeWithinTheSmallScreenOnEveryPageKind)
         walk("table, fill order");
         select("Option4");
         walk("table, X refers");
+        choose("Combo10", "Detail");
         typeLine("Text4", "B2");
         typeLine("Text7", "D5");
         select("Option13");
