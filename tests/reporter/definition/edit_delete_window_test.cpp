@@ -235,6 +235,7 @@ TEST_F(EditAndDelete, AListOpenedOrItsItemChosenAgainLeavesEveryBoxAsItWas)
     } actions[] = {
         {"opened and closed with Escape", [](QComboBox* box) { openAndCloseList(box); }},
         {"the item shown chosen again", [](QComboBox* box) { chooseInList(box, box->currentText()); }},
+        {"the item shown clicked", [](QComboBox* box) { clickInList(box, box->currentText()); }},
     };
     for (const auto& list : lists) {
         for (const auto& action : actions) {
