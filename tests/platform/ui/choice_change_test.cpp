@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 
 namespace {
 
@@ -81,6 +82,19 @@ struct Case {
     QStringList choices;
     QString shown;
 };
+
+// Runs each case in a fresh window whose box holds `held` and checks what the handlers saw.
+void expectCases(std::span<const Case> cases, const QString& held)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListWindow window(c.editable, held);
+        c.act(window);
+        EXPECT_EQ(window.changes, c.changes);
+        EXPECT_EQ(window.choices, c.choices);
+        EXPECT_EQ(window.box->currentText(), c.shown);
+    }
+}
 
 TEST(ChoiceChange, AChangeRunsBothHandlersAndTheItemShownChosenAgainOnlyTheHandlerOfChoices)
 {
@@ -211,14 +225,7 @@ TEST(ChoiceChange, AChangeRunsBothHandlersAndTheItemShownChosenAgainOnlyTheHandl
          {"Costs.xlsx"},
          "Costs.xlsx"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ListWindow window(c.editable);
-        c.act(window);
-        EXPECT_EQ(window.changes, c.changes);
-        EXPECT_EQ(window.choices, c.choices);
-        EXPECT_EQ(window.box->currentText(), c.shown);
-    }
+    expectCases(cases, "Sales.xlsx");
 }
 
 // A box that holds a name in another case than its list spells it: Qt takes the list's item for the
@@ -287,14 +294,7 @@ TEST(ChoiceChange, TheListsOwnSpellingOfTheNameHeldIsNoChangeAndIsNotWrittenOver
          {"Costs.xlsx"},
          "Costs.xlsx"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ListWindow window(c.editable, "sales.xlsx");
-        c.act(window);
-        EXPECT_EQ(window.changes, c.changes);
-        EXPECT_EQ(window.choices, c.choices);
-        EXPECT_EQ(window.box->currentText(), c.shown);
-    }
+    expectCases(cases, "sales.xlsx");
 }
 
 TEST(ChoiceChange, QtReportsAnActivationForAListOnlyOpened)
