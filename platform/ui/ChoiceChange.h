@@ -2,8 +2,9 @@
 // Lists whose choice fills other boxes. Qt's `activated` says that the user's action named an item,
 // not that the choice changed: an editable box whose text was set in code (with no current item)
 // emits it for the item its text names whenever the box loses the keys, which its own list does by
-// opening; choosing the item a box shows emits it again. Acting on it would empty and refill the
-// boxes that follow the list behind the user's back.
+// opening, and names it in any case, writing the item's spelling over the text; choosing the item a
+// box shows emits it again. Acting on it would empty and refill the boxes that follow the list
+// behind the user's back.
 #include <QObject>
 
 #include <functional>
@@ -21,8 +22,9 @@ namespace platform {
 void onChoiceChanged(QComboBox* box, QObject* receiver, std::function<void()> handler);
 
 // Runs `handler` at each choice the user makes: every change as above, and an item chosen from the
-// open list also when it is the item the box shows. A list only opened, or the box left with the
-// text it held, is no choice. For a list whose choice means "this one", not "fill the others".
+// open list also when it is the item the box shows, or the list's own spelling of the name it holds.
+// A list only opened, or the box left with the text it held, is no choice. For a list whose choice
+// means "this one", not "fill the others".
 void onChoice(QComboBox* box, QObject* receiver, std::function<void()> handler);
 
 // Keeps the text put into an editable `box` in code, or chosen, when the user only looks: whenever
