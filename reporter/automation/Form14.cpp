@@ -93,7 +93,9 @@ void Form14::Command1_Click()
 
 void Form14::Command2_Click()
 {
-    Text1->setText(ChooseFolder());
+    // A cancelled chooser gives "": the folder the box held stays.
+    if (const QString chosen = ChooseFolder(); !chosen.isEmpty())
+        Text1->setText(chosen);
 }
 
 void Form14::Command3_Click()

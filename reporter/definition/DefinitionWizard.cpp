@@ -15,6 +15,7 @@ const QString DefinitionWizard::xAxisNotSame =
     QStringLiteral("X axis of Target data area 'from' and 'to' shoud be same.");
 const QString DefinitionWizard::yAxisNotSame =
     QStringLiteral("Y axis of Target data area 'from' and 'to' shoud be same.");
+const QString DefinitionWizard::selectWorksheetName = QStringLiteral("Please select WorkSheet name");
 const QString DefinitionWizard::tooManyPages =
     QStringLiteral("A report can hold at most 1000 data entries. Please press Finish to save this report.");
 
@@ -410,6 +411,9 @@ std::optional<Refusal> DefinitionWizard::check(const ReportPage& page) const
                 return badReference(*reference, focus);
     }
 
+    // A table without its worksheet is skipped at every run.
+    if (!single && page.WorkSheet.isEmpty())
+        return Refusal{selectWorksheetName, Focus::WorkSheet};
     if (!page.WorkSheet.isEmpty() && !listed(m_lists.sheetNames, page.WorkSheet))
         return Refusal{QStringLiteral("The worksheet \"%1\" is not a sheet of the report form. Please choose one "
                                       "from the list.")

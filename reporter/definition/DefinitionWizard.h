@@ -76,6 +76,7 @@ public:
     static const QString fillNecessaryInformation;
     static const QString xAxisNotSame;
     static const QString yAxisNotSame;
+    static const QString selectWorksheetName;
     static const QString tooManyPages;
 
     // The option handlers: what choosing an axis role does to the table frame. Read and Refer
@@ -127,8 +128,9 @@ public:
     Screen deleteCurrent(const Screen& screen);
 
     // Why a page cannot be kept, or nothing. The checks of "Next  >>" in their order, then the
-    // cell references, the names against their lists, the axis periods, the condition rows and the
-    // period with its name. A period text is taken when the report engine reads it as a period.
+    // cell references, a table's worksheet, the names against their lists, the axis periods, the
+    // condition rows and the period with its name. A period text is taken when the report engine
+    // reads it as a period.
     std::optional<Refusal> check(const ReportPage& page) const;
 
     int pageNo() const { return m_pageNo; }

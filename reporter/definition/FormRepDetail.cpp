@@ -47,6 +47,8 @@ QComboBox* combo(const QString& name, QWidget* parent, const QStringList& items 
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(items);
     box->setCurrentIndex(-1);
+    // A stored text in another case than the list's item stays as stored while the user looks.
+    platform::keepHeldText(box);
     return box;
 }
 
@@ -568,6 +570,9 @@ void FormRepDetail::FillAreaConditionLists(const QString& dataForm, const QStrin
 void FormRepDetail::Combo3_Click(int index)
 {
     QComboBox* values = Combo5[static_cast<std::size_t>(index)];
+    // The list follows the name; the value typed beside it stays, as the user corrects a name
+    // refused or changes it.
+    const QString value = values->currentText();
     emptyList(values);
     const bool single = index < 7;
     const QString dataForm = (single ? Combo1 : Combo11)->currentText();
@@ -577,6 +582,7 @@ void FormRepDetail::Combo3_Click(int index)
     } catch (const std::exception&) {
         // A locked or unreadable datafile: the value list stays empty and the row can be typed.
     }
+    setText(values, value);
 }
 
 void FormRepDetail::Combo15_Click()

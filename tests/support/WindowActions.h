@@ -98,11 +98,20 @@ inline void openList(QComboBox* box)
     ASSERT_TRUE(box->view()->isVisible()) << "the list of " << box->objectName().toStdString() << " opens";
 }
 
+// Where the system sends a key: into the open list while one is open, else to the widget with the
+// keys. An editable box hands keys to its line edit itself, so a key sent there proves nothing.
+inline QWidget* keysGoTo()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
 // Opens the list of `box` and closes it with Escape: nothing is chosen.
 inline void openAndCloseList(QComboBox* box)
 {
     openList(box);
-    QTest::keyClick(box->view(), Qt::Key_Escape);
+    QTest::keyClick(keysGoTo(), Qt::Key_Escape);
     runEvents();
 }
 
@@ -113,8 +122,25 @@ inline void chooseInList(QComboBox* box, const QString& item)
     ASSERT_GE(row, 0) << item.toStdString() << " in " << box->objectName().toStdString();
     openList(box);
     box->view()->setCurrentIndex(box->model()->index(row, 0));
-    QTest::keyClick(box->view(), Qt::Key_Return);
+    QTest::keyClick(keysGoTo(), Qt::Key_Return);
     runEvents();
+}
+
+// Chooses `item` in the list of `box`, opened with its arrow, with the mouse: the pointer moves onto
+// the item, then clicks it. The list takes a click only after the pointer has moved in it, and Qt
+// tells no move to the point where the pointer already is, so it comes from the list's corner.
+inline void clickInList(QComboBox* box, const QString& item)
+{
+    const int row = box->findText(item);
+    ASSERT_GE(row, 0) << item.toStdString() << " in " << box->objectName().toStdString();
+    openList(box);
+    QWidget* items = box->view()->viewport();
+    const QPoint at = box->view()->visualRect(box->model()->index(row, 0)).center();
+    QTest::mouseMove(items, QPoint(1, 1)); // QTest takes (0, 0) for the middle
+    QTest::mouseMove(items, at);
+    QTest::mouseClick(items, Qt::LeftButton, {}, at);
+    runEvents();
+    ASSERT_FALSE(box->view()->isVisible()) << "the click closes the list of " << box->objectName().toStdString();
 }
 
 // Every list of `window`: its name, its text and its items, one line each, in name order.

@@ -16,15 +16,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 
 namespace {
 
 const QStringList forms{"Costs.xlsx", "Sales.xlsx", "Stock.xlsx"};
 
-// A window with a list of data forms that shows "Sales.xlsx" as a page shown again does (put there in
-// code, with no current item), and a box to move the keys to.
+// A window with a list of data forms that shows "Sales.xlsx" (or `held`, in an editable box) as a
+// page shown again does (put there in code, with no current item), and a box to move the keys to.
 struct ListWindow {
-    explicit ListWindow(bool editable)
+    explicit ListWindow(bool editable, const QString& held = "Sales.xlsx")
     {
         box = new QComboBox(&window);
         box->setEditable(editable);
@@ -32,7 +33,7 @@ struct ListWindow {
         box->addItems(forms);
         box->setCurrentIndex(-1);
         if (editable)
-            box->setEditText("Sales.xlsx");
+            box->setEditText(held);
         else
             box->setCurrentIndex(1);
         other = new QLineEdit(&window);
@@ -50,6 +51,7 @@ struct ListWindow {
     }
 
     void chooseInList(const QString& item) { ::chooseInList(box, item); }
+    void clickInList(const QString& item) { ::clickInList(box, item); }
 
     void typeAndLeave(const QString& text)
     {
@@ -81,6 +83,19 @@ struct Case {
     QString shown;
 };
 
+// Runs each case in a fresh window whose box holds `held` and checks what the handlers saw.
+void expectCases(std::span<const Case> cases, const QString& held)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListWindow window(c.editable, held);
+        c.act(window);
+        EXPECT_EQ(window.changes, c.changes);
+        EXPECT_EQ(window.choices, c.choices);
+        EXPECT_EQ(window.box->currentText(), c.shown);
+    }
+}
+
 TEST(ChoiceChange, AChangeRunsBothHandlersAndTheItemShownChosenAgainOnlyTheHandlerOfChoices)
 {
     const Case cases[] = {
@@ -107,6 +122,18 @@ TEST(ChoiceChange, AChangeRunsBothHandlersAndTheItemShownChosenAgainOnlyTheHandl
          {},
          {"Sales.xlsx"},
          "Sales.xlsx"},
+        {"the item shown clicked in the list",
+         true,
+         [](ListWindow& w) { w.clickInList("Sales.xlsx"); },
+         {},
+         {"Sales.xlsx"},
+         "Sales.xlsx"},
+        {"another item clicked in the list",
+         true,
+         [](ListWindow& w) { w.clickInList("Costs.xlsx"); },
+         {"Costs.xlsx"},
+         {"Costs.xlsx"},
+         "Costs.xlsx"},
         {"another item chosen from the list",
          true,
          [](ListWindow& w) { w.chooseInList("Stock.xlsx"); },
@@ -198,14 +225,76 @@ TEST(ChoiceChange, AChangeRunsBothHandlersAndTheItemShownChosenAgainOnlyTheHandl
          {"Costs.xlsx"},
          "Costs.xlsx"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ListWindow window(c.editable);
-        c.act(window);
-        EXPECT_EQ(window.changes, c.changes);
-        EXPECT_EQ(window.choices, c.choices);
-        EXPECT_EQ(window.box->currentText(), c.shown);
-    }
+    expectCases(cases, "Sales.xlsx");
+}
+
+// A box that holds a name in another case than its list spells it: Qt takes the list's item for the
+// text whenever the box loses the keys, and would write the list's spelling over it.
+TEST(ChoiceChange, TheListsOwnSpellingOfTheNameHeldIsNoChangeAndIsNotWrittenOverIt)
+{
+    const Case cases[] = {
+        {"the list opened with the arrow and closed with Escape",
+         true,
+         [](ListWindow& w) { openAndCloseList(w.box); },
+         {},
+         {},
+         "sales.xlsx"},
+        {"the list opened and closed twice, the box left between",
+         true,
+         [](ListWindow& w) {
+             openAndCloseList(w.box);
+             w.leave();
+             w.box->setFocus();
+             openAndCloseList(w.box);
+         },
+         {},
+         {},
+         "sales.xlsx"},
+        {"the box left", true, [](ListWindow& w) { w.leave(); }, {}, {}, "sales.xlsx"},
+        {"Return pressed in the box",
+         true,
+         [](ListWindow&) {
+             QTest::keyClick(keysGoTo(), Qt::Key_Return);
+             runEvents();
+         },
+         {},
+         {},
+         "sales.xlsx"},
+        {"the name typed in a third case and the box left: typed, it is spelt as the list spells it",
+         true,
+         [](ListWindow& w) { w.typeAndLeave("SALES.XLSX"); },
+         {},
+         {},
+         "Sales.xlsx"},
+        {"the list's item chosen with the keys",
+         true,
+         [](ListWindow& w) { w.chooseInList("Sales.xlsx"); },
+         {},
+         {"Sales.xlsx"},
+         "Sales.xlsx"},
+        {"the list's item clicked",
+         true,
+         [](ListWindow& w) { w.clickInList("Sales.xlsx"); },
+         {},
+         {"Sales.xlsx"},
+         "Sales.xlsx"},
+        {"the list opened and closed, then another item chosen",
+         true,
+         [](ListWindow& w) {
+             openAndCloseList(w.box);
+             w.chooseInList("Stock.xlsx");
+         },
+         {"Stock.xlsx"},
+         {"Stock.xlsx"},
+         "Stock.xlsx"},
+        {"another item's name typed in another case and the box left",
+         true,
+         [](ListWindow& w) { w.typeAndLeave("costs.xlsx"); },
+         {"Costs.xlsx"},
+         {"Costs.xlsx"},
+         "Costs.xlsx"},
+    };
+    expectCases(cases, "sales.xlsx");
 }
 
 TEST(ChoiceChange, QtReportsAnActivationForAListOnlyOpened)

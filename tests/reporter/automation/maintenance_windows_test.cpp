@@ -357,12 +357,20 @@ TEST_F(ScheduleWindowsTest, Form14RefusesAnEmptyLocationAndWritesItLast)
 {
     m_module1.settings.strBackupLocation = "/srv/backups";
     QPointer<Form14> window = new Form14(m_module1, m_settings, m_dialogs);
+    window->show();
+    window->activateWindow();
+    runEvents();
     EXPECT_EQ(window->windowTitle(), "Tabularix - Schedule Backup");
     EXPECT_EQ(window->findChild<QLineEdit*>("Text1")->text(), "/srv/backups");
 
-    m_dialogs.answerFolder(""); // Browse, cancelled: the box is emptied
+    m_dialogs.answerFolder(""); // Browse, cancelled: the box keeps what it held
     click(window, "Command2");
-    EXPECT_EQ(window->findChild<QLineEdit*>("Text1")->text(), "");
+    auto* location = window->findChild<QLineEdit*>("Text1");
+    EXPECT_EQ(location->text(), "/srv/backups");
+    QTest::mouseClick(location, Qt::LeftButton);
+    QTest::keyClick(keysGoTo(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(keysGoTo(), Qt::Key_Delete);
+    EXPECT_EQ(location->text(), "");
     m_dialogs.answer(platform::Answer::Ok);
     click(window, "Command1");
     ASSERT_EQ(m_dialogs.shown().size(), 2u);

@@ -549,8 +549,14 @@ TEST_F(ScheduleWindowsTest, TheEditWindowKeepsOrChangesTheReportOnlyFromTheList)
 TEST_F(ScheduleWindowsTest, TheEditWindowLinksAScheduleToTheRegisteredReportOfItsNameOnlyWhenItIsChosen)
 {
     const QByteArray sales = QByteArray::number(world.registerReport(world.library(), "Sales.xlsx"));
-    // The report was registered again: the schedule's ID names no report and it can never run.
-    const QByteArray stale = "Sales.xlsx,Everyday,,02:00," + QByteArray::number(sales.toLongLong() + 50) + ",\r\n";
+    const QByteArray unregistered = QByteArray::number(sales.toLongLong() + 50);
+    // Schedules that can never run: the report was registered again, so that the schedule's ID names
+    // no report, or the schedule names it in another case than it was registered.
+    const QByteArray stales[] = {
+        "Sales.xlsx,Everyday,,02:00," + unregistered + ",\r\n",
+        "sales.xlsx,Everyday,,02:00," + unregistered + ",\r\n",
+        "SALES.XLSX,Everyday,,02:00," + sales + ",\r\n",
+    };
     const struct {
         const char* name;
         std::function<void(QComboBox*)> act;
@@ -565,24 +571,36 @@ TEST_F(ScheduleWindowsTest, TheEditWindowLinksAScheduleToTheRegisteredReportOfIt
              runEvents();
          },
          false},
+        {"the box left with Tab",
+         [](QComboBox* box) {
+             box->setFocus();
+             runEvents();
+             QTest::keyClick(keysGoTo(), Qt::Key_Tab);
+             runEvents();
+         },
+         false},
         {"the name chosen from the list", [](QComboBox* box) { chooseInList(box, "Sales.xlsx"); }, true},
+        {"the name clicked in the list", [](QComboBox* box) { clickInList(box, "Sales.xlsx"); }, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeSchedules(stale);
-        auto window = editWindow(1);
-        window->activateWindow();
-        runEvents();
-        c.act(window->findChild<QComboBox*>("Combo1"));
-        if (!c.linked)
-            dialogs.answer(Answer::Ok);
-        const auto shownBefore = shownTexts().size();
-        click(window.get(), "Command1");
-        if (c.linked) {
-            EXPECT_EQ(QString(scheduleFile()), QString("Sales.xlsx,Everyday,,02:00," + sales + ",\r\n"));
-        } else {
-            EXPECT_EQ(shownTexts().mid(shownBefore), QStringList{noReportName});
-            EXPECT_EQ(QString(scheduleFile()), QString(stale));
+    for (const QByteArray& stale : stales) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(stale.trimmed().toStdString() + ": " + c.name);
+            writeSchedules(stale);
+            auto window = editWindow(1);
+            window->activateWindow();
+            runEvents();
+            c.act(window->findChild<QComboBox*>("Combo1"));
+            if (!c.linked)
+                dialogs.answer(Answer::Ok);
+            const auto shownBefore = shownTexts().size();
+            click(window.get(), "Command1");
+            if (c.linked) {
+                EXPECT_EQ(QString(scheduleFile()), QString("Sales.xlsx,Everyday,,02:00," + sales + ",\r\n"));
+            } else {
+                EXPECT_EQ(shownTexts().mid(shownBefore), QStringList{noReportName});
+                EXPECT_EQ(QString(scheduleFile()), QString(stale));
+            }
+            EXPECT_TRUE(dialogs.allAnswered());
         }
     }
 }

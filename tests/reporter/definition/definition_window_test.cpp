@@ -91,6 +91,16 @@ protected:
     }
 
     void typeInto(const QString& name, const QString& text) { find(name)->setEditText(text); }
+    // Clicks into the box named `name` and types `text` with the keys, where the system sends them.
+    void typeKeys(const QString& name, const QString& text)
+    {
+        auto* box = find<QWidget>(name);
+        auto* combo = qobject_cast<QComboBox*>(box);
+        QTest::mouseClick(combo ? static_cast<QWidget*>(combo->lineEdit()) : box, Qt::LeftButton);
+        runEvents();
+        QTest::keyClicks(keysGoTo(), text);
+        runEvents();
+    }
     void typeLine(const QString& name, const QString& text) { find<QLineEdit>(name)->setText(text); }
     void press(const char* name) { click(window, name); }
     void select(const QString& option) { find<QRadioButton>(option)->click(); }
@@ -240,6 +250,7 @@ TEST_F(DefinitionWindow, NextRefusesATypedAxisOrConditionNameWithTheKeysInItsBox
 {
     open();
     select("Option2");
+    choose("Combo10", "Detail");
     typeLine("Text4", "B2");
     typeLine("Text7", "D3");
     choose("Combo11", "Sales.xlsx");
@@ -271,6 +282,60 @@ TEST_F(DefinitionWindow, NextRefusesATypedAxisOrConditionNameWithTheKeysInItsBox
     EXPECT_EQ(window->wizard().page(1).x.name, "-Parameter_X1-Month");
 }
 
+TEST_F(DefinitionWindow, ACorrectedConditionNameKeepsTheValueTypedBesideIt)
+{
+    open();
+    chooseInList(find("Combo9"), "Summary");
+    typeKeys("Text2", "B2");
+    chooseInList(find("Combo1"), "Sales.xlsx");
+    chooseInList(find("Combo2"), "Qty");
+    find<QTabWidget>("SSTab2")->setCurrentIndex(1);
+    typeKeys("Combo3_0", "Regin");
+    chooseInList(find("Combo4_0"), "=");
+    typeKeys("Combo5_0", "North");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    EXPECT_EQ(dialogs.shown().at(0).text, "The name \"Regin\" of condition row 1 is not a data name or parameter "
+                                          "item of the data form \"Sales.xlsx\". Please choose one from the list.");
+    ASSERT_EQ(QApplication::focusWidget(), find("Combo3_0"));
+
+    clickInList(find("Combo3_0"), "Region");
+    EXPECT_EQ(find("Combo5_0")->currentText(), "North") << "the value typed beside the name stays";
+    EXPECT_EQ(items(find("Combo5_0")), (QStringList{"North", "South"})) << "the values of the name chosen";
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text1")->text(), "2");
+    const ConditionTexts& kept = window->wizard().page(1).conditions[0];
+    EXPECT_EQ((QStringList{kept.dataName, kept.equation, kept.value}), (QStringList{"Region", "=", "North"}));
+
+    // Another name chosen keeps the value too: the user sees it and changes it as needed.
+    chooseInList(find("Combo3_0"), "Qty");
+    EXPECT_EQ(find("Combo5_0")->currentText(), "North");
+    EXPECT_EQ(items(find("Combo5_0")), QStringList{"5"});
+}
+
+TEST_F(DefinitionWindow, ATablePageWithoutAWorksheetIsRefusedAtNextWithTheKeysInTheWorksheetBox)
+{
+    open();
+    select("Option2");
+    typeKeys("Text4", "B2");
+    typeKeys("Text7", "D3");
+    dialogs.answer(Answer::Ok);
+    press("Command2");
+    runEvents();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "Please select WorkSheet name");
+    EXPECT_EQ(dialogs.shown()[0].icon, platform::Icon::Exclamation);
+    EXPECT_EQ(QApplication::focusWidget(), find("Combo10"));
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "1");
+    EXPECT_EQ(window->wizard().pageCount(), 0) << "nothing is kept";
+
+    chooseInList(find("Combo10"), "Detail");
+    press("Command2");
+    EXPECT_EQ(find<QLineEdit>("Text3")->text(), "2");
+    EXPECT_EQ(window->wizard().page(1).WorkSheet, "Detail");
+}
+
 TEST_F(DefinitionWindow, NextRefusesATypedPeriodNameWithTheKeysInItsBox)
 {
     open();
@@ -295,6 +360,7 @@ TEST_F(DefinitionWindow, NextRefusesATypedPeriodNameWithTheKeysInItsBox)
     EXPECT_EQ(window->wizard().page(1).DateQuery_Data, "Qty");
 
     select("Option2");
+    choose("Combo10", "Detail");
     typeLine("Text4", "B2");
     typeLine("Text7", "D3");
     choose("Combo11", "Sales.xlsx");
@@ -340,6 +406,7 @@ TEST_F(DefinitionWindow, NextRefusesATypedPeriodTextWithTheKeysInItsBox)
     EXPECT_EQ(find<QLineEdit>("Text1")->text(), "2");
 
     select("Option2");
+    choose("Combo10", "Detail");
     typeLine("Text4", "B2");
     typeLine("Text7", "D3");
     choose("Combo11", "Sales.xlsx");
@@ -642,6 +709,7 @@ TEST_F(DefinitionWindow, KeepsOneSizeWithinTheSmallScreenOnEveryPageKind)
         walk("table, fill order");
         select("Option4");
         walk("table, X refers");
+        choose("Combo10", "Detail");
         typeLine("Text4", "B2");
         typeLine("Text7", "D5");
         select("Option13");

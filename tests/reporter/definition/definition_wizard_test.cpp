@@ -38,6 +38,7 @@ Screen tableScreen(const QString& from, const QString& to)
 {
     Screen screen = DefinitionWizard::openingScreen();
     screen.kind = "A";
+    screen.table.WorkSheet = "Detail";
     screen.table.TargetArea_from = from;
     screen.table.TargetArea_to = to;
     return screen;
@@ -176,6 +177,11 @@ TEST(DefinitionWizardChecks, NextRefusesWhatCannotBeKept)
          "The cell reference \"A\" cannot be read. Please type one or two column letters and a row number, such as "
          "B7.",
          Focus::AxisToY},
+        {"a table without a worksheet", [](Screen& s) { s = tableScreen("B2", "C9"), s.table.WorkSheet.clear(); },
+         DefinitionWizard::selectWorksheetName, Focus::WorkSheet},
+        {"a table's worksheet is checked after its cells",
+         [](Screen& s) { s = tableScreen("B2", ""), s.table.WorkSheet.clear(); },
+         DefinitionWizard::fillNecessaryInformation, Focus::Text7},
         {"a typed worksheet", [](Screen& s) { s = cellScreen("B2"), s.cell.WorkSheet = "Sheet9"; },
          "The worksheet \"Sheet9\" is not a sheet of the report form. Please choose one from the list.",
          Focus::WorkSheet},
@@ -418,6 +424,7 @@ TEST(DefinitionWizardPages, EachKindKeepsItsOwnFields)
     EXPECT_EQ(single.DataFunction, QString("Sum"));
 
     screen.kind = "A";
+    screen.table.WorkSheet = "Detail";
     screen.table.TargetArea_from = "B2";
     screen.table.TargetArea_to = "D9";
     screen.table.DataFrom = "Sales.xlsx"; // whose data names the axis name is chosen from
@@ -765,6 +772,25 @@ TEST(DefinitionWizardFinish, APageThatFailsTheChecksIsShownAndNothingIsReturned)
     EXPECT_EQ(refused.pageNo(), 2);
     EXPECT_EQ(finish.screen.kind, QString("A"));
     EXPECT_EQ(finish.screen.table.TargetArea_from, QString("C3"));
+}
+
+TEST(DefinitionWizardFinish, AStoredTablePageWithoutAWorksheetIsShownAndRefused)
+{
+    // Stored so before the wizard asked for it: every run skips the entry.
+    DefinitionWizard wizard(lists());
+    ReportPage cell = cellScreen("B2").cell;
+    cell.SingleArea = "S";
+    ReportPage table = salesTable().table;
+    table.SingleArea = "A";
+    table.WorkSheet.clear();
+    const Screen opened = wizard.openWith({cell, table});
+    const DefinitionWizard::Finish finish = wizard.finish(opened);
+    ASSERT_TRUE(finish.refusal);
+    EXPECT_EQ(finish.refusal->message, DefinitionWizard::selectWorksheetName);
+    EXPECT_EQ(finish.refusal->focus, Focus::WorkSheet);
+    EXPECT_TRUE(finish.pages.empty());
+    EXPECT_EQ(wizard.pageNo(), 2);
+    EXPECT_EQ(finish.screen.kind, QString("A"));
 }
 
 TEST(DefinitionWizardDelete, RemovingAPageMovesThoseAboveDown)

@@ -235,6 +235,7 @@ TEST_F(EditAndDelete, AListOpenedOrItsItemChosenAgainLeavesEveryBoxAsItWas)
     } actions[] = {
         {"opened and closed with Escape", [](QComboBox* box) { openAndCloseList(box); }},
         {"the item shown chosen again", [](QComboBox* box) { chooseInList(box, box->currentText()); }},
+        {"the item shown clicked", [](QComboBox* box) { clickInList(box, box->currentText()); }},
     };
     for (const auto& list : lists) {
         for (const auto& action : actions) {
@@ -258,6 +259,98 @@ TEST_F(EditAndDelete, AListOpenedOrItsItemChosenAgainLeavesEveryBoxAsItWas)
             ASSERT_FALSE(edit) << "Finish writes the definition";
             const StoredDefinition after = library.catalogue().readDefinition(id);
             EXPECT_TRUE(after.areas == before.areas && after.queries == before.queries)
+                << "the stored definition, and so the report, changed";
+        }
+    }
+}
+
+// The stored pages with every name spelt in another case than its list spells it, as when a data
+// form's names were registered again in other cases.
+std::vector<ReportPage> pagesInAnotherCase()
+{
+    std::vector<ReportPage> pages = storedPages();
+    ReportPage& cell = pages[0];
+    cell.WorkSheet = "SUMMARY";
+    cell.DataFrom = "sales.xlsx";
+    cell.DataName = "QTY";
+    cell.conditions[0].dataName = "region";
+    cell.DateQuery_Data = "qty";
+    ReportPage& table = pages[1];
+    table.DataFrom = "SALES.XLSX";
+    table.DataName = "qty";
+    table.x.name = "-parameter_x1-MONTH";
+    table.conditions[6].dataName = "QTY";
+    return pages;
+}
+
+TEST_F(EditAndDelete, ANameStoredInAnotherCaseThanItsListIsNoChoiceAndKeepsWhatFollowsIt)
+{
+    const auto finishAfter = [this](int page, bool conditionTab, const char* box,
+                                    const std::function<void(QComboBox*)>& act) {
+        write(id, pagesInAnotherCase());
+        FormRepDetail* wizard = editReport("Report.xlsx");
+        EXPECT_TRUE(wizard);
+        if (!wizard)
+            return std::pair{QStringList{}, StoredDefinition{}};
+        wizard->activateWindow();
+        for (int shown = 1; shown < page; ++shown)
+            click(wizard, "Command2");
+        wizard->findChild<QTabWidget*>(page == 1 ? "SSTab2" : "SSTab1")->setCurrentIndex(conditionTab ? 1 : 0);
+        runEvents();
+        const QStringList shown = listsOf(wizard);
+        if (act)
+            act(wizard->findChild<QComboBox*>(box));
+        const QStringList changed = changedLines(shown, listsOf(wizard));
+        click(wizard, "Command3");
+        runEvents();
+        EXPECT_FALSE(edit) << "Finish writes the definition";
+        return std::pair{changed, library.catalogue().readDefinition(id)};
+    };
+    // Finish writes each name as its list spells it, the one change that the edit makes here.
+    const StoredDefinition untouched = finishAfter(1, false, "", {}).second;
+    ASSERT_EQ(untouched.areas.size(), 3u);
+    EXPECT_EQ(untouched.areas[0].text(area_field::DataName), "Qty");
+
+    const struct {
+        int page;
+        bool conditionTab;
+        const char* box;
+        QString listSpelling;
+    } lists[] = {
+        {1, false, "Combo9", "Summary"}, {1, false, "Combo1", "Sales.xlsx"},
+        {1, false, "Combo2", "Qty"},     {1, true, "Combo3_0", "Region"},
+        {1, true, "Combo21", "Qty"},     {2, false, "Combo11", "Sales.xlsx"},
+        {2, false, "Combo12", "Qty"},    {2, false, "Combo13", "-Parameter_X1-Month"},
+        {2, true, "Combo3_13", "Qty"},
+    };
+    for (const auto& list : lists) {
+        const QString item = list.listSpelling;
+        const struct {
+            const char* name;
+            std::function<void(QComboBox*)> act;
+            QStringList changed; // the lines of listsOf that the action changes
+        } actions[] = {
+            {"opened with its arrow and closed with Escape", [](QComboBox* box) { openAndCloseList(box); }, {}},
+            {"given the keys and left with Tab",
+             [](QComboBox* box) {
+                 box->setFocus();
+                 runEvents();
+                 QTest::keyClick(keysGoTo(), Qt::Key_Tab);
+                 runEvents();
+             },
+             {}},
+            {"the list's own spelling clicked",
+             [&item](QComboBox* box) { clickInList(box, item); },
+             {QStringLiteral("%1: \"%2\"").arg(list.box, item)}},
+        };
+        for (const auto& action : actions) {
+            SCOPED_TRACE(QString("page %1, %2 %3").arg(list.page).arg(list.box, action.name).toStdString());
+            const auto [changed, after] = finishAfter(list.page, list.conditionTab, list.box, action.act);
+            QStringList changedStarts;
+            for (const QString& line : changed)
+                changedStarts << line.left(line.indexOf(" of "));
+            EXPECT_EQ(changedStarts, action.changed) << "every other box stays as it was";
+            EXPECT_TRUE(after.areas == untouched.areas && after.queries == untouched.queries)
                 << "the stored definition, and so the report, changed";
         }
     }
