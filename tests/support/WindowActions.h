@@ -27,21 +27,6 @@ inline void runEvents()
     }
 }
 
-// Presses `key` where the system sends a user's key: into the open list while one is open, else to
-// the widget that has the keys. It goes in through the window, as the system's keys do, so that the
-// window's shortcuts and the list's own handling meet it in the system's order; a key sent straight
-// to a widget passes the shortcuts by, and one sent to an open list's frame misses the list in it.
-inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget* target = QApplication::activePopupWidget();
-    if (target == nullptr)
-        target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "no widget has the keys";
-    ASSERT_NE(target->window()->windowHandle(), nullptr);
-    QTest::keyClick(target->window()->windowHandle(), key, modifiers);
-    runEvents();
-}
-
 inline void click(QWidget* window, const char* button)
 {
     auto* found = window->findChild<QPushButton*>(button);
@@ -107,12 +92,23 @@ inline QWidget* keysGoTo()
     return QApplication::focusWidget();
 }
 
+// Presses `key` where the system sends a user's key (keysGoTo()). It goes in through that widget's
+// window, as the system's keys do, so that the window's own key handling and the list's meet it in the
+// system's order; a key sent straight to a widget passes the window by.
+inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = keysGoTo();
+    ASSERT_NE(target, nullptr) << "no widget has the keys";
+    ASSERT_NE(target->window()->windowHandle(), nullptr);
+    QTest::keyClick(target->window()->windowHandle(), key, modifiers);
+    runEvents();
+}
+
 // Opens the list of `box` and closes it with Escape: nothing is chosen.
 inline void openAndCloseList(QComboBox* box)
 {
     openList(box);
-    QTest::keyClick(keysGoTo(), Qt::Key_Escape);
-    runEvents();
+    pressKey(Qt::Key_Escape);
 }
 
 // Chooses `item` in the list of `box`, opened with its arrow, with the keys.
@@ -122,8 +118,7 @@ inline void chooseInList(QComboBox* box, const QString& item)
     ASSERT_GE(row, 0) << item.toStdString() << " in " << box->objectName().toStdString();
     openList(box);
     box->view()->setCurrentIndex(box->model()->index(row, 0));
-    QTest::keyClick(keysGoTo(), Qt::Key_Return);
-    runEvents();
+    pressKey(Qt::Key_Return);
 }
 
 // Chooses `item` in the list of `box`, opened with its arrow, with the mouse: the pointer moves onto

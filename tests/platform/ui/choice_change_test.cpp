@@ -254,7 +254,7 @@ TEST(ChoiceChange, TheListsOwnSpellingOfTheNameHeldIsNoChangeAndIsNotWrittenOver
         {"Return pressed in the box",
          true,
          [](ListWindow&) {
-             QTest::keyClick(keysGoTo(), Qt::Key_Return);
+             pressKey(Qt::Key_Return);
              runEvents();
          },
          {},

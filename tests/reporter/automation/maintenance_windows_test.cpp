@@ -368,8 +368,8 @@ TEST_F(ScheduleWindowsTest, Form14RefusesAnEmptyLocationAndWritesItLast)
     auto* location = window->findChild<QLineEdit*>("Text1");
     EXPECT_EQ(location->text(), "/srv/backups");
     QTest::mouseClick(location, Qt::LeftButton);
-    QTest::keyClick(keysGoTo(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(keysGoTo(), Qt::Key_Delete);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_Delete);
     EXPECT_EQ(location->text(), "");
     m_dialogs.answer(platform::Answer::Ok);
     click(window, "Command1");

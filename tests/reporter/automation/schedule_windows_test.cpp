@@ -575,7 +575,7 @@ TEST_F(ScheduleWindowsTest, TheEditWindowLinksAScheduleToTheRegisteredReportOfIt
          [](QComboBox* box) {
              box->setFocus();
              runEvents();
-             QTest::keyClick(keysGoTo(), Qt::Key_Tab);
+             pressKey(Qt::Key_Tab);
              runEvents();
          },
          false},

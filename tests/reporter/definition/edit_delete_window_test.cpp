@@ -335,7 +335,7 @@ TEST_F(EditAndDelete, ANameStoredInAnotherCaseThanItsListIsNoChoiceAndKeepsWhatF
              [](QComboBox* box) {
                  box->setFocus();
                  runEvents();
-                 QTest::keyClick(keysGoTo(), Qt::Key_Tab);
+                 pressKey(Qt::Key_Tab);
                  runEvents();
              },
              {}},
