@@ -65,24 +65,40 @@ ArchiveCopy::ArchiveCopy(const QString& source, const QString& strDataLocation, 
     QDir().mkdir(folder);
     settleUnfinishedImports(strDataLocation, fileName);
 
-    m_copy = std::make_unique<platform::StagedCopy>(library::toPath(source), library::toPath(folder),
-                                                    fileName.toStdString());
+    const library::Datafile datafile(strDataLocation, fileName);
+    const auto exists = [](const fs::path& path) {
+        std::error_code error;
+        return fs::exists(fs::symlink_status(path, error));
+    };
+    const auto used = [&](const library::StampedName& stamped) {
+        return exists(library::toPath(stamped.path)) || recordClashes(datafile, library::dateTimeText(stamped.instant));
+    };
+    const QDateTime instant = importTime.addMSecs(-importTime.time().msec());
+    try {
+        m_copy = std::make_unique<platform::StagedCopy>(library::toPath(source), library::toPath(folder),
+                                                        fileName.toStdString());
+    } catch (const platform::CopyError& error) {
+        // The copy bears a name of its own until it takes its stamp; the user knows it by the stamped
+        // name it would have kept as the folder stands.
+        const library::StampedName kept = library::claimStamped(
+            [&](const library::StampedName& stamped) {
+                return !used(stamped) && !exists(unfinishedName(stamped.path));
+            },
+            folder, fileName, instant);
+        throw platform::CopyError(QString::fromStdString(error.what())
+                                      .replace(folder + QLatin1Char('/') + fileName, kept.path)
+                                      .toStdString());
+    }
     // The hidden name claims the stamp: while it exists no other import takes the stamp, and a record
     // of the stamp's time is this import's alone. A stamp whose copy or record is there already (an
     // import whose copy was removed by hand) is passed over before the copy takes its hidden name: a
     // kill while the copy bore it would leave it beside another import's record. It is looked at
     // again once the name is taken, for an import on another PC that finished meanwhile.
-    const library::Datafile datafile(strDataLocation, fileName);
-    const auto used = [&datafile](const library::StampedName& stamped) {
-        std::error_code error;
-        return fs::exists(fs::symlink_status(library::toPath(stamped.path), error)) ||
-               recordClashes(datafile, library::dateTimeText(stamped.instant));
-    };
     const library::StampedName name = library::claimStamped(
         [&](const library::StampedName& stamped) {
             return !used(stamped) && m_copy->moveTemporary(unfinishedName(stamped.path)) && !used(stamped);
         },
-        folder, fileName, importTime.addMSecs(-importTime.time().msec()));
+        folder, fileName, instant);
     m_path = name.path;
     m_instant = name.instant;
 }

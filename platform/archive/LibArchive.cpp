@@ -72,6 +72,19 @@ int writeCode(archive* a)
     return archive_errno(a) == ENOSPC ? archiver_code::diskFull : archiver_code::cannotWrite;
 }
 
+// libarchive's words for a failed write ("Write error") leave out the system's reason, which its
+// error number holds ("No space left on device"): the reason follows them, unless they hold it.
+std::string writeErrorText(archive* a)
+{
+    std::string text = errorText(a);
+    if (const int code = archive_errno(a); code > 0) {
+        const std::string reason = std::strerror(code);
+        if (text.find(reason) == std::string::npos)
+            text += ": " + reason;
+    }
+    return text;
+}
+
 // Opens `file` for reading every format and filter libarchive knows, but never as raw data.
 Reader openReader(const QString& file)
 {
@@ -210,21 +223,23 @@ void extractArchive(const QString& file, const QString& targetFolder, const QStr
         archive_entry_set_pathname(entry, path.constData());
         archive_entry_set_perm(entry, archive_entry_filetype(entry) == AE_IFDIR ? 0755 : 0644);
         if (archive_write_header(disk.get(), entry) < ARCHIVE_WARN)
-            throw ArchiveError(writeCode(disk.get()), "Cannot extract " + utf8(name) + ": " + errorText(disk.get()));
+            throw ArchiveError(writeCode(disk.get()),
+                               "Cannot extract " + utf8(name) + ": " + writeErrorText(disk.get()));
         la_ssize_t got = 0;
         while ((got = archive_read_data(reader.get(), buffer.data(), buffer.size())) > 0)
             if (archive_write_data(disk.get(), buffer.data(), static_cast<size_t>(got)) < 0)
                 throw ArchiveError(writeCode(disk.get()),
-                                   "Cannot extract " + utf8(name) + ": " + errorText(disk.get()));
+                                   "Cannot extract " + utf8(name) + ": " + writeErrorText(disk.get()));
         if (got < 0)
             throw ArchiveError(archiver_code::cannotRead,
                                "Cannot read " + utf8(name) + " from " + utf8(file) + ": " + errorText(reader.get()));
         if (archive_write_finish_entry(disk.get()) < ARCHIVE_WARN)
-            throw ArchiveError(writeCode(disk.get()), "Cannot extract " + utf8(name) + ": " + errorText(disk.get()));
+            throw ArchiveError(writeCode(disk.get()),
+                               "Cannot extract " + utf8(name) + ": " + writeErrorText(disk.get()));
     });
     if (archive_write_close(disk.get()) != ARCHIVE_OK)
         throw ArchiveError(writeCode(disk.get()),
-                           "Cannot finish extracting " + utf8(file) + ": " + errorText(disk.get()));
+                           "Cannot finish extracting " + utf8(file) + ": " + writeErrorText(disk.get()));
 }
 
 void writeTar(const QString& archive, const QString& baseFolder, const QStringList& items, TarCompression compression,
@@ -245,7 +260,7 @@ void writeTar(const QString& archive, const QString& baseFolder, const QStringLi
         archive_write_add_filter_bzip2(writer.get());
     if (archive_write_open_fd(writer.get(), partial.handle()) != ARCHIVE_OK)
         throw ArchiveError(writeCode(writer.get()),
-                           "Cannot make the archive " + utf8(archive) + ": " + errorText(writer.get()));
+                           "Cannot make the archive " + utf8(archive) + ": " + writeErrorText(writer.get()));
 
     std::array<char, 64 * 1024> buffer{};
     for (const ArchiveSource& source : sources) {
@@ -259,7 +274,7 @@ void writeTar(const QString& archive, const QString& baseFolder, const QStringLi
             archive_entry_set_size(entry.get(), 0);
         if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK)
             throw ArchiveError(writeCode(writer.get()),
-                               "Cannot add " + utf8(source.entryName) + ": " + errorText(writer.get()));
+                               "Cannot add " + utf8(source.entryName) + ": " + writeErrorText(writer.get()));
         if (source.isFolder)
             continue;
         QFile in(source.file);
@@ -269,13 +284,13 @@ void writeTar(const QString& archive, const QString& baseFolder, const QStringLi
         while ((got = in.read(buffer.data(), buffer.size())) > 0)
             if (archive_write_data(writer.get(), buffer.data(), static_cast<size_t>(got)) < 0)
                 throw ArchiveError(writeCode(writer.get()),
-                                   "Cannot add " + utf8(source.entryName) + ": " + errorText(writer.get()));
+                                   "Cannot add " + utf8(source.entryName) + ": " + writeErrorText(writer.get()));
         if (got < 0)
             throw ArchiveError(archiver_code::cannotRead, "Cannot read " + utf8(source.file));
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
         throw ArchiveError(writeCode(writer.get()),
-                           "Cannot write the archive " + utf8(archive) + ": " + errorText(writer.get()));
+                           "Cannot write the archive " + utf8(archive) + ": " + writeErrorText(writer.get()));
     partial.close();
     // rename(2) replaces an older archive of that name in one step.
     if (::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(archive).constData()) != 0)

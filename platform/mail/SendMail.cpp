@@ -127,11 +127,13 @@ QString refusal(const QString& server, const Recipients& recipients, const QStri
     return {};
 }
 
-// Keeps the server's last reply line, so that a refusal reaches the user in the server's own words.
-int keepServerReply(CURL*, curl_infotype type, char* data, size_t size, void* reply)
+// Keeps the server's last refusal (a reply line of code 400 or above), so that it reaches the user in
+// the server's own words: the reply to the command that failed, not the one to the QUIT that follows
+// it ("221 Bye").
+int keepServerRefusal(CURL*, curl_infotype type, char* data, size_t size, void* refusal)
 {
-    if (type == CURLINFO_HEADER_IN)
-        *static_cast<QByteArray*>(reply) = QByteArray(data, qsizetype(size)).trimmed();
+    if (type == CURLINFO_HEADER_IN && size > 0 && (data[0] == '4' || data[0] == '5'))
+        *static_cast<QByteArray*>(refusal) = QByteArray(data, qsizetype(size)).trimmed();
     return 0;
 }
 
@@ -224,9 +226,9 @@ QString send(const QString& server, const QString& recipientList, const QString&
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, transport.connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, transport.stallTimeoutSeconds);
-    QByteArray serverReply;
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, keepServerReply);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &serverReply);
+    QByteArray serverRefusal;
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, keepServerRefusal);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &serverRefusal);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
 
     const CURLcode result = curl_easy_perform(curl);
@@ -235,8 +237,8 @@ QString send(const QString& server, const QString& recipientList, const QString&
     QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(result));
     long code = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-    if (code >= 400 && !serverReply.isEmpty())
-        detail += QStringLiteral(" (the server answered \"%1\")").arg(QString::fromUtf8(serverReply));
+    if (code >= 400 && serverRefusal.startsWith(QByteArray::number(code)))
+        detail += QStringLiteral(" (the server answered \"%1\")").arg(QString::fromUtf8(serverRefusal));
     return QStringLiteral("The mail could not be sent through %1: %2").arg(server.trimmed(), detail);
 }
 

@@ -86,17 +86,28 @@ int newSocket()
     return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 }
 
+// The credentials the system took from the peer when it connected or listened.
+class SystemPeerCredentials : public PeerCredentials {
+public:
+    std::optional<uid_t> userOf(int socket) const override
+    {
+        ucred credentials{};
+        socklen_t size = sizeof credentials;
+        if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+            return std::nullopt;
+        return credentials.uid;
+    }
+};
+
 // Whether the process at the other end of `socket` is this user's.
-bool sameUser(int socket)
+bool sameUser(const PeerCredentials& peers, int socket)
 {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::geteuid();
+    return peers.userOf(socket) == ::geteuid();
 }
 
 // A connection to the copy of this user's that listens on `name`, or -1: then `busy` tells that a
 // socket holds the name without taking connections (not listening yet, or a full queue).
-int connectTo(const Name& name, bool& busy)
+int connectTo(const Name& name, const PeerCredentials& peers, bool& busy)
 {
     busy = false;
     const int socket = newSocket();
@@ -104,7 +115,7 @@ int connectTo(const Name& name, bool& busy)
         return -1;
     const Name::Address address = name.address();
     if (::connect(socket, address.get(), address.size) == 0) {
-        if (sameUser(socket))
+        if (sameUser(peers, socket))
             return socket;
     } else {
         busy = errno == ECONNREFUSED || errno == EAGAIN;
@@ -120,7 +131,7 @@ struct Claim {
     int copy = -1;
 };
 
-Claim claim(const Name& name)
+Claim claim(const Name& name, const PeerCredentials& peers)
 {
     const Name::Address address = name.address();
     for (int attempt = 0; attempt < claimAttempts; ++attempt) {
@@ -135,7 +146,7 @@ Claim claim(const Name& name)
         if (error != EADDRINUSE)
             return {};
         bool busy = false;
-        const int copy = connectTo(name, busy);
+        const int copy = connectTo(name, peers, busy);
         if (copy >= 0)
             return {-1, copy};
         if (!busy)
@@ -147,7 +158,14 @@ Claim claim(const Name& name)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& program, const QString& settingsPath)
+const PeerCredentials& PeerCredentials::system()
+{
+    static const SystemPeerCredentials credentials;
+    return credentials;
+}
+
+SingleInstance::SingleInstance(const QString& program, const QString& settingsPath, const PeerCredentials& peers)
+    : m_peers(peers)
 {
     // The folder as the system opens it by the path, a link to it included: each spelling is the one folder.
     m_lock = lockFolder(settingsPath, FolderLink::Followed);
@@ -166,7 +184,7 @@ SingleInstance::SingleInstance(const QString& program, const QString& settingsPa
         for (int attempt = 0; attempt < lookAttempts; ++attempt) {
             for (const Name& name : names) {
                 bool busy = false;
-                m_firstCopy = connectTo(name, busy);
+                m_firstCopy = connectTo(name, m_peers, busy);
                 if (m_firstCopy >= 0)
                     return;
             }
@@ -177,7 +195,7 @@ SingleInstance::SingleInstance(const QString& program, const QString& settingsPa
     // The folder was free, but it may have taken the place of the one a running copy locked, or the
     // path may lead elsewhere than when that copy started: the names of the path say.
     for (const Name& name : names) {
-        const Claim found = claim(name);
+        const Claim found = claim(name, m_peers);
         if (found.copy >= 0) {
             m_firstCopy = found.copy;
             for (const int held : m_names)
@@ -228,7 +246,7 @@ void SingleInstance::answerCallers(int name)
         const int caller = ::accept4(name, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (caller < 0)
             return;
-        if (!sameUser(caller)) {
+        if (!sameUser(m_peers, caller)) {
             ::close(caller);
             continue;
         }

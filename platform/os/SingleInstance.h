@@ -19,20 +19,36 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <sys/types.h>
 
 class QSocketNotifier;
 
 namespace platform {
+
+// Who runs the process at the other end of a connected local socket: the system's answer, or a
+// stand-in for tests, which cannot always be another user.
+class PeerCredentials {
+public:
+    virtual ~PeerCredentials() = default;
+    // The user id of the peer; nothing when it cannot be read.
+    virtual std::optional<uid_t> userOf(int socket) const = 0;
+    static const PeerCredentials& system(); // SO_PEERCRED
+};
 
 class SingleInstance {
 public:
     // Takes the lock on the folder that `settingsPath` leads to, an existing folder, and the names of
     // the path: `settingsPath` as it was given (a link or ".." in it as it came), the folder it leads
     // to now, and that folder's identity. A start that finds the folder locked looks for a name that
-    // answers for up to two seconds, the time a first copy may take from its lock to its names. Throws std::runtime_error naming the folder and the cause when it cannot be
-    // opened or locked for any reason but another copy's lock.
-    SingleInstance(const QString& program, const QString& settingsPath);
+    // answers for up to two seconds, the time a first copy may take from its lock to its names.
+    // Throws std::runtime_error naming the folder and the cause when it cannot be opened or locked for
+    // any reason but another copy's lock. `peers`, which must outlive the copy, tells whose process
+    // holds a name or calls.
+    SingleInstance(const QString& program, const QString& settingsPath,
+                   const PeerCredentials& peers = PeerCredentials::system());
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
     ~SingleInstance();
@@ -51,6 +67,7 @@ private:
     void answerCallers(int name);
     void answer(int caller);
 
+    const PeerCredentials& m_peers;
     int m_lock = -1;
     bool m_first = false;
     std::vector<int> m_names; // the listening sockets of the names held, in the first copy

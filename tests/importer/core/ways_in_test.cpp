@@ -6,6 +6,7 @@
 #include "importer/core/WaysIn.h"
 #include "importer/core/WorkbookImport.h"
 #include "tests/importer/core/ways_in_support.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "library/LibraryPaths.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string_view>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -240,6 +242,50 @@ TEST(ArchiveCopy, FailsWithoutLeavingAnEmptyCopyWhenTheLibraryHasNoExcelData)
                              QDateTime(QDate(2002, 9, 5), QTime(14, 3, 27))),
                  std::runtime_error);
     EXPECT_FALSE(QFileInfo::exists(world.paths().excelData()));
+}
+
+// A copy that the disk cannot take is named as it would have been kept: under the stamp of its
+// instant, or of the second it would have passed on to.
+TEST(ArchiveCopy, ACopyTheDiskCannotTakeIsNamedAsItWouldHaveBeenKept)
+{
+    struct Case {
+        const char* name;
+        const char* before; // "", or what holds the instant's second: "copy" or "import" (running)
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"its instant free", "", "(2002-09-05_14-03-27)Sales.xlsx"},
+        {"its instant's copy there", "copy", "(2002-09-05_14-03-28)Sales.xlsx"},
+        {"its instant taken by an import still running", "import", "(2002-09-05_14-03-28)Sales.xlsx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncoderWorld world;
+        const QString source = world.userWorkbook("Sales.xlsx");
+        const QDateTime instant(QDate(2002, 9, 5), QTime(14, 3, 27, 640));
+        std::optional<ArchiveCopy> earlier;
+        if (c.before != std::string_view()) {
+            earlier.emplace(world.userWorkbook("Sales.xlsx", "Sales.xlsx", "earlier"), world.location, "Sales.xlsx",
+                            instant);
+            if (c.before == std::string_view("copy"))
+                earlier->publish();
+        }
+        const QStringList before = world.archiveCopies("Sales.xlsx");
+        std::string message;
+        {
+            const FileSizeLimit full(0);
+            try {
+                ArchiveCopy copy(source, world.location, "Sales.xlsx", instant);
+                ADD_FAILURE() << "copied";
+            } catch (const std::runtime_error& error) {
+                message = error.what();
+            }
+        }
+        EXPECT_EQ(message, "Cannot copy " + source.toStdString() + " to " +
+                               (world.paths().archiveFolder("Sales.xlsx") + "/" + c.kept).toStdString() +
+                               ": File too large");
+        EXPECT_EQ(world.archiveCopies("Sales.xlsx"), before);
+    }
 }
 
 TEST(ArchiveCopy, AnUnfinishedImportIsSettledByItsRecordAndNothingElseIsTouched)

@@ -216,6 +216,58 @@ TEST_F(ArchiveTest, TarArchivesOfEachCompressionRoundTrip)
     }
 }
 
+// As for a ZIP: a TAR that the disk cannot take leaves the old one whole, and the error names the
+// system's reason after libarchive's own words, which alone ("Write error") say nothing of it.
+TEST_F(ArchiveTest, ATarThatTheDiskCannotTakeLeavesTheOldOneWholeAndSaysWhy)
+{
+    writeFile(path("Big/big"), QByteArray(200'000, 'b')); // past the blocks libarchive holds back
+    const struct {
+        const char* name;
+        QString base;
+        TarCompression compression;
+        std::string failure; // what the message begins with
+    } cases[] = {
+        {"a file larger than a block", path("Big"), TarCompression::None, "Cannot add big: "},
+        {"the last blocks, written at the close", path("Shared"), TarCompression::None,
+         "Cannot write the archive " + path("old.tar").toStdString() + ": "},
+        {"compressed, written at the close", path("Big"), TarCompression::Gzip,
+         "Cannot write the archive " + path("old.tar").toStdString() + ": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTar(path("old.tar"), path("Shared/Tabularix_Data/Reports"), {"*"}, TarCompression::None);
+        const QByteArray old = fileBytes(path("old.tar"));
+        std::string message;
+        {
+            const FileSizeLimit full(0);
+            try {
+                writeTar(path("old.tar"), c.base, {"*"}, c.compression);
+            } catch (const ArchiveError& error) {
+                message = error.what();
+            }
+        }
+        EXPECT_EQ(message, c.failure + "Write error: File too large");
+        EXPECT_EQ(fileBytes(path("old.tar")), old);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.tar"});
+    }
+}
+
+TEST_F(ArchiveTest, AnExtractionThatTheDiskCannotTakeSaysWhy)
+{
+    writeTar(path("a.tar"), path("Shared"), {"Tabularix_Data"}, TarCompression::None);
+    std::string message;
+    {
+        const FileSizeLimit full(0);
+        try {
+            extractArchive(path("a.tar"), path("Out"), {"*"});
+        } catch (const ArchiveError& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_TRUE(message.starts_with("Cannot extract Tabularix_Data/")) << message;
+    EXPECT_TRUE(message.ends_with(": Write failed: File too large")) << message;
+}
+
 TEST_F(ArchiveTest, FormatsAreToldByContentNotByName)
 {
     writeZip(path("zip-named.tar"), path("Shared"), {"Tabularix_Data/forms.mdb"});

@@ -179,16 +179,22 @@ TEST_F(SendMailTest, AMissingAttachmentIsNamedInTheText)
     EXPECT_TRUE(SendMail("127.0.0.1:25", "a@x.org", "r@x.org", "s", "b", gone).contains(gone));
 }
 
-TEST_F(SendMailTest, ServerRefusalsComeBackAsTextsWithTheServersCode)
+// The refusal is told in the server's own words: its reply to the command that failed, not the one
+// to the QUIT that follows ("221 Bye").
+TEST_F(SendMailTest, ServerRefusalsComeBackAsTextsWithTheServersReply)
 {
     struct Case {
         const char* refuse;
         const char* code;
+        const char* reply;
     };
-    for (const Case& c : {Case{"rcpt", "550"}, Case{"data", "554"}}) {
+    for (const Case& c :
+         {Case{"rcpt", "550", "550 5.1.1 No such user here"}, Case{"data", "554", "554 5.6.0 Message refused"}}) {
         LoopbackSmtpServer server({.refuse = c.refuse, .certificate = {}, .key = {}});
         const QString result = SendMail(server.address(), "a@x.org", "r@x.org", "s", "b", attachment("r.xlsx", "x"));
         EXPECT_TRUE(result.contains(c.code)) << c.refuse << ": " << result.toStdString();
+        EXPECT_TRUE(result.endsWith(QStringLiteral("(the server answered \"%1\")").arg(c.reply)))
+            << c.refuse << ": " << result.toStdString();
         EXPECT_TRUE(server.mails().isEmpty());
     }
 }

@@ -1,6 +1,7 @@
 // One running copy per settings path: a second copy on the folder finds the first and reaches it,
 // also when the folder was replaced or the link given as the path pointed elsewhere while the first
-// ran; copies on folders of their own never meet; the locks go with the copy that held them.
+// ran, or when it came between the first's lock and its names; copies on folders of their own never
+// meet; another user's process at a name is no copy of ours; the locks go with the copy that held them.
 #include "platform/os/SingleInstance.h"
 
 #include "platform/os/FileCopy.h"
@@ -18,9 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -30,6 +37,34 @@ using platform::SingleInstance;
 namespace {
 
 const QString program = QStringLiteral("Tabularix_Reporter");
+
+// Peers as the test tells them: the connections a copy asks about take the users of the list in
+// turn, and the system's answer once the list has run out. So a test meets another user's process
+// without being able to become another user. `asking` hears of each question, with its number from 1,
+// before it is answered.
+class ToldPeers : public platform::PeerCredentials {
+public:
+    explicit ToldPeers(std::vector<uid_t> users, std::function<void(std::size_t)> asking = {})
+        : m_users(std::move(users)), m_asking(std::move(asking))
+    {
+    }
+    std::optional<uid_t> userOf(int socket) const override
+    {
+        ++m_asked;
+        if (m_asking)
+            m_asking(m_asked);
+        if (m_asked <= m_users.size())
+            return m_users[m_asked - 1];
+        return PeerCredentials::system().userOf(socket);
+    }
+
+private:
+    std::vector<uid_t> m_users;
+    std::function<void(std::size_t)> m_asking;
+    mutable std::size_t m_asked = 0;
+};
+
+const uid_t anotherUser = ::geteuid() + 1;
 
 // A copy in a process of its own (single_instance_holder), on `settings`, in `mode`: "listen"
 // answers later starts, "starting" holds the folder and the path without answering yet.
@@ -214,6 +249,100 @@ TEST_F(SingleInstanceTest, AFirstCopyThatCannotBeReachedIsToldAsSuch)
     EXPECT_FALSE(second.isFirst());
     EXPECT_FALSE(second.callFirst());
     ::close(held);
+}
+
+// The first copy takes its lock and then its names: a start between the two finds the folder locked
+// and no copy of ours at the names, and waits for the names to reach the first copy rather than
+// telling that it cannot reach it. Its looks show through a name of its path that another user's
+// copy holds (a copy on the folder that the link given led to before, told as another user's), which
+// every look meets: the first copy takes its names only once a look has found none.
+TEST_F(SingleInstanceTest, AStartThatFindsTheFolderLockedBeforeTheFirstCopysNamesWaitsForThem)
+{
+    ASSERT_NO_FATAL_FAILURE(freshFolders());
+    ASSERT_NO_FATAL_FAILURE(pointAt(link(), otherSettings()));
+    SingleInstance stranger(program, link());
+    ASSERT_TRUE(stranger.isFirst());
+    ASSERT_NO_FATAL_FAILURE(pointAt(link(), settings()));
+    // The first copy's lock, held here until the copy takes its names: the later start cannot tell
+    // this from the copy holding it all along.
+    const int held = platform::lockFolder(settings(), platform::FolderLink::Followed);
+    ASSERT_GE(held, 0);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool lookedAgain = false, ended = false, namesTaken = false;
+    // The second look has begun: the first found no copy of ours. It waits here for the names.
+    const ToldPeers peers({anotherUser, anotherUser}, [&](std::size_t asked) {
+        if (asked != 2)
+            return;
+        std::unique_lock lock(mutex);
+        lookedAgain = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return namesTaken; });
+    });
+    std::unique_ptr<SingleInstance> later;
+    std::thread starting([&] {
+        later = std::make_unique<SingleInstance>(program, link(), peers);
+        const std::lock_guard lock(mutex);
+        ended = true;
+        changed.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return lookedAgain || ended; });
+    }
+    ::close(held);
+    SingleInstance first(program, settings());
+    {
+        const std::lock_guard lock(mutex);
+        namesTaken = true;
+        changed.notify_all();
+    }
+    starting.join();
+    ASSERT_TRUE(first.isFirst());
+
+    EXPECT_FALSE(later->isFirst());
+    ASSERT_TRUE(later->callFirst());
+    int calls = 0;
+    ASSERT_TRUE(first.listen([&calls] { ++calls; }));
+    EXPECT_TRUE(QTest::qWaitFor([&calls] { return calls == 1; }, 10'000));
+}
+
+// The names lie in a namespace open to every user. A name of the path held by another user's process
+// (one squatted before the first start, here a copy on the folder that was replaced since, told as
+// another user's) is no copy of ours: the start runs on the lock and the names it holds.
+TEST_F(SingleInstanceTest, ANameOfThePathHeldByAnotherUserIsNoCopyOfOurs)
+{
+    ASSERT_NO_FATAL_FAILURE(freshFolders());
+    SingleInstance squatter(program, settings());
+    ASSERT_TRUE(squatter.isFirst());
+    ASSERT_NO_FATAL_FAILURE(replaceSettings());
+
+    const ToldPeers strangers({anotherUser, anotherUser, anotherUser});
+    SingleInstance start(program, settings(), strangers);
+    EXPECT_TRUE(start.isFirst());
+    EXPECT_FALSE(start.callFirst());
+    EXPECT_TRUE(start.listen([] { ADD_FAILURE() << "called"; }));
+}
+
+// Only a start of this user's brings the first copy forward: another user's, who may reach its names,
+// is not heeded.
+TEST_F(SingleInstanceTest, OnlyAStartOfThisUserBringsTheFirstCopyForward)
+{
+    const ToldPeers callers({anotherUser, ::geteuid()});
+    SingleInstance first(program, settings(), callers);
+    ASSERT_TRUE(first.isFirst());
+    int calls = 0;
+    ASSERT_TRUE(first.listen([&calls] { ++calls; }));
+
+    SingleInstance stranger(program, settings());
+    ASSERT_TRUE(stranger.callFirst());
+    SingleInstance ours(program, settings());
+    ASSERT_TRUE(ours.callFirst());
+    // Both calls wait in the first copy's queue, the stranger's first: the first copy comes forward
+    // once, at ours.
+    EXPECT_TRUE(QTest::qWaitFor([&calls] { return calls > 0; }, 10'000));
+    EXPECT_EQ(calls, 1);
 }
 
 // The lock is the folder's own: what a file of the lock's old name meets, or the folder's mode, is
