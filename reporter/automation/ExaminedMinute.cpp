@@ -156,8 +156,9 @@ std::optional<KeptMinute> ExaminedMinuteFile::read()
         return std::nullopt;
     const std::filesystem::path path = library::toPath(name);
     std::error_code ignored;
-    // A first start finds nothing and keeps nothing yet.
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
+    // A first start finds nothing and keeps nothing yet, also through a link to a file not made yet,
+    // which the first write makes. A link that loops is no such start: the open below names it.
+    if (std::filesystem::status(path, ignored).type() == std::filesystem::file_type::not_found)
         return std::nullopt;
     try {
         // A named pipe would hold open() until another program writes to it, and the start with it.

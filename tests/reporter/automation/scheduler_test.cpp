@@ -904,6 +904,27 @@ TEST_F(SchedulerTest, AKeptFileThatIsNotAFileIsSetAsideAndTheComingMinutesJobIsM
     }
 }
 
+// A kept file that is a link to a file not made yet is what a first start finds: nothing kept and
+// nothing to tell. The minute goes to the file the link leads to, and the link stays.
+TEST_F(SchedulerTest, AKeptFileThatIsALinkToNoFileYetIsAFirstStartAndTheLinkStays)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    const QString kept = settings.filePath("ExaminedMinute.txt");
+    ASSERT_TRUE(QDir(settings.path()).mkdir("elsewhere"));
+    ASSERT_TRUE(QFile::link("elsewhere/kept.txt", kept));
+    module.schedules.entries = {schedule("A.xlsx", "Everyday", "", "08:00")};
+    clock.set(at(4, 7, 59, 50));
+
+    Scheduler started(module, clock, jobs, platform::fixedFolder(settings.path()));
+    clock.advanceSeconds(20);
+    started.tick();
+    EXPECT_EQ(ran, QStringList{"report A.xlsx"});
+    EXPECT_TRUE(notified.isEmpty()) << notified.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(kept).symLinkTarget(), settings.filePath("elsewhere/kept.txt"));
+    EXPECT_EQ(fileBytes(settings.filePath("elsewhere/kept.txt")), "2024/03/04 08:00\n");
+}
+
 // A restart reads what the jobs of a minute wrote: the minute once all were made, the place of the
 // first not made until then, and nothing written by a tick with no job due.
 TEST_F(SchedulerTest, TheKeptFileSaysHowFarTheMinutesJobsGot)
