@@ -104,6 +104,14 @@ inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
     runEvents();
 }
 
+// Gives `box` the keys, then leaves it with Tab, as a user passing through it does.
+inline void leaveWithTab(QWidget* box)
+{
+    box->setFocus();
+    runEvents();
+    pressKey(Qt::Key_Tab);
+}
+
 // Opens the list of `box` and closes it with Escape: nothing is chosen.
 inline void openAndCloseList(QComboBox* box)
 {

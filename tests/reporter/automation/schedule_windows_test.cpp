@@ -572,12 +572,7 @@ TEST_F(ScheduleWindowsTest, TheEditWindowLinksAScheduleToTheRegisteredReportOfIt
          },
          false},
         {"the box left with Tab",
-         [](QComboBox* box) {
-             box->setFocus();
-             runEvents();
-             pressKey(Qt::Key_Tab);
-             runEvents();
-         },
+         [](QComboBox* box) { leaveWithTab(box); },
          false},
         {"the name chosen from the list", [](QComboBox* box) { chooseInList(box, "Sales.xlsx"); }, true},
         {"the name clicked in the list", [](QComboBox* box) { clickInList(box, "Sales.xlsx"); }, true},

@@ -332,12 +332,7 @@ TEST_F(EditAndDelete, ANameStoredInAnotherCaseThanItsListIsNoChoiceAndKeepsWhatF
         } actions[] = {
             {"opened with its arrow and closed with Escape", [](QComboBox* box) { openAndCloseList(box); }, {}},
             {"given the keys and left with Tab",
-             [](QComboBox* box) {
-                 box->setFocus();
-                 runEvents();
-                 pressKey(Qt::Key_Tab);
-                 runEvents();
-             },
+             [](QComboBox* box) { leaveWithTab(box); },
              {}},
             {"the list's own spelling clicked",
              [&item](QComboBox* box) { clickInList(box, item); },
